@@ -1,0 +1,254 @@
+// The board's tiles in their busiest scene, on the GL back end at 1024 x 768
+// without vertical sync: the 11 x 12 board of 132 tiles (ordinary kinds and
+// power-ups, with their standing effects) updated and drawn every frame,
+// and every 60 frames 40 of them vanishing together with their explosions,
+// replaced by new face-down tiles 30 frames later. A frame is: the game
+// clock moved 16 ms, every tile updated, every tile drawn, the frame
+// presented. Beside it, in the same run and on the same display, a plain
+// sprite tree of as many sprites as the board draws layers (the figure
+// bench_sprites measures, at this size). Prints milliseconds a frame (the
+// median after a warm-up and the mean of the first 300 frames), the best of
+// three rounds. The goal: the board under 6 ms, its share of a 12 ms frame.
+//
+// Uses the built pictures, clips and effects (the build's assets/) and the
+// offscreen video driver unless SDL_VIDEODRIVER says otherwise.
+
+#include "framework/core/log/TLog.h"
+#include "framework/core/tasks/TClock.h"
+#include "framework/core/tasks/TTaskList.h"
+#include "framework/graphics/TGraphics.h"
+#include "framework/graphics/TTexture.h"
+#include "framework/graphics/asset/TAssetManager.h"
+#include "framework/graphics/sprite/TSprite.h"
+#include "framework/script/animation/TAnimatedSprite.h"
+#include "game/board/clsTile.h"
+#include "game/data/GameTables.h"
+#include "game/data/TileKinds.h"
+#include "game/random/GameRandom.h"
+#include "velk/assets/TAssetLists.h"
+#include "velk/data/vlkXmlData.h"
+#include "velk/game/GameTuning.h"
+#include "velk/globals/GameGlobals.h"
+#include "velk/particles/vlkBoardFxServices.h"
+#include "support/DrawFrontDisplay.h"
+#include "support/FrameTimes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAssets = CORVALO_ASSETS_DIR "/";
+constexpr int kRows = 11;
+constexpr int kCols = 12;
+constexpr int kVanishing = 40;
+
+class BenchServices : public vlkBoardFxServices {
+public:
+    TString GetFxPath(const TString& name) override {
+        std::string key = name.ToStd();
+        std::transform(key.begin(), key.end(), key.begin(), ::tolower);
+        return TString(("::" + kAssets + "fx/tiles/" + key + ".xml").c_str());
+    }
+};
+
+const char* const kClipFiles[clsTile::kClipCount] = {
+    "match",     "matchred", "stand",       "vanish",         "flip_show",
+    "flip_hide", "bombfx",   "flipappear2", "flipdisappear2", "glow",
+    "icongoldappear", "icongoldstand", "wildfx"};
+
+bool SetUpGame(const std::filesystem::path& folder) {
+    std::string kinds = "<xmlData><tiles type=\"multiple\">";
+    for (int kind = 1; kind <= 15; ++kind)
+        kinds += std::string("<tile name=\"") + TileKindName(kind) + "\"><type>" +
+                 (kind <= 8 ? "game" : kind <= 13 ? "bonus" : "special") + "</type></tile>";
+    kinds += "</tiles></xmlData>";
+    std::ofstream(folder / "kinds.xml") << kinds;
+    BuildTileKindTable(vlkXmlData(TString(("::" + (folder / "kinds.xml").string()).c_str())));
+
+    std::string list = "<assets><fixedAssets>";
+    for (int kind = 1; kind <= 15; ++kind)
+        list += std::string("<image name=\"") + TileKindName(kind) + "\" path=\"::" + kAssets +
+                "gpx/tiles/" + TileKindName(kind) + ".png\"/>";
+    list += "<image name=\"Card\" path=\"::" + kAssets + "gpx/tiles/card.png\"/>";
+    list += "<image name=\"BonusCard\" path=\"::" + kAssets + "gpx/tiles/bonuscard.png\"/>";
+    for (uint32_t i = 0; i < clsTile::kClipCount; ++i)
+        list += std::string("<image name=\"") + clsTile::kClipNames[i] + "\" path=\"::" + kAssets +
+                "gpx/tiles/anim/" + kClipFiles[i] + ".xml\"/>";
+    list += "</fixedAssets></assets>";
+    std::ofstream(folder / "assets.xml") << list;
+    gAssetLists = new TAssetLists(TString(("::" + (folder / "assets.xml").string()).c_str()));
+    gAssetLists->LoadFixedAssets();
+    if (!gAssetLists->GetTexture(TString("Card"))) {
+        std::printf("  board: the tile pictures are not built in %s\n", kAssets.c_str());
+        return false;
+    }
+
+    TGameModeRecord board;
+    board.row = kRows;
+    board.col = kCols;
+    board.cells = kRows * kCols;
+    board.positionCount = (kRows + 1) * kCols;
+    for (int slot = 0; slot < board.positionCount; ++slot)
+        board.positions.push_back(TVec2(290.0f + 62.0f * static_cast<float>(slot % kCols),
+                                        720.0f - 57.0f * static_cast<float>(slot / kCols)));
+    MutableGameTables().geometry = {board};
+    TGameTuning::Time& time = gGameTuning.time;
+    time.vanishAnim = 400;
+    time.showAnim = 250;
+    time.hideAnim = 250;
+    return true;
+}
+
+// Kinds of a busy board: mostly ordinary tiles, one in eight a power-up.
+int KindFor(int slot) {
+    return slot % 8 == 3 ? kTileWild + (slot / 8) % 5 : 1 + (slot * 7) % 8;
+}
+
+std::unique_ptr<clsTile> NewTile(int slot) {
+    auto tile = std::make_unique<clsTile>(0, GetTileKind(KindFor(slot)), slot);
+    tile->SetState(slot % 5 == 0 ? kTileStateFaceUp : kTileStateFaceDown);
+    return tile;
+}
+
+struct Round {
+    FrameFigures figures;
+    int layers = 0;
+};
+
+Round RunBoard(TClock& clock) {
+    Round round;
+    std::vector<std::unique_ptr<clsTile>> tiles;
+    for (int slot = kCols; slot < (kRows + 1) * kCols; ++slot)
+        tiles.push_back(NewTile(slot));
+    TGraphics* graphics = TGraphics::Get();
+    std::vector<double> times;
+    uint32_t now = 0;
+    std::vector<size_t> gone;
+    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
+        const double start = Now();
+        now += 16;
+        clock.SetTime(now);
+        if (frame % 60 == 10) {
+            gone.clear();
+            for (int i = 0; i < kVanishing; ++i) {
+                const size_t at = static_cast<size_t>(RandomBelow(static_cast<int>(tiles.size())));
+                if (std::find(gone.begin(), gone.end(), at) == gone.end()) {
+                    gone.push_back(at);
+                    tiles[at]->SetState(kTileStateVanish);
+                }
+            }
+        } else if (frame % 60 == 40) {
+            for (size_t at : gone)
+                tiles[at] = NewTile(static_cast<int>(at) + kCols);
+        }
+        for (auto& tile : tiles)
+            tile->Update(16);
+        if (graphics->BeginDraw()) {
+            graphics->Begin2d();
+            for (auto& tile : tiles)
+                tile->Draw();
+            graphics->End2d();
+            graphics->EndDraw(true);
+        }
+        times.push_back((Now() - start) * 1000.0);
+    }
+    for (auto& tile : tiles)
+        round.layers += (tile->GetUnderLayer() ? 1 : 0) + (tile->GetCurrentClip() ? 1 : 0);
+    round.figures = SummariseFrames(times);
+    return round;
+}
+
+FrameFigures RunSprites(int count) {
+    TGraphics* graphics = TGraphics::Get();
+    auto root = TSprite::Create(0);
+    const std::shared_ptr<TTexture> face = gAssetLists->GetTexture(TString("star"));
+    for (int i = 0; i < count; ++i) {
+        auto sprite = TSprite::Create(0, face);
+        sprite->GetDrawSpec().SetPosition(static_cast<float>(290 + 62 * ((i / 2) % kCols)),
+                                          static_cast<float>(720 - 57 * ((i / 2) / kCols % 12)));
+        root->AddChild(sprite);
+    }
+    std::vector<double> times;
+    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
+        const double start = Now();
+        if (graphics->BeginDraw()) {
+            graphics->Begin2d();
+            root->Draw();
+            graphics->End2d();
+            graphics->EndDraw(true);
+        }
+        times.push_back((Now() - start) * 1000.0);
+    }
+    return SummariseFrames(times);
+}
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench_board-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    StartLog(folder.string().c_str());
+    std::printf("bench_board: 11 x 12 tiles updated and drawn, 40 vanishing every second\n");
+
+    int status = 1;
+    {
+        DrawFrontDisplay screen;
+        if (screen.Open("bench_board", "board")) {
+            TAssetManager assets;
+            TTaskList tasks;
+            TAnimatedSprite::SetTaskList(&tasks);
+            TClock clock;
+            gGameClock = &clock;
+            BenchServices services;
+            vlkBoardFxServices::Install(&services);
+            clsTile::SetSoundPlayer([](const TString&, bool) {});
+            ScopedGameRandom random(2026);
+            if (SetUpGame(folder)) {
+                Round best;
+                FrameFigures sprites;
+                for (int r = 0; r < kRounds; ++r) {
+                    const Round round = RunBoard(clock);
+                    if (r == 0 || round.figures.medianMs < best.figures.medianMs)
+                        best = round;
+                    const FrameFigures reference = RunSprites(std::max(best.layers, 1));
+                    if (r == 0 || reference.medianMs < sprites.medianMs)
+                        sprites = reference;
+                }
+                std::printf("  board:   %.3f ms a frame (median; mean of the first %d %.3f ms; "
+                            "slowest %.3f ms), %d layers drawn\n",
+                            best.figures.medianMs, kFrames, best.figures.meanFirstMs,
+                            best.figures.slowestMs, best.layers);
+                std::printf("  sprites: %.3f ms a frame for %d plain sprites (median; mean of "
+                            "the first %d %.3f ms)\n",
+                            sprites.medianMs, std::max(best.layers, 1), kFrames,
+                            sprites.meanFirstMs);
+                std::printf("  goal: under 6 ms for the board: %s\n",
+                            best.figures.medianMs < 6.0 ? "met" : "NOT met");
+                status = 0;
+            }
+            clsTile::ReleaseEffectTemplates();
+            clsTile::SetSoundPlayer({});
+            vlkBoardFxServices::Install(nullptr);
+            delete gAssetLists;
+            gAssetLists = nullptr;
+            gGameClock = nullptr;
+            tasks.DeleteAll();
+            TAnimatedSprite::SetTaskList(nullptr);
+        }
+        TGraphics::Destroy();
+    }
+    StartLog(nullptr);
+    std::filesystem::remove_all(folder);
+    return status;
+}
