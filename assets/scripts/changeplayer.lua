@@ -65,9 +65,10 @@ local function PlayAsChosen()
     CloseWindow('ok')
 end
 
-local rows = {}
+-- The rows are one radio group: choosing a player turns the others off.
+local rows = { BeginGroup() }
 for i = 1, gMaximumNumberOfPlayers do
-    rows[i] = Row(i)
+    table.insert(rows, Row(i))
 end
 
 MakeDialog {

@@ -87,6 +87,8 @@ local dialog = {
         avatar_boy = kFigure, avatar_girl = kFigure, avatar_cat = kFigure, avatar_dog = kFigure,
         avatar_default = 'boy',
         Bitmap { name = 'bmpPanelBase_h', image = 'gpx/register/highlight.png', x = 146, y = 276 },
+        -- One radio group: choosing an avatar turns the others off.
+        BeginGroup(),
         AvatarButton('boy', 160, function() gfn_setAvatarBoy() end),
         AvatarButton('girl', 290, function() gfn_setAvatarGirl() end),
         AvatarButton('cat', 420, function() gfn_setAvatarCat() end),

@@ -17,6 +17,7 @@
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/widgets/TButton.h"
 #include "game/board/clsTile.h"
 #include "game/progress/dtGameSettings.h"
 #include "platform/graphics/null/NullDevice.h"
@@ -103,6 +104,12 @@ protected:
     TWindow* Find(const char* name) const {
         TWindow* top = Top();
         return top ? top->FindChild(TString(name), int32_t{-1}) : nullptr;
+    }
+    // The named button stands on top and is turned on.
+    bool ToggledOn(const char* name) const {
+        TWindow* window = Find(name);
+        return window && window->IsKindOf(TButton::GetClassId()) &&
+               static_cast<TButton*>(window)->GetToggleState();
     }
     // The first window of the class in the tree, or null.
     static TWindow* OfClass(TWindow* root, const std::string& kind) {
@@ -297,7 +304,15 @@ protected:
                              Type("Ana");
                              ClickOn("btnAvatar_girl");
                          },
-                         [this] { return Find("btnOk") != nullptr; }});
+                         [this] {
+                             // The avatars are one radio group: the girl
+                             // turned on turns the boy off.
+                             if (!ToggledOn("btnAvatar_girl"))
+                                 return false;
+                             if (ToggledOn("btnAvatar_boy"))
+                                 mProblems.push_back("the boy stays chosen beside the girl");
+                             return Find("btnOk") != nullptr;
+                         }});
         steps.push_back({"OK plays the intro", Click("btnOk"),
                          [this] { return Shows("scripts/cutscene.lua", "wndCutscene"); }});
         steps.push_back({"Space goes on in the intro", Press(platform::kVkSpace, ' '),
