@@ -417,11 +417,12 @@ void MenuBackground(cairo_t* cr, int w, int h) {
     Hill(cr, w, h, h * 0.70, 34, 0.7, palette::kHillFar, Darken(palette::kHillFar, 0.2));
     Hill(cr, w, h, h * 0.80, 28, 2.4, palette::kHillNear, Darken(palette::kHillNear, 0.35));
 
-    // Cards floating at the sides; the middle stays calm for the menu.
-    FloatingCard(cr, 120, 170, -0.28, 0);
-    FloatingCard(cr, 190, 420, 0.18, 1);
+    // Cards floating in the corners and at the right; the middle stays calm
+    // for the menu, and the achievement board's medals and titles, laid on
+    // the same picture, stay clear of them.
+    FloatingCard(cr, 78, 80, -0.28, 0);
     FloatingCard(cr, 95, 640, -0.12, 3);
-    FloatingCard(cr, 905, 160, 0.24, 2);
+    FloatingCard(cr, 946, 80, 0.24, 2);
     FloatingCard(cr, 840, 410, -0.2, 3);
     FloatingCard(cr, 930, 640, 0.14, 1);
 
