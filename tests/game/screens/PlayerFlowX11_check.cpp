@@ -369,6 +369,9 @@ TEST_F(PlayerFlow, PlayersAndPause) {
     Capture("back-to-ann");
 
     ASSERT_TRUE(PressUntil("btnChangePlayer", "open scripts/changeplayer.lua"));
+    // A click before the list stands could miss Bob's row, and Delete would
+    // then take Ann.
+    ASSERT_TRUE(WaitForStill(322, 190, 380, 124));
     Click("btnUser2");
     ASSERT_TRUE(PressUntil("btnDelete", "open scripts/confirm.lua"));
     Capture("delete-question");
