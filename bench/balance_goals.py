@@ -12,8 +12,9 @@
     standard error of the difference of two binomial rates at their pooled
     rate (at N = 100 and a pooled rate of a half: 15 games or more).
 
---table also prints wins (random/casual/good) and casual's mean time at the
-given levels for every mode and difficulty, as a Markdown table.
+--table also prints wins (random/casual/good, of the table's games) and
+casual's mean time at the given levels for every mode and difficulty, as a
+Markdown table.
 """
 
 import math
@@ -133,9 +134,8 @@ def main():
                     if not c:
                         cells.append("")
                         continue
-                    n = c[0][1]
                     label = f"L{level} " if p == "last" else ""
-                    cells.append(f"{label}{c[0][0]}/{c[1][0]}/{c[2][0]} of {n}, {c[1][2]:.0f}s")
+                    cells.append(f"{label}{c[0][0]}/{c[1][0]}/{c[2][0]} {c[1][2]:.0f}s")
                 print(f"| {mode} {diff} | " + " | ".join(cells) + " |")
     return 0
 
