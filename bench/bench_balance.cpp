@@ -16,14 +16,18 @@
 //
 //   bench_balance [ASSETS_DIR] [--seeds N] [--levels 1,5,10,last]
 //                 [--modes Classic,Blitz,Strategy,Rome,Joker]
+//                 [--difficulties easy,medium,hard] [--wins] [--trace SEED]
 //
 // By default every level of each difficulty is played over 10 seeds (a few
 // minutes); --levels picks levels within each difficulty ("last" is its
 // last). A level is the quick-play level number within the difficulty: the
 // record it plays is the same number in Classic, Blitz and Strategy, the
 // difficulty's start index plus the number less one in Rome, and Joker deals
-// one good card more than the number. ASSETS_DIR holds config.xml and the
-// mode files (default: the source tree's assets).
+// one good card more than the number. --wins lists the seeds each persona
+// won under its row, to replay one game; --trace plays that seed alone and
+// prints each click and each step of the quota. ASSETS_DIR holds config.xml and the
+// mode files (default: the source tree's assets). bench/balance_goals.py
+// reads the tables and counts what the levels aim for.
 
 #include "framework/core/tasks/TClock.h"
 #include "game/board/BoardActionQueue.h"
@@ -134,6 +138,9 @@ public:
         gGameClock = nullptr;
     }
 
+    // Prints each click and each change of the quota as the game goes.
+    void SetTrace(bool trace) { mTrace = trace; }
+
     // Plays the level (1-based within the difficulty) to its end: true when
     // won; the game time in `ms`.
     bool Play(const Mode& mode, int difficulty, int level, uint32_t& ms) {
@@ -152,6 +159,11 @@ public:
         while (!Decided() && ms < kLongestGameMs) {
             Frame();
             ms += kFrameMs;
+            if (mTrace && mUser->quota != mLastQuota) {
+                std::printf("      %6.2f s: quota %d, %d tiles on the board\n", ms / 1000.0,
+                            mUser->quota, TilesOnBoard());
+                mLastQuota = mUser->quota;
+            }
             Observe();
             if (ms < next || !Level()->IsInputEnabled())
                 continue;
@@ -357,9 +369,20 @@ private:
         return true;
     }
 
+    int TilesOnBoard() const {
+        const BoardSlots& s = Slots();
+        int count = 0;
+        for (int slot = Level()->GetGeometry()->col; slot < s.Size(); ++slot)
+            count += s.kind[slot] != 0 ? 1 : 0;
+        return count;
+    }
+
     // A click on the slot's tile through the level's hit test.
     void ClickSlot(int slot) {
         BoardSlots& s = Slots();
+        if (mTrace)
+            std::printf("      %6.2f s: click slot %d (kind %d, state %u)\n", (mTime.NowMs() - 1000) / 1000.0, slot,
+                        s.kind[slot], s.tile[slot] ? s.tile[slot]->GetState() : 0u);
         for (int i = 0; i < s.Size(); ++i)
             if (auto* tile = dynamic_cast<FakeBoardTile*>(s.tile[i]))
                 tile->hitSize = 0.0f;
@@ -395,6 +418,8 @@ private:
     int mFirst = -1;
     int mPlanned = -1;
     bool mClassic = false;
+    bool mTrace = false;
+    int mLastQuota = -1;
     lvCorvaloJoker* mJoker = nullptr;
     lvCorvaloRome* mRome = nullptr;
 };
@@ -439,6 +464,9 @@ int main(int argc, char** argv) {
     int seeds = 10;
     std::vector<std::string> picked;
     std::vector<std::string> modes;
+    std::vector<std::string> difficulties;
+    bool listWins = false;
+    int traced = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seeds" && i + 1 < argc)
@@ -447,9 +475,16 @@ int main(int argc, char** argv) {
             picked = Split(argv[++i]);
         else if (arg == "--modes" && i + 1 < argc)
             modes = Split(argv[++i]);
+        else if (arg == "--difficulties" && i + 1 < argc)
+            difficulties = Split(argv[++i]);
+        else if (arg == "--wins")
+            listWins = true;
+        else if (arg == "--trace" && i + 1 < argc)
+            traced = std::max(0, std::atoi(argv[++i]));
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "usage: %s [ASSETS_DIR] [--seeds N] [--levels 1,5,last] [--modes A,B]\n",
+                         "usage: %s [ASSETS_DIR] [--seeds N] [--levels 1,5,last] [--modes A,B] "
+                         "[--difficulties easy,hard] [--wins] [--trace SEED]\n",
                          argv[0]);
             return 2;
         } else
@@ -477,6 +512,9 @@ int main(int argc, char** argv) {
         if (!modes.empty() && std::find(modes.begin(), modes.end(), mode.name) == modes.end())
             continue;
         for (int d = 0; d < 3; ++d) {
+            if (!difficulties.empty() && std::find(difficulties.begin(), difficulties.end(),
+                                                   kDifficulties[d]) == difficulties.end())
+                continue;
             const int count = LevelCount(mode, d);
             std::vector<int> levels;
             for (int level = 1; level <= count; ++level) {
@@ -490,18 +528,31 @@ int main(int argc, char** argv) {
             }
             for (int level : levels) {
                 std::printf("%-9s %-7s %5d", mode.name, kDifficulties[d], level);
+                std::string won;
                 for (const Persona& persona : kPersonas) {
                     int wins = 0;
                     double seconds = 0.0;
+                    std::string seedsWon;
                     for (int seed = 0; seed < seeds; ++seed) {
+                        if (traced >= 0 && seed != traced)
+                            continue;
                         Game game(persona, 1000u + static_cast<uint32_t>(seed) * 7919u);
+                        if (traced >= 0) {
+                            std::printf("\n    %s, seed %d:\n", persona.name, seed);
+                            game.SetTrace(true);
+                        }
                         uint32_t ms = 0;
-                        wins += game.Play(mode, d, level, ms) ? 1 : 0;
+                        if (game.Play(mode, d, level, ms)) {
+                            ++wins;
+                            seedsWon += " " + std::to_string(seed);
+                        }
                         seconds += ms / 1000.0;
                     }
                     std::printf(" | %3d/%-4d %6.1f", wins, seeds, seconds / seeds);
+                    if (!seedsWon.empty())
+                        won += std::string("    ") + persona.name + " won seeds" + seedsWon + "\n";
                 }
-                std::printf("\n");
+                std::printf("\n%s", listWins ? won.c_str() : "");
                 std::fflush(stdout);
             }
         }

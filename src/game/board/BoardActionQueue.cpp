@@ -186,6 +186,33 @@ int32_t BoardActionQueue::TakeSidewinderCount() {
     return Take(mCurrent, mSidewinderReady, mSidewinderResult);
 }
 
+bool BoardActionQueue::IsTakingAway(uint32_t slot) const {
+    auto listed = [slot](const std::vector<uint32_t>& slots) {
+        return std::find(slots.begin(), slots.end(), slot) != slots.end();
+    };
+    switch (mCurrent) {
+    case kSameKindClear:
+        if (listed(mSameKindList) || listed(mExtraList))
+            return true;
+        break;
+    case kSidewinder:
+        if (listed(mSidewinderList) || listed(mExtraList))
+            return true;
+        break;
+    case kMatch:
+        if (listed(mMatchList) || listed(mExtraList))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return std::any_of(mPending.begin(), mPending.end(), [&](const Posted& posted) {
+        return (posted.action == kSameKindClear || posted.action == kSidewinder ||
+                posted.action == kMatch) &&
+               listed(posted.slots);
+    });
+}
+
 // ---- the loop ----
 
 void BoardActionQueue::Begin(Posted& posted) {

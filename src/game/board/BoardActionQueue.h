@@ -88,6 +88,11 @@ public:
     void Update();
 
     bool IsBusy() const { return !mPending.empty() || mCurrent != kNone; }
+    // True while a queued or running clear (a bomb's, a sidewinder's, a
+    // match's) lists the slot among the tiles it takes away, its victims
+    // included: a bomb that has acted stays on the board until then and
+    // must not be taken again.
+    bool IsTakingAway(uint32_t slot) const;
     // -1 while any action runs or no result is ready; otherwise the tiles
     // the last such action removed, once.
     int32_t TakeClearedCount();

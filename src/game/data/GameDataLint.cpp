@@ -20,6 +20,10 @@ namespace {
 
 // A paced player clears one pair of cards in this time.
 constexpr double kPairMs = 1600.0;
+// The share of a Classic board's room a paced player may need before it
+// fills: a fifth is left for the deal's bad luck. (The paced player of the
+// shipped-level tests wins the first and last records of every board.)
+constexpr double kClassicShare = 0.8;
 // The card picture the board positions must leave room for.
 constexpr float kCardWidth = 50.0f;
 constexpr float kCardHeight = 54.0f;
@@ -208,13 +212,19 @@ void CheckClassic(Lint& lint) {
                       r.timeBar, r.initRows);
         if (r.quota <= 0 || r.timeBar <= 0)
             continue;
+        // Quick play counts the last record as the first step past the
+        // table, so its rows come faster by the board's factor.
+        const bool last = i + 1 == GetClassicLevelCount();
         for (int d = 1; d <= 3; ++d) {
             const TGameModeRecord* b = Board(d);
             // The row period never drops below the board's minimum.
-            const double tiles = b ? 2.0 * std::max(r.timeBar, b->minTimeBar) / kPairMs : 0.0;
+            const double timeBar = last && b ? r.timeBar * b->factorDecreaseTime : r.timeBar;
+            const double tiles =
+                b ? 2.0 * std::max(timeBar, static_cast<double>(b->minTimeBar)) / kPairMs : 0.0;
             if (!b || tiles >= b->col)
                 continue;
-            const double bound = 0.7 * tiles * (b->row - r.initRows) * b->col / (b->col - tiles);
+            const double bound =
+                kClassicShare * tiles * (b->row - r.initRows) * b->col / (b->col - tiles);
             if (r.quota > bound)
                 lint.Fail("classic.xml: level %d: quota %d is beyond a paced player on board %d "
                           "(%.1f)",

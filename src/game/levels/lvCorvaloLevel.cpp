@@ -246,6 +246,8 @@ void lvCorvaloLevel::OnMouseDown(int x, int y) {
     for (int slot = FirstPlaySlot(); slot < SlotCount(); ++slot) {
         if (!IsClickable(slot) || !s.tile[slot]->HitTest(px, py))
             continue;
+        if (mQueue && mQueue->IsTakingAway(static_cast<uint32_t>(slot)))
+            break;
         if (std::find(mClicks.begin(), mClicks.end(), slot) == mClicks.end())
             mClicks.push_back(slot);
         break;

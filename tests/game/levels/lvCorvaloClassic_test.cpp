@@ -1,5 +1,7 @@
 #include "game/levels/lvCorvaloClassic.h"
 
+#include "game/board/BoardActionQueue.h"
+
 #include "game/support/LevelFixture.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,20 @@ TEST_F(ClassicTest, BombClearsItsKind) {
     EXPECT_EQ(0, KindCount(10));
     EXPECT_GT(user->levelScore, 0);
     EXPECT_EQ(1, user->bomb);
+    EXPECT_TRUE(WaitForInput());
+}
+
+// A bomb that has acted stays on the board until its kind is gone, and can
+// be clicked while it waits: it must not act a second time.
+TEST_F(ClassicTest, ABombActsOnceThoughClickedAgainBeforeItGoes) {
+    OpenWith({10, 1, 2, 1, 2, 3, 1, 3}, 20);
+    Play({{3, 50}, {4, 50}});
+    ASSERT_EQ(BoardActionQueue::kSameKindClear, Level()->GetQueue()->GetCurrent());
+    ASSERT_TRUE(WaitForInput(50));
+    Play({{3, 50}, {5, 4000}});
+    EXPECT_EQ(0, KindCount(1));
+    EXPECT_EQ(0, KindCount(10));
+    EXPECT_EQ(2, KindCount(2)) << "the bomb cleared a second kind";
     EXPECT_TRUE(WaitForInput());
 }
 
