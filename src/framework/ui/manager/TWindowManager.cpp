@@ -599,7 +599,8 @@ bool TWindowManager::DrawChangedRects(TGraphics* graphics) {
     static const TString kCheck("checkpartialframes");
     if (GetSettingBool(kCheck))
         CheckPartialFrame(renderer);
-    graphics->EndDraw(true);
+    // Only the rectangles are shown again; the window keeps the rest.
+    graphics->EndDraw(true, rects);
     ++mPartialFrames;
     return true;
 }

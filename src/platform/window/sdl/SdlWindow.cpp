@@ -84,8 +84,10 @@ bool SdlWindow::Create(const WindowSpec& spec) {
     mContext = SDL_GL_CreateContext(mWindow);
     if (!mContext)
         PlatformLog("No OpenGL 2.1 context for the main window: %s", SDL_GetError());
-    else
+    else {
         PinGlDriver();
+        mSubBufferCopy.Find(mWindow);
+    }
 
     WindowIcon ownIcon;
     if (!spec.icon)
@@ -522,6 +524,10 @@ bool SdlWindow::MakeGlCurrent() {
 void SdlWindow::SwapBuffers() {
     if (mWindow && mContext)
         SDL_GL_SwapWindow(mWindow);
+}
+
+bool SdlWindow::CopySubBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return mWindow && mContext && mSubBufferCopy.Copy(x, y, width, height);
 }
 
 bool SdlWindow::SetSwapInterval(int interval) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/graphics/GraphicsTypes.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// A rectangle of the window's drawable in GL's terms: origin at the lower
+// left, rows counted upwards.
+struct DrawableArea {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool IsEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const DrawableArea&) const = default;
+};
+
+// Presenting copies the whole picture (pictureWidth x pictureHeight, top
+// row first) onto the placement, its top row at the placement's top,
+// stretched with a linear filter unless the sizes match. The drawable
+// pixels that a change to the picture's rectangle can reach: every pixel
+// whose filter reads a changed picture pixel lies inside, with a pixel to
+// spare each way where the picture is stretched; cut to the placement.
+// Empty for a rectangle off the picture.
+DrawableArea PresentedArea(int32_t pictureWidth, int32_t pictureHeight,
+                           const DrawableArea& placement, const GfxRect& changed);
+
+} // namespace platform
