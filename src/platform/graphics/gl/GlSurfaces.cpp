@@ -460,10 +460,7 @@ GfxResult GlPrimary::Present(GlBackBuffer& back, std::span<const GfxRect> change
             blitWhole();
         }
         glDisable(GL_SCISSOR_TEST);
-        bool shown = true;
-        for (const DrawableArea& area : areas)
-            shown = window.CopySubBuffer(area.x, area.y, area.width, area.height) && shown;
-        if (shown) {
+        if (window.CopySubBuffers(areas)) {
             ++mPartialPresents;
             return kGfxOk;
         }
@@ -481,7 +478,8 @@ GfxResult GlPrimary::Present(GlBackBuffer& back, std::span<const GfxRect> change
     // nothing to build on. The first present at a new drawable size swaps:
     // the driver learns a window's new size at a swap only.
     const bool sameSize = mKeptWidth == windowW && mKeptHeight == windowH;
-    mWindowKept = sameSize && window.CopySubBuffer(0, 0, windowW, windowH);
+    const DrawableArea whole{0, 0, windowW, windowH};
+    mWindowKept = sameSize && window.CopySubBuffers(std::span(&whole, 1));
     if (!mWindowKept)
         window.SwapBuffers();
     mKeptWidth = windowW;

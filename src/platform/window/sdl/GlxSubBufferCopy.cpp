@@ -75,8 +75,8 @@ int NoteRefusal(Display* /*display*/, XErrorEvent* /*error*/) {
 
 } // namespace
 
-bool GlxSubBufferCopy::Copy(int32_t x, int32_t y, int32_t width, int32_t height) const {
-    if (!mCopy || width <= 0 || height <= 0)
+bool GlxSubBufferCopy::Copy(std::span<const DrawableArea> areas) const {
+    if (!mCopy)
         return false;
     // A rectangle the driver's idea of the drawable does not hold (a size
     // change it has not seen yet) is refused by the server: the caller
@@ -85,12 +85,14 @@ bool GlxSubBufferCopy::Copy(int32_t x, int32_t y, int32_t width, int32_t height)
     XSync(display, False);
     gCopyRefused = false;
     const XErrorHandler previous = XSetErrorHandler(NoteRefusal);
-    reinterpret_cast<CopyFunction>(mCopy)(display, mDrawable, x, y, width, height);
+    for (const DrawableArea& area : areas)
+        if (!area.IsEmpty())
+            reinterpret_cast<CopyFunction>(mCopy)(display, mDrawable, area.x, area.y, area.width,
+                                                  area.height);
     XSync(display, False);
     XSetErrorHandler(previous);
     if (gCopyRefused)
-        PlatformLog("The window refused to show a rectangle (%d, %d, %d x %d); showing it whole",
-                    x, y, width, height);
+        PlatformLog("The window refused to show a changed rectangle; showing the picture whole");
     return !gCopyRefused;
 }
 

@@ -2,7 +2,10 @@
 
 #include <SDL_video.h>
 
+#include "platform/window/DrawableArea.h"
+
 #include <cstdint>
+#include <span>
 
 namespace platform {
 
@@ -17,8 +20,8 @@ public:
     // context must be current.
     void Find(SDL_Window* window);
     bool IsAvailable() const { return mCopy != nullptr; }
-    // Drawable pixels, origin at the lower left.
-    bool Copy(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // False when the server refused one of them.
+    bool Copy(std::span<const DrawableArea> areas) const;
 
 private:
     void* mCopy = nullptr;

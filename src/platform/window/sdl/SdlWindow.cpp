@@ -526,8 +526,8 @@ void SdlWindow::SwapBuffers() {
         SDL_GL_SwapWindow(mWindow);
 }
 
-bool SdlWindow::CopySubBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
-    return mWindow && mContext && mSubBufferCopy.Copy(x, y, width, height);
+bool SdlWindow::CopySubBuffers(std::span<const DrawableArea> areas) {
+    return mWindow && mContext && mSubBufferCopy.Copy(areas);
 }
 
 bool SdlWindow::SetSwapInterval(int interval) {

@@ -67,7 +67,7 @@ public:
     bool HasGlContext() const override { return mContext != nullptr; }
     bool MakeGlCurrent() override;
     void SwapBuffers() override;
-    bool CopySubBuffer(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    bool CopySubBuffers(std::span<const DrawableArea> areas) override;
     bool SetSwapInterval(int interval) override;
     int GetSwapInterval() const override;
     void GetDrawableSize(int32_t& width, int32_t& height) const override;
