@@ -9,6 +9,10 @@
 // bench_sprites measures, at this size). Prints milliseconds a frame (the
 // median after a warm-up and the mean of the first 300 frames), the best of
 // three rounds. The goal: the board under 6 ms, its share of a 12 ms frame.
+// Beside it, in the same run, LÖVE's busy scene where LÖVE is installed: its
+// particles (/work/shared/bench/love-particles, 2000 particles) and as many
+// quads as the board has tiles (love-quads), each timed in a run of its own,
+// their sum and the board's ratio to it.
 //
 // Uses the built pictures, clips and effects (the build's assets/) and the
 // offscreen video driver unless SDL_VIDEODRIVER says otherwise.
@@ -27,6 +31,7 @@
 #include "game/random/GameRandom.h"
 #include "support/DrawFrontDisplay.h"
 #include "support/FrameTimes.h"
+#include "support/LoveRun.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/data/vlkXmlData.h"
 #include "velk/game/GameTuning.h"
@@ -195,6 +200,37 @@ FrameFigures RunSprites(int count) {
     return SummariseFrames(times);
 }
 
+// LÖVE's milliseconds a frame for the scene under the variables; 0 when
+// LÖVE or the scene is missing or said no figure.
+double LoveMs(const std::string& scene,
+              const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::string said;
+    rusage usage{};
+    if (!RunLoveScene(scene, said, usage, environment))
+        return 0;
+    const size_t at = said.find("love:");
+    const size_t equals = at == std::string::npos ? at : said.find('=', at);
+    return equals == std::string::npos ? 0 : std::atof(said.c_str() + equals + 1);
+}
+
+// The busy scene's figure, best of the rounds for each part.
+struct LoveBusy {
+    double particlesMs = 0;
+    double quadsMs = 0;
+};
+
+void RunLoveBusy(LoveBusy& best) {
+    const char* shared = "/work/shared/bench";
+    const std::string particles = std::string(shared) + "/love-particles";
+    const std::string quads = std::string(shared) + "/love-quads";
+    const double p = LoveMs(particles, {{"PARTICLES", "2000"}});
+    const double q = LoveMs(quads, {{"QUADS", std::to_string(kRows * kCols)}});
+    if (p > 0 && (best.particlesMs == 0 || p < best.particlesMs))
+        best.particlesMs = p;
+    if (q > 0 && (best.quadsMs == 0 || q < best.quadsMs))
+        best.quadsMs = q;
+}
+
 } // namespace
 
 int main() {
@@ -221,7 +257,12 @@ int main() {
             if (SetUpGame(folder)) {
                 Round best;
                 FrameFigures sprites;
+                LoveBusy love;
+                const bool haveLove = HaveLove("/work/shared/bench/love-particles") &&
+                                      HaveLove("/work/shared/bench/love-quads");
                 for (int r = 0; r < kRounds; ++r) {
+                    if (haveLove)
+                        RunLoveBusy(love);
                     const Round round = RunBoard(clock);
                     if (r == 0 || round.figures.medianMs < best.figures.medianMs)
                         best = round;
@@ -239,6 +280,14 @@ int main() {
                             sprites.meanFirstMs);
                 std::printf("  goal: under 6 ms for the board: %s\n",
                             best.figures.medianMs < 6.0 ? "met" : "NOT met");
+                if (love.particlesMs > 0 && love.quadsMs > 0) {
+                    const double loveMs = love.particlesMs + love.quadsMs;
+                    std::printf("  LÖVE's busy scene: %.3f ms a frame (2000 particles %.3f ms + "
+                                "%d quads %.3f ms, best rounds)\n",
+                                loveMs, love.particlesMs, kRows * kCols, love.quadsMs);
+                    std::printf("  ratio board/LÖVE %.2f (goal <= 1)\n",
+                                best.figures.medianMs / loveMs);
+                }
                 status = 0;
             }
             clsTile::ReleaseEffectTemplates();

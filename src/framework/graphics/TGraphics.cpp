@@ -67,6 +67,10 @@ bool TGraphics::BeginDraw(bool preserve) {
 }
 
 void TGraphics::EndDraw(bool present) {
+    EndDraw(present, {});
+}
+
+void TGraphics::EndDraw(bool present, const std::vector<TRect>& changed) {
     // 1. and 2. The frame-rate ring.
     const uint32_t now = mClock ? mClock() : 0;
     mFrameTimes[mFrameIndex] = now;
@@ -83,7 +87,7 @@ void TGraphics::EndDraw(bool present) {
     // 4.
     mInDraw = false;
     if (TRenderer* renderer = GetRenderer())
-        renderer->EndDraw(present);
+        renderer->EndDraw(present, changed);
 }
 
 void TGraphics::DrawOverlay() {

@@ -46,6 +46,9 @@ public:
     // ---- Frames, targets and blocks
     bool BeginDraw(bool preserve = false);
     void EndDraw(bool present = true);
+    // Ends a frame that changed only these rectangles of the screen (none:
+    // the whole screen); presenting may show only them.
+    void EndDraw(bool present, const std::vector<TRect>& changed);
     // Draws into the texture (see TRenderer's render-target modes). Refused
     // for a "simple" texture and while a frame or another target is open.
     bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int32_t mode = 0);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 class TTexture;
@@ -197,6 +198,9 @@ public:
     // Ends the frame begun by BeginDraw and, when present is set, shows it.
     // Harmless without a frame.
     void EndDraw(bool present);
+    // The same for a frame that changed only these rectangles of the screen
+    // (none: the whole screen): presenting may show only them.
+    void EndDraw(bool present, const std::vector<TRect>& changed);
     bool IsInFrame() const { return mInFrame; }
     bool Begin2dStates();
     bool Begin3dStates();
@@ -320,7 +324,7 @@ private:
     void MarkBroken();
     bool IsDeviceReady();
     void StartDrawState(int width, int height);
-    platform::GfxResult UpdateFrame();
+    platform::GfxResult UpdateFrame(std::span<const platform::GfxRect> changed);
     void SetRenderState(platform::RenderState state, uint32_t value, int line);
     void SetStageState(platform::StageState state, uint32_t value, int line);
     platform::SurfacePtr RenderSurface() const;

@@ -763,18 +763,19 @@ uint64_t clsTile::GetLook() {
 }
 
 void clsTile::Draw() {
-    if (mUnderLayer)
-        mUnderLayer->Draw();
-    if (mCurrentClip)
-        mCurrentClip->Draw();
-    if (mGolden)
-        mGolden->Draw();
+    // A faint tile is drawn faint from its first frame in that state.
     const float alpha =
         (mState == kTileStateFaint || mState == kTileStateSilentFlipToFace) ? 0.5f : 1.0f;
     if (mUnderLayer)
         mUnderLayer->SetAlpha(alpha);
     if (mCurrentClip)
         mCurrentClip->SetAlpha(alpha);
+    if (mUnderLayer)
+        mUnderLayer->Draw();
+    if (mCurrentClip)
+        mCurrentClip->Draw();
+    if (mGolden)
+        mGolden->Draw();
 
     if (mBombGlow)
         mBombGlow->Draw();

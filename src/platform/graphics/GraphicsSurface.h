@@ -4,6 +4,7 @@
 #include "platform/graphics/GraphicsTypes.h"
 
 #include <memory>
+#include <span>
 
 namespace platform {
 
@@ -41,6 +42,16 @@ public:
 
     // Primary surface with a back buffer: shows the back buffer.
     virtual GfxResult Flip() = 0;
+    // The same, told that only the changed rectangles of the back buffer
+    // (its pixels) differ from the picture shown last: a surface that can
+    // may show only them. The others show the whole picture.
+    virtual GfxResult FlipChanged(std::span<const GfxRect> /*changed*/) { return Flip(); }
+    // Blt of a whole back buffer onto the primary surface, told which
+    // rectangles of it changed since the picture shown last.
+    virtual GfxResult BltChanged(const GfxRect* destArea, GraphicsSurface& source,
+                                 std::span<const GfxRect> /*changed*/) {
+        return Blt(destArea, source, nullptr);
+    }
     // 0 when the last flip (blit) is done, DDERR_WASSTILLDRAWING while not.
     virtual GfxResult GetFlipStatus() = 0;
     virtual GfxResult GetBltStatus() = 0;

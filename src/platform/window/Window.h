@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/window/DrawableArea.h"
 #include "platform/window/WindowMessage.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,11 @@ public:
     virtual bool HasGlContext() const = 0;
     virtual bool MakeGlCurrent() = 0;
     virtual void SwapBuffers() = 0;
+    // Shows these rectangles of the back buffer without a swap, so the
+    // back buffer keeps its pixels and the next frame may show only what it
+    // changed. False where the window system offers no such copy, or
+    // refused one: the caller swaps instead.
+    virtual bool CopySubBuffers(std::span<const DrawableArea> /*areas*/) { return false; }
     virtual bool SetSwapInterval(int interval) = 0;
     // The swap interval in force (0 without a drawing context).
     virtual int GetSwapInterval() const = 0;

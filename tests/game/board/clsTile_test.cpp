@@ -182,7 +182,12 @@ TEST_F(TileTest, SetState_EveryStateShowsItsClipOverItsLayer) {
         // The layers drawn: the layer, then the clip.
         const size_t expected =
             (tile.GetUnderLayer() ? 1u : 0u) + (tile.GetCurrentClip() ? 1u : 0u);
-        EXPECT_GE(DrawOne(tile).size(), expected) << Log();
+        const std::vector<platform::RecordedDraw> draws = DrawOne(tile);
+        EXPECT_GE(draws.size(), expected) << Log();
+        // Drawn at the state's opacity from the first frame in it.
+        for (const platform::RecordedDraw& draw : draws)
+            for (uint32_t v = 0; v < draw.vertexCount; ++v)
+                EXPECT_NEAR(static_cast<double>(draw.Diffuse(v) >> 24), row.alpha * 255.0, 1.0);
         if (tile.GetUnderLayer()) {
             EXPECT_EQ(tile.GetUnderLayer()->GetAlpha(), row.alpha);
         }

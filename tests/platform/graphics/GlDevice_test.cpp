@@ -626,3 +626,63 @@ TEST_F(GlDeviceTest, InjectedLoss_FailsTheSceneUntilSurfacesAreRestored) {
 }
 
 } // namespace
+
+// A cut region draws each batch once for each of its rectangles the batch
+// reaches, whether its vertices are in target pixels or transformed; the
+// pixels are those of the whole draw inside the region, none outside.
+TEST_F(GlDeviceTest, CutRegion_DrawsABatchOnlyInTheRectanglesItReaches) {
+    Background(0xFF000000);
+    device->Flush();
+    const GfxRect region[] = {{0, 0, 32, 32}, {64, 0, 96, 32}, {0, 64, 32, 96}};
+    ASSERT_EQ(device->SetScissorRegion(region, 3), kGfxOk);
+    device->SetRenderState(RenderState::Lighting, 0);
+    device->SetTransform(TransformKind::Projection,
+                         MatrixOrthoOffCenterLH(0, static_cast<float>(kWidth),
+                                                static_cast<float>(kHeight), 0, 0, 1));
+    const auto transformedQuad = [&](float left, float top, float right, float bottom,
+                                     uint32_t argb) {
+        const ScreenVertex v[4] = {{left, top, 0.5f, 0, argb, 0, 0, 0},
+                                   {right, top, 0.5f, 0, argb, 0, 1, 0},
+                                   {right, bottom, 0.5f, 0, argb, 0, 1, 1},
+                                   {left, bottom, 0.5f, 0, argb, 0, 0, 1}};
+        ASSERT_EQ(device->DrawPrimitive(gfx::kTriangleFan, gfx::kFvfColorTex, v, 4, 0), kGfxOk);
+    };
+    struct Case {
+        bool transformed;
+        GfxRect quad;
+        uint32_t draws;
+    };
+    const Case cases[] = {
+        {false, {4, 4, 12, 12}, 1},  {true, {66, 4, 80, 20}, 1},  {false, {20, 20, 70, 40}, 2},
+        {true, {0, 0, 128, 96}, 3},  {false, {40, 40, 60, 60}, 0}, {true, {40, 40, 60, 60}, 0},
+    };
+    uint32_t colour = 0xFF102030;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.transformed << " " << c.quad.left << ","
+                                          << c.quad.top);
+        const uint32_t before = device->GlDrawCalls();
+        colour += 0x00101010;
+        if (c.transformed)
+            transformedQuad(static_cast<float>(c.quad.left), static_cast<float>(c.quad.top),
+                            static_cast<float>(c.quad.right), static_cast<float>(c.quad.bottom),
+                            colour);
+        else
+            Quad(static_cast<float>(c.quad.left), static_cast<float>(c.quad.top),
+                 static_cast<float>(c.quad.right), static_cast<float>(c.quad.bottom), colour);
+        device->Flush();
+        EXPECT_EQ(device->GlDrawCalls(), before + c.draws);
+        // Drawn inside the region, never outside it.
+        const int32_t midX = (c.quad.left + c.quad.right) / 2;
+        const int32_t midY = (c.quad.top + c.quad.bottom) / 2;
+        const bool inRegion = std::any_of(std::begin(region), std::end(region), [&](auto& r) {
+            return midX >= r.left && midX < r.right && midY >= r.top && midY < r.bottom;
+        });
+        if (inRegion) {
+            EXPECT_TRUE(Near(Pixel(midX, midY), colour));
+        }
+    }
+    EXPECT_TRUE(Near(Pixel(50, 50), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(100, 80), 0xFF000000));
+    ASSERT_EQ(device->SetScissorRegion(nullptr, 0), kGfxOk);
+    device->EndScene();
+}

@@ -38,6 +38,25 @@ TEST_F(GlDisplayTest, WindowedPresent_ShowsTheBackBufferAndReadsBackFromThePrima
     EXPECT_TRUE(Near(memory->PixelAt(20, 20), 0xFF00FF00));
 }
 
+// Without a way to show rectangles alone (the offscreen driver has none),
+// a present told of changed rectangles shows the whole picture.
+TEST_F(GlDisplayTest, ChangedRectanglesWithoutACopyingWindow_PresentTheWholePicture) {
+    SurfaceSpec spec;
+    spec.caps = gfx::kCapsPrimary;
+    SurfacePtr primary;
+    ASSERT_EQ(display->CreateSurface(spec, primary), kGfxOk);
+    auto& gl = dynamic_cast<GlPrimary&>(*primary);
+    Background(0xFF00FF00);
+    ASSERT_EQ(device->EndScene(), kGfxOk);
+    const GfxRect client{0, 0, kWidth, kHeight};
+    ASSERT_EQ(primary->Blt(&client, *backBuffer, nullptr), kGfxOk);
+    ASSERT_EQ(backBuffer->ColorFill(nullptr, 0xFFFF0000), kGfxOk);
+    const GfxRect changed[] = {{0, 0, 4, 4}};
+    ASSERT_EQ(primary->BltChanged(&client, *backBuffer, changed), kGfxOk);
+    EXPECT_EQ(gl.Presents(), 2u);
+    EXPECT_EQ(gl.PartialPresents(), 0u);
+}
+
 TEST_F(GlDisplayTest, FullScreen_FlipsTheAttachedBackBuffer) {
     device.reset();
     backBuffer.reset();

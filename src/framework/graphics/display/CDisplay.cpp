@@ -239,12 +239,17 @@ GfxResult CDisplay::CreateOffscreenSurface(std::unique_ptr<CDisplaySurface>* sur
 }
 
 GfxResult CDisplay::Present() {
+    return Present(std::span<const GfxRect>());
+}
+
+GfxResult CDisplay::Present(std::span<const GfxRect> changed) {
     // Both buffers are needed; one alone has nothing to show or nowhere to.
     if (!mFrontBuffer || !mBackBuffer)
         return E_POINTER;
     for (int attempt = 0;; ++attempt) {
-        const GfxResult result = mWindowed ? mFrontBuffer->Blt(&mWindowRect, *mBackBuffer, nullptr)
-                                           : mFrontBuffer->Flip();
+        const GfxResult result = mWindowed
+                                     ? mFrontBuffer->BltChanged(&mWindowRect, *mBackBuffer, changed)
+                                     : mFrontBuffer->FlipChanged(changed);
         if (result == DDERR_SURFACELOST) {
             mFrontBuffer->Restore();
             mBackBuffer->Restore();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace platform {
 class Desktop;
@@ -49,6 +50,9 @@ public:
     // A lost buffer is restored and the loss returned; a busy one is asked
     // again.
     platform::GfxResult Present();
+    // The same, told which rectangles of the back buffer changed since the
+    // picture shown last (none: the whole picture).
+    platform::GfxResult Present(std::span<const platform::GfxRect> changed);
     virtual platform::GfxResult ReleaseAll();
     platform::GfxResult UpdateWindowRect();
     void GetWindowOrigin(int32_t& x, int32_t& y);

@@ -331,6 +331,10 @@ void TDXContext::ApplySwapInterval() {
 }
 
 GfxResult TDXContext::UpdateFrame() {
+    return UpdateFrame(std::span<const GfxRect>());
+}
+
+GfxResult TDXContext::UpdateFrame(std::span<const GfxRect> changed) {
     std::lock_guard lock(mMouseMutex);
     UpdateWindowRect();
     if (mCursorSurfacesLost) {
@@ -356,7 +360,9 @@ GfxResult TDXContext::UpdateFrame() {
                 LogDxError(r, kSource, __LINE__);
             }
     }
-    const GfxResult result = mDisplay.Present();
+    // The cursor's pixels, and those it stood on before, are no changed
+    // rectangle of the frame.
+    const GfxResult result = mDisplay.Present(drew ? std::span<const GfxRect>() : changed);
     if (mDisplay.IsWindowed() && drew) {
         // The cursor now stands on the front buffer; the back buffer gets
         // the frame's own pixels back for the next update.

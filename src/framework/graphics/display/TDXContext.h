@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 class MouseTextureListener;
@@ -130,6 +131,10 @@ public:
     // mouse mutex throughout. 0 without presenting while the cursor surfaces
     // cannot be brought back.
     platform::GfxResult UpdateFrame();
+    // The same for a frame that changed only these rectangles of the back
+    // buffer (none: all of it); a frame with the software cursor in it is
+    // shown whole.
+    platform::GfxResult UpdateFrame(std::span<const platform::GfxRect> changed);
 
     // Software cursor.
     bool SetMouseImage(const std::shared_ptr<TTexture>& texture, int32_t hotX, int32_t hotY,

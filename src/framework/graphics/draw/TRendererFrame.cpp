@@ -78,6 +78,10 @@ bool TRenderer::BeginDraw(bool preserve) {
 }
 
 void TRenderer::EndDraw(bool present) {
+    EndDraw(present, {});
+}
+
+void TRenderer::EndDraw(bool present, const std::vector<TRect>& changed) {
     // 1.
     if (!mInFrame)
         return;
@@ -95,8 +99,13 @@ void TRenderer::EndDraw(bool present) {
         LogDxError(result, kSource, __LINE__);
     // 3.
     const bool background = mHost.inBackgroundMode && mHost.inBackgroundMode();
-    if (present && !background && !GfxFailed(result))
-        result = UpdateFrame();
+    if (present && !background && !GfxFailed(result)) {
+        std::vector<GfxRect> region;
+        region.reserve(changed.size());
+        for (const TRect& r : changed)
+            region.push_back(GfxRect{r.left, r.top, r.right, r.bottom});
+        result = UpdateFrame(region);
+    }
     // 4.
     if (result == DDERR_SURFACELOST) {
         LogPrintf("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene");
@@ -110,10 +119,10 @@ void TRenderer::EndDraw(bool present) {
 
 // The device context shows the back buffer (with the software cursor, under
 // the mouse mutex), waiting for the vertical blank when asked to.
-GfxResult TRenderer::UpdateFrame() {
+GfxResult TRenderer::UpdateFrame(std::span<const GfxRect> changed) {
     TDXContext& context = mSetup->GetContext();
     ++mPresents;
-    const GfxResult result = context.UpdateFrame();
+    const GfxResult result = context.UpdateFrame(changed);
     if (!GfxFailed(result) && mHost.presented)
         mHost.presented();
     return result;

@@ -599,7 +599,8 @@ bool TWindowManager::DrawChangedRects(TGraphics* graphics) {
     static const TString kCheck("checkpartialframes");
     if (GetSettingBool(kCheck))
         CheckPartialFrame(renderer);
-    graphics->EndDraw(true);
+    // Only the rectangles are shown again; the window keeps the rest.
+    graphics->EndDraw(true, rects);
     ++mPartialFrames;
     return true;
 }
@@ -674,13 +675,19 @@ void TWindowManager::InvalidateRect(const TRect& screenRect) {
     mDirty = 1;
     if (mWholeDirty)
         return;
-    // Rectangles that touch or overlap become one; past the most kept,
-    // everything becomes the one around them all.
+    // Rectangles that touch or overlap become one, and so do those whose
+    // joining adds little area.
+    const auto area = [](const TRect& r) {
+        return static_cast<int64_t>(r.right - r.left) * (r.bottom - r.top);
+    };
     TRect merged = screenRect;
     for (auto it = mDirtyRects.begin(); it != mDirtyRects.end();) {
         const TRect& r = *it;
-        if (r.left <= merged.right && merged.left <= r.right && r.top <= merged.bottom &&
-            merged.top <= r.bottom) {
+        TRect both;
+        both.Union(merged, r);
+        if ((r.left <= merged.right && merged.left <= r.right && r.top <= merged.bottom &&
+             merged.top <= r.bottom) ||
+            area(both) - area(merged) - area(r) <= kCheapMergeArea) {
             merged.Union(TRect(merged), r);
             mDirtyRects.erase(it);
             it = mDirtyRects.begin();
@@ -691,9 +698,6 @@ void TWindowManager::InvalidateRect(const TRect& screenRect) {
     mDirtyRects.push_back(merged);
     // Past the most kept, the two whose joining adds the least area become
     // one, until the list fits.
-    const auto area = [](const TRect& r) {
-        return static_cast<int64_t>(r.right - r.left) * (r.bottom - r.top);
-    };
     while (mDirtyRects.size() > kMaxDirtyRects) {
         size_t bestA = 0, bestB = 1;
         int64_t bestCost = -1;

@@ -138,8 +138,12 @@ public:
     // Partial frames checked against a whole one, and those that differed.
     uint32_t GetCheckedFrameCount() const { return mCheckedFrames; }
     uint32_t GetDifferingFrameCount() const { return mDifferingFrames; }
-    // More rectangles than this are merged into the one around them all.
-    static constexpr size_t kMaxDirtyRects = 8;
+    // Past this many rectangles, those whose joining adds the least area
+    // become one.
+    static constexpr size_t kMaxDirtyRects = 32;
+    // A rectangle joins another when the one around both adds no more than
+    // this many pixels to theirs: drawing and showing it once costs less.
+    static constexpr int64_t kCheapMergeArea = 32 * 32;
     // The window is deleted at the start of the next event; messages aimed
     // at it or below it lose their target.
     void QueueDelete(TWindow* window);

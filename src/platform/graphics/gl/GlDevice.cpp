@@ -5,6 +5,7 @@
 #include "platform/log/PlatformLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -677,9 +678,13 @@ void GlDevice::Flush() {
     glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + 24);
     const GLsizei count = static_cast<GLsizei>(mBatch.size() / gfx::kVertexSize);
     if (IsCut()) {
-        // Once for each rectangle of the region, cut to it.
+        // Once for each rectangle of the region it reaches, cut to it.
+        const std::optional<GfxRect> bounds = BatchBounds();
         glEnable(GL_SCISSOR_TEST);
         for (const GfxRect& r : mRegion) {
+            if (bounds && (r.right <= bounds->left || bounds->right <= r.left ||
+                           r.bottom <= bounds->top || bounds->bottom <= r.top))
+                continue;
             glScissor(r.left, r.top, r.Width(), r.Height());
             glDrawArrays(mBatchMode, 0, count);
             ++mGlDraws;
@@ -690,6 +695,56 @@ void GlDevice::Flush() {
         ++mGlDraws;
     }
     mBatch.clear();
+}
+
+std::optional<GfxRect> GlDevice::BatchBounds() const {
+    // A point's size reaches past its vertex.
+    if (mBatchMode == GL_POINTS || mBatch.empty())
+        return std::nullopt;
+    const Viewport& v = mState.viewport;
+    const bool screen = mBatchFormat == gfx::kFvfScreenColorTex;
+    const DeviceMatrix all =
+        MatrixMultiply(MatrixMultiply(mState.world, mState.view), mState.projection);
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (size_t at = 0; at + gfx::kVertexSize <= mBatch.size(); at += gfx::kVertexSize) {
+        float p[3];
+        std::memcpy(p, mBatch.data() + at, sizeof p);
+        float x = p[0], y = p[1];
+        if (!screen) {
+            // Row vector times the matrix, then the viewport as the
+            // vertex program has it.
+            float c[4];
+            for (int j = 0; j < 4; ++j)
+                c[j] = p[0] * all.m[0][j] + p[1] * all.m[1][j] + p[2] * all.m[2][j] + all.m[3][j];
+            // Behind the eye, or cut by the near plane: no cheap answer.
+            if (!(c[3] > 1e-6f))
+                return std::nullopt;
+            x = static_cast<float>(v.x) + (c[0] / c[3] + 1.0f) * 0.5f * static_cast<float>(v.width);
+            y = static_cast<float>(v.y) +
+                (1.0f - c[1] / c[3]) * 0.5f * static_cast<float>(v.height);
+        }
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return std::nullopt;
+        if (at == 0) {
+            minX = maxX = x;
+            minY = maxY = y;
+        } else {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    // Far off the target: no rectangle is reached either way.
+    constexpr float kFar = 1e7f;
+    minX = std::clamp(minX, -kFar, kFar);
+    minY = std::clamp(minY, -kFar, kFar);
+    maxX = std::clamp(maxX, -kFar, kFar);
+    maxY = std::clamp(maxY, -kFar, kFar);
+    return GfxRect{static_cast<int32_t>(std::floor(minX)) - 2,
+                   static_cast<int32_t>(std::floor(minY)) - 2,
+                   static_cast<int32_t>(std::ceil(maxX)) + 2,
+                   static_cast<int32_t>(std::ceil(maxY)) + 2};
 }
 
 bool GlDevice::IsCut() const {

@@ -7,6 +7,7 @@
 #include "platform/graphics/gl/GlShared.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -103,6 +104,9 @@ private:
     std::vector<GfxRect> mRegion;
     // True while the target is the back buffer and a region is set.
     bool IsCut() const;
+    // The target pixels the batch can reach (a pixel to spare), or nothing
+    // where that cannot be told cheaply.
+    std::optional<GfxRect> BatchBounds() const;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include "platform/graphics/PixelConversion.h"
 #include "platform/graphics/gl/GlDevice.h"
+#include "platform/graphics/gl/PresentArea.h"
 #include "platform/log/PlatformLog.h"
 #include "platform/window/PictureFit.h"
 #include "platform/window/Window.h"
@@ -403,7 +404,13 @@ void GlPrimary::AttachGlBackBuffer(std::shared_ptr<GlBackBuffer> back) {
     mBack = std::move(back);
 }
 
-GfxResult GlPrimary::Present(GlBackBuffer& back) {
+bool GlPrimary::WindowKeepsPicture(const GlBackBuffer& back, int32_t windowWidth,
+                                   int32_t windowHeight) const {
+    return mWindowKept && mKeptWidth == windowWidth && mKeptHeight == windowHeight &&
+           mShown.lock().get() == &back;
+}
+
+GfxResult GlPrimary::Present(GlBackBuffer& back, std::span<const GfxRect> changed) {
     if (const GfxResult injected = mShared->faults->Enter("Present"); injected != kGfxOk)
         return injected;
     if (IsMarkedLost() || back.IsMarkedLost())
@@ -411,54 +418,117 @@ GfxResult GlPrimary::Present(GlBackBuffer& back) {
     if (!back.IsComplete() || !mShared->window)
         return E_FAIL;
     mShared->FlushDrawing();
+    Window& window = *mShared->window;
     int32_t windowW = 0, windowH = 0;
-    mShared->window->GetDrawableSize(windowW, windowH);
-    if (windowW <= 0 || windowH <= 0)
+    window.GetDrawableSize(windowW, windowH);
+    if (windowW <= 0 || windowH <= 0) {
+        mWindowKept = false;
         return E_FAIL;
+    }
     // Scaled to fit, aspect kept, centred; the bars are black. The window
     // reads the pointer through the same fit.
-    mShared->window->SetPictureSize(back.Width(), back.Height());
+    window.SetPictureSize(back.Width(), back.Height());
     const PictureFit fit(back.Width(), back.Height(), windowW, windowH);
-    const int32_t w = fit.Width();
-    const int32_t h = fit.Height();
-    const int32_t x = fit.Left();
-    const int32_t y = fit.Top();
+    const DrawableArea placement{fit.Left(), fit.Top(), fit.Width(), fit.Height()};
+    const bool stretched = placement.width != back.Width() || placement.height != back.Height();
+    // Row 0 of the back buffer is the top of the window.
+    const auto blitWhole = [&] {
+        glBlitFramebuffer(0, 0, back.Width(), back.Height(), placement.x,
+                          placement.y + placement.height, placement.x + placement.width,
+                          placement.y, GL_COLOR_BUFFER_BIT, stretched ? GL_LINEAR : GL_NEAREST);
+    };
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back.Framebuffer());
+    ++mShared->bindingsChanged;
+    ++mPresents;
+
+    // Only the changed rectangles, where the window's back buffer still holds
+    // the rest: the same whole blit, cut to the pixels the changes reach (so
+    // each pixel gets the value a whole present gives it), then only those
+    // shown.
+    if (!changed.empty() && WindowKeepsPicture(back, windowW, windowH)) {
+        std::vector<DrawableArea> areas;
+        areas.reserve(changed.size());
+        for (const GfxRect& rect : changed)
+            if (const DrawableArea area =
+                    PresentedArea(back.Width(), back.Height(), placement, rect);
+                !area.IsEmpty())
+                areas.push_back(area);
+        glEnable(GL_SCISSOR_TEST);
+        for (const DrawableArea& area : areas) {
+            glScissor(area.x, area.y, area.width, area.height);
+            blitWhole();
+        }
+        glDisable(GL_SCISSOR_TEST);
+        if (window.CopySubBuffers(areas)) {
+            ++mPartialPresents;
+            return kGfxOk;
+        }
+        // The copy failed on the way: the whole picture below.
+    }
+
     glDisable(GL_SCISSOR_TEST);
-    if (w != windowW || h != windowH) {
+    if (placement.width != windowW || placement.height != windowH) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back.Framebuffer());
-    // Row 0 of the back buffer is the top of the window.
-    glBlitFramebuffer(0, 0, back.Width(), back.Height(), x, y + h, x + w, y, GL_COLOR_BUFFER_BIT,
-                      (w == back.Width() && h == back.Height()) ? GL_NEAREST : GL_LINEAR);
-    mShared->window->SwapBuffers();
-    ++mShared->bindingsChanged;
-    ++mPresents;
+    blitWhole();
+    // Shown by a copy where the window can, so that its back buffer keeps
+    // the picture for the next present; else swapped, after which it holds
+    // nothing to build on. The first present at a new drawable size swaps:
+    // the driver learns a window's new size at a swap only.
+    const bool sameSize = mKeptWidth == windowW && mKeptHeight == windowH;
+    const DrawableArea whole{0, 0, windowW, windowH};
+    mWindowKept = sameSize && window.CopySubBuffers(std::span(&whole, 1));
+    if (!mWindowKept)
+        window.SwapBuffers();
+    mKeptWidth = windowW;
+    mKeptHeight = windowH;
     return kGfxOk;
 }
 
 GfxResult GlPrimary::Flip() {
+    return FlipOrPresent({});
+}
+
+GfxResult GlPrimary::FlipChanged(std::span<const GfxRect> changed) {
+    return FlipOrPresent(changed);
+}
+
+GfxResult GlPrimary::FlipOrPresent(std::span<const GfxRect> changed) {
     if (const GfxResult r = Check("Flip"); r != kGfxOk)
         return r;
     if (!mBack)
         return E_FAIL;
-    const GfxResult r = Present(*mBack);
+    const GfxResult r = Present(*mBack, changed);
     if (r == kGfxOk)
         mShown = mBack;
+    else
+        mWindowKept = false;
     return r;
 }
 
 GfxResult GlPrimary::Blt(const GfxRect* destArea, GraphicsSurface& source,
                          const GfxRect* sourceArea) {
+    return BltOrPresent(destArea, source, sourceArea, {});
+}
+
+GfxResult GlPrimary::BltChanged(const GfxRect* destArea, GraphicsSurface& source,
+                                std::span<const GfxRect> changed) {
+    return BltOrPresent(destArea, source, nullptr, changed);
+}
+
+GfxResult GlPrimary::BltOrPresent(const GfxRect* destArea, GraphicsSurface& source,
+                                  const GfxRect* sourceArea, std::span<const GfxRect> changed) {
     if (auto* back = dynamic_cast<GlBackBuffer*>(&source)) {
         if (const GfxResult r = Check("Blt"); r != kGfxOk)
             return r;
         // The whole back buffer goes to the window, wherever the window is.
-        const GfxResult r = Present(*back);
+        const GfxResult r = Present(*back, changed);
         if (r == kGfxOk)
             mShown = back->weak_from_this();
+        else
+            mWindowKept = false;
         return r;
     }
     return MemorySurface::Blt(destArea, source, sourceArea);

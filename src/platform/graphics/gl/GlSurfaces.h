@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -131,21 +132,39 @@ public:
     GfxResult Flip() override;
     GfxResult Blt(const GfxRect* destArea, GraphicsSurface& source,
                   const GfxRect* sourceArea) override;
+    GfxResult FlipChanged(std::span<const GfxRect> changed) override;
+    GfxResult BltChanged(const GfxRect* destArea, GraphicsSurface& source,
+                         std::span<const GfxRect> changed) override;
     void AttachGlBackBuffer(std::shared_ptr<GlBackBuffer> back);
     std::shared_ptr<GraphicsSurface> GetAttachedBackBuffer() override { return mBack; }
     uint32_t Presents() const { return mPresents; }
+    // Presents that showed only changed rectangles.
+    uint32_t PartialPresents() const { return mPartialPresents; }
 
 protected:
     GfxResult PullPixels(const GfxRect& area) override;
     GfxResult PushPixels(const GfxRect& area) override;
 
 private:
-    GfxResult Present(GlBackBuffer& back);
+    GfxResult Present(GlBackBuffer& back, std::span<const GfxRect> changed);
+    GfxResult FlipOrPresent(std::span<const GfxRect> changed);
+    GfxResult BltOrPresent(const GfxRect* destArea, GraphicsSurface& source,
+                           const GfxRect* sourceArea, std::span<const GfxRect> changed);
+    // Whether the window's back buffer still holds the picture of the last
+    // present, as shown, in a drawable of this size.
+    bool WindowKeepsPicture(const GlBackBuffer& back, int32_t windowWidth,
+                            int32_t windowHeight) const;
 
     std::shared_ptr<GlShared> mShared;
     std::shared_ptr<GlBackBuffer> mBack;
     std::weak_ptr<GlBackBuffer> mShown;
     uint32_t mPresents = 0;
+    uint32_t mPartialPresents = 0;
+    // The window's back buffer after the last present: kept (shown by a
+    // copy, not swapped away) and of which drawable size.
+    bool mWindowKept = false;
+    int32_t mKeptWidth = 0;
+    int32_t mKeptHeight = 0;
 };
 
 } // namespace platform

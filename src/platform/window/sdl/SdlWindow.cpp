@@ -84,8 +84,10 @@ bool SdlWindow::Create(const WindowSpec& spec) {
     mContext = SDL_GL_CreateContext(mWindow);
     if (!mContext)
         PlatformLog("No OpenGL 2.1 context for the main window: %s", SDL_GetError());
-    else
+    else {
         PinGlDriver();
+        mSubBufferCopy.Find(mWindow);
+    }
 
     WindowIcon ownIcon;
     if (!spec.icon)
@@ -522,6 +524,10 @@ bool SdlWindow::MakeGlCurrent() {
 void SdlWindow::SwapBuffers() {
     if (mWindow && mContext)
         SDL_GL_SwapWindow(mWindow);
+}
+
+bool SdlWindow::CopySubBuffers(std::span<const DrawableArea> areas) {
+    return mWindow && mContext && mSubBufferCopy.Copy(areas);
 }
 
 bool SdlWindow::SetSwapInterval(int interval) {

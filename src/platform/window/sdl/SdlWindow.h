@@ -2,6 +2,7 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "platform/window/sdl/GlxSubBufferCopy.h"
 #include "platform/window/sdl/X11Placement.h"
 
 #include <SDL_video.h>
@@ -66,6 +67,7 @@ public:
     bool HasGlContext() const override { return mContext != nullptr; }
     bool MakeGlCurrent() override;
     void SwapBuffers() override;
+    bool CopySubBuffers(std::span<const DrawableArea> areas) override;
     bool SetSwapInterval(int interval) override;
     int GetSwapInterval() const override;
     void GetDrawableSize(int32_t& width, int32_t& height) const override;
@@ -95,6 +97,7 @@ private:
 
     SDL_Window* mWindow = nullptr;
     SDL_GLContext mContext = nullptr;
+    GlxSubBufferCopy mSubBufferCopy;
     bool mVideoStarted = false;
     bool mCaptured = false;
     uint64_t mLastPump = 0;

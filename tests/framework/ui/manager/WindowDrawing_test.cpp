@@ -295,10 +295,21 @@ TEST_F(WindowDrawing, ChangedRectanglesMergeAndTheWholeScreenWins) {
     manager->InvalidateRect(TRect(15, 15, 105, 105));
     EXPECT_EQ(manager->GetDirtyRects(), (std::vector<TRect>{TRect(0, 0, 110, 110)}))
         << "a rectangle touching two joins them";
+    // Near ones whose joining adds little area join.
+    manager->InvalidateRect(TRect(300, 10, 310, 20));
+    manager->InvalidateRect(TRect(315, 10, 325, 22));
+    EXPECT_EQ(manager->GetDirtyRects(),
+              (std::vector<TRect>{TRect(0, 0, 110, 110), TRect(300, 10, 325, 22)}));
+    manager->InvalidateRect(TRect(500, 10, 510, 20));
+    EXPECT_EQ(manager->GetDirtyRects().size(), 3u) << "a far one stays apart";
+    Frame();
+    manager->InvalidateRect(TRect(0, 0, 110, 110));
     // Past the most kept, the nearest small ones join; the large one stays.
+    // Apart, no two of them are cheap to join.
     std::vector<TRect> small;
-    for (int i = 0; i < static_cast<int>(TWindowManager::kMaxDirtyRects); ++i)
-        small.emplace_back(200 + 20 * i, 300, 210 + 20 * i, 310 + i);
+    for (int i = 0; i <= static_cast<int>(TWindowManager::kMaxDirtyRects); ++i)
+        small.emplace_back(200 + 120 * (i % 8), 150 + 120 * (i / 8), 210 + 120 * (i % 8),
+                           160 + 120 * (i / 8) + i % 3);
     for (const TRect& r : small)
         manager->InvalidateRect(r);
     const std::vector<TRect>& kept = manager->GetDirtyRects();
