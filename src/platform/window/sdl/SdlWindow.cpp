@@ -1,6 +1,7 @@
 #include "platform/window/sdl/SdlWindow.h"
 
 #include "platform/process/DriverLeaks.h"
+#include "platform/process/RasterThreads.h"
 
 #include "platform/log/PlatformLog.h"
 #include "platform/time/TimeSource.h"
@@ -60,6 +61,7 @@ bool SdlWindow::Create(const WindowSpec& spec) {
     mError.clear();
     // Closing the window is a request the program answers, never an exit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    const RasterThreadLimit rasterThreads;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Fail("Cannot start the video system");
     mVideoStarted = true;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Mesa's software rasteriser (llvmpipe) starts one thread per processor and
+// wakes every one of them for each batch of drawing it finishes. A 2D game
+// at rest changes a few small rectangles a frame, so on a machine of many
+// processors most of its time went to those wake-ups: with four threads a
+// level at rest takes about half the processor time, and a busy board about
+// a tenth more. The driver reads the count when it starts, so the limit
+// stands while a window and its context are made and is taken back after
+// them: programs the game starts (a browser) inherit nothing. A value the
+// user set stays; other drivers ignore the variable.
+class RasterThreadLimit {
+public:
+    RasterThreadLimit();
+    ~RasterThreadLimit();
+    RasterThreadLimit(const RasterThreadLimit&) = delete;
+    RasterThreadLimit& operator=(const RasterThreadLimit&) = delete;
+
+private:
+    bool mSet = false;
+};
+
+// The count the limit sets on a machine of this many processors.
+std::string SoftwareRasterThreads(unsigned processors);
+
+} // namespace platform
