@@ -39,8 +39,12 @@ function RegisterEnter(text)
     RegisterConfirm()
 end
 
-local kRow = 290
-local kFigure = { x = 712, y = 276 }
+-- The avatar area: the buttons, the locks, the highlight and the figure,
+-- placed within it. It lies below the name field and its message, so that
+-- a press on the field reaches the field.
+local kArea = { x = 0, y = 260, w = 1024, h = 220 }
+local kRow = 30
+local kFigure = { x = 712, y = 16 }
 
 -- Each avatar's button: off, on, off and on under the pointer.
 local kAvatarPictures = {
@@ -60,6 +64,8 @@ local function AvatarButton(name, x, choose)
                     command = function()
                         gAvatarChoice = name
                         choose()
+                        -- The name can still be typed after an avatar is picked.
+                        RealSetFocus('edtName')
                     end }
 end
 
@@ -83,10 +89,10 @@ local dialog = {
     Label('lblMessage', '#', 160, 212, 700, 32, kMessageFont, kLeft),
     Label('lblAvatar', 'register_avatar', 160, 246, 400, 36, nil, kLeft),
     wndRegisterUser {
-        name = 'avatars', x = 0, y = 0, w = 1024, h = 768,
+        name = 'avatars', x = kArea.x, y = kArea.y, w = kArea.w, h = kArea.h,
         avatar_boy = kFigure, avatar_girl = kFigure, avatar_cat = kFigure, avatar_dog = kFigure,
         avatar_default = 'boy',
-        Bitmap { name = 'bmpPanelBase_h', image = 'gpx/register/highlight.png', x = 146, y = 276 },
+        Bitmap { name = 'bmpPanelBase_h', image = 'gpx/register/highlight.png', x = 146, y = 16 },
         -- One radio group: choosing an avatar turns the others off.
         BeginGroup(),
         AvatarButton('boy', 160, function() gfn_setAvatarBoy() end),

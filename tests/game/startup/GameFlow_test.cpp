@@ -18,6 +18,7 @@
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
+#include "framework/ui/widgets/TTextEdit.h"
 #include "game/board/clsTile.h"
 #include "game/progress/dtGameSettings.h"
 #include "platform/graphics/null/NullDevice.h"
@@ -299,15 +300,25 @@ protected:
     void FirstStart(std::vector<Step>& steps) {
         steps.push_back({"the register screen", [] {},
                          [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }});
+        // The name is typed in three goes: before the girl is picked,
+        // after it, and after a press on the field itself, as a player
+        // who picks the avatar halfway through the name types it.
         steps.push_back({"a name and the girl",
                          [this] {
-                             Type("Ana");
+                             Type("A");
                              ClickOn("btnAvatar_girl");
+                             Type("n");
+                             ClickOn("edtName");
+                             Type("a");
                          },
                          [this] {
                              // The avatars are one radio group: the girl
-                             // turned on turns the boy off.
-                             if (!ToggledOn("btnAvatar_girl"))
+                             // turned on turns the boy off. The step waits
+                             // for the whole name in the field.
+                             TWindow* field = Find("edtName");
+                             if (!ToggledOn("btnAvatar_girl") || !field ||
+                                 !field->IsKindOf(TTextEdit::GetClassId()) ||
+                                 static_cast<TTextEdit*>(field)->GetText().ToStd() != "Ana")
                                  return false;
                              if (ToggledOn("btnAvatar_boy"))
                                  mProblems.push_back("the boy stays chosen beside the girl");
