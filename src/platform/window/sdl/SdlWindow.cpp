@@ -1,6 +1,7 @@
 #include "platform/window/sdl/SdlWindow.h"
 
 #include "platform/process/DriverLeaks.h"
+#include "platform/process/LoadedCode.h"
 #include "platform/process/RasterThreads.h"
 
 #include "platform/log/PlatformLog.h"
@@ -89,6 +90,8 @@ bool SdlWindow::Create(const WindowSpec& spec) {
     else {
         PinGlDriver();
         mSubBufferCopy.Find(mWindow);
+        const size_t given = GiveBackLoadedCode();
+        PlatformLog("gave back %zu kB of loaded code", given / 1024);
     }
 
     WindowIcon ownIcon;
