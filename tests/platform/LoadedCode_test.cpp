@@ -84,7 +84,8 @@ protected:
         for (size_t i = 0; i < kBytes; ++i)
             bytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
         std::ofstream(mPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(kBytes));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(kBytes));
         mBytes = std::move(bytes);
         // Written out, as a library's file is: a page the system has not
         // written yet counts as dirty, and a dirty page is never given back.
