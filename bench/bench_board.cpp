@@ -14,8 +14,20 @@
 // quads as the board has tiles (love-quads), each timed in a run of its own,
 // their sum and the board's ratio to it.
 //
+// Then the level-won celebration over the same busy board, as the board
+// screen plays it: the score explosion where the score trail arrives and
+// the five fireworks, each launched when the one before it bursts (or by
+// the board screen's chance of one in a hundred a frame), their trails
+// and bursts updated and drawn over the tiles until the last burst has
+// died. Prints the celebration's mean and its heaviest second (the 63
+// frames, one second of the game clock, of the largest mean), the best of
+// the rounds, and its ratio to LÖVE's busy scene. The busy board is the
+// upper bound: in a game the board empties as the celebration plays.
+//
 // Uses the built pictures, clips and effects (the build's assets/) and the
-// offscreen video driver unless SDL_VIDEODRIVER says otherwise.
+// offscreen video driver unless SDL_VIDEODRIVER says otherwise; after an
+// offscreen run it runs again on a private X server when Xvfb is
+// installed.
 
 #include "framework/core/log/TLog.h"
 #include "framework/core/tasks/TClock.h"
@@ -32,11 +44,16 @@
 #include "support/DrawFrontDisplay.h"
 #include "support/FrameTimes.h"
 #include "support/LoveRun.h"
+#include "support/XServerRound.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/data/vlkXmlData.h"
+#include "velk/game/FxMap.h"
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
+#include "velk/particles/TParticleSystem.h"
 #include "velk/particles/vlkBoardFxServices.h"
+#include "velk/particles/vlkParticleFx.h"
+#include "velk/particles/vlkTrailBurstFx.h"
 
 #include <unistd.h>
 
@@ -57,13 +74,21 @@ constexpr int kRows = 12;
 constexpr int kCols = 11;
 constexpr int kVanishing = 40;
 
+// The board's effects by the build's effect list (fx.xml), on the bench's
+// seeded random numbers, silent, over the window's rectangle.
 class BenchServices : public vlkBoardFxServices {
 public:
     TString GetFxPath(const TString& name) override {
+        const TString listed = ::GetFxPath(name);
+        if (!listed.IsEmpty())
+            return TString(("::" + kAssets + listed.ToStd()).c_str());
         std::string key = name.ToStd();
         std::transform(key.begin(), key.end(), key.begin(), ::tolower);
         return TString(("::" + kAssets + "fx/tiles/" + key + ".xml").c_str());
     }
+    void PlayEffectSound(const TString&) override {}
+    uint32_t Random() override { return GameRandomNext(); }
+    TRect GetScreenRect() override { return TRect(0, 0, 1024, 768); }
 };
 
 const char* const kClipFiles[clsTile::kClipCount] = {
@@ -133,47 +158,200 @@ struct Round {
     int layers = 0;
 };
 
-Round RunBoard(TClock& clock) {
-    Round round;
-    std::vector<std::unique_ptr<clsTile>> tiles;
-    for (int slot = kCols; slot < (kRows + 1) * kCols; ++slot)
-        tiles.push_back(NewTile(slot));
-    TGraphics* graphics = TGraphics::Get();
-    std::vector<double> times;
-    uint32_t now = 0;
-    std::vector<size_t> gone;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        const double start = Now();
-        now += 16;
-        clock.SetTime(now);
+// The busy board: 132 tiles updated and drawn every frame, 40 of them
+// vanishing every 60 frames and replaced 30 frames later.
+class BusyBoard {
+public:
+    BusyBoard() {
+        for (int slot = kCols; slot < (kRows + 1) * kCols; ++slot)
+            mTiles.push_back(NewTile(slot));
+    }
+
+    // The frame's changes and the tiles' update, on the game clock.
+    void Update(TClock& clock, int frame) {
+        mNow += 16;
+        clock.SetTime(mNow);
         if (frame % 60 == 10) {
-            gone.clear();
+            mGone.clear();
             for (int i = 0; i < kVanishing; ++i) {
-                const size_t at = static_cast<size_t>(RandomBelow(static_cast<int>(tiles.size())));
-                if (std::find(gone.begin(), gone.end(), at) == gone.end()) {
-                    gone.push_back(at);
-                    tiles[at]->SetState(kTileStateVanish);
+                const size_t at = static_cast<size_t>(RandomBelow(static_cast<int>(mTiles.size())));
+                if (std::find(mGone.begin(), mGone.end(), at) == mGone.end()) {
+                    mGone.push_back(at);
+                    mTiles[at]->SetState(kTileStateVanish);
                 }
             }
         } else if (frame % 60 == 40) {
-            for (size_t at : gone)
-                tiles[at] = NewTile(static_cast<int>(at) + kCols);
+            for (size_t at : mGone)
+                mTiles[at] = NewTile(static_cast<int>(at) + kCols);
         }
-        for (auto& tile : tiles)
+        for (auto& tile : mTiles)
             tile->Update(16);
+    }
+
+    void Draw() {
+        for (auto& tile : mTiles)
+            tile->Draw();
+    }
+
+    int Layers() const {
+        int layers = 0;
+        for (const auto& tile : mTiles)
+            layers += (tile->GetUnderLayer() ? 1 : 0) + (tile->GetCurrentClip() ? 1 : 0);
+        return layers;
+    }
+
+private:
+    std::vector<std::unique_ptr<clsTile>> mTiles;
+    std::vector<size_t> mGone;
+    uint32_t mNow = 0;
+};
+
+Round RunBoard(TClock& clock) {
+    Round round;
+    BusyBoard board;
+    TGraphics* graphics = TGraphics::Get();
+    std::vector<double> times;
+    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
+        const double start = Now();
+        board.Update(clock, frame);
         if (graphics->BeginDraw()) {
             graphics->Begin2d();
-            for (auto& tile : tiles)
-                tile->Draw();
+            board.Draw();
             graphics->End2d();
             graphics->EndDraw(true);
         }
         times.push_back((Now() - start) * 1000.0);
     }
-    for (auto& tile : tiles)
-        round.layers += (tile->GetUnderLayer() ? 1 : 0) + (tile->GetCurrentClip() ? 1 : 0);
+    round.layers = board.Layers();
     round.figures = SummariseFrames(times);
     return round;
+}
+
+// The celebration as the board screen plays it once the score trail has
+// arrived: the score explosion and the first firework at once, each next
+// firework launched when the one before bursts or by a chance of 10 in
+// 1000 a frame.
+constexpr int kFireworks = 5;
+constexpr int kFireworkChanceIn1000 = 10;
+// One second of the game clock at 16 ms a frame.
+constexpr int kSecondFrames = 63;
+// A celebration that has not ended after this many frames is cut there.
+constexpr int kCelebrationLimit = 1200;
+
+struct Celebration {
+    double meanMs = 0;
+    double heaviestSecondMs = 0;
+    int frames = 0;
+    int mostParticles = 0;
+};
+
+int LiveParticles(TParticleSystem* system) {
+    int count = 0;
+    for (int32_t i = 0; system && i < system->GetEmitterCount(); ++i)
+        for (const TParticle& particle : system->GetEmitter(i)->GetParticles())
+            count += particle.state == TParticle::kLiving ? 1 : 0;
+    return count;
+}
+
+Celebration RunCelebration(TClock& clock) {
+    Celebration result;
+    BusyBoard board;
+    TGraphics* graphics = TGraphics::Get();
+    // The board at its busiest before the celebration starts.
+    for (int frame = 0; frame < kWarmUp; ++frame) {
+        board.Update(clock, frame);
+        if (graphics->BeginDraw()) {
+            graphics->Begin2d();
+            board.Draw();
+            graphics->End2d();
+            graphics->EndDraw(true);
+        }
+    }
+    std::vector<std::unique_ptr<vlkTrailBurstFx>> fireworks;
+    fireworks.push_back(std::make_unique<vlkTrailBurstFx>());
+    for (int i = 1; i < kFireworks; ++i)
+        fireworks.push_back(std::make_unique<vlkTrailBurstFx>(*fireworks[0]));
+    auto explosion = std::make_unique<TParticleSystem>();
+    if (explosion->LoadParticleSystem(vlkBoardFxServices::Get().GetFxPath(TString("ScoreXplot")))) {
+        explosion->Mirror();
+        explosion->SetPosition(512.0f, 60.0f, 0.0f);
+        explosion->SetActive(true);
+        explosion->SetVisible(true);
+        explosion->Restart();
+    } else {
+        explosion.reset();
+    }
+    for (auto& firework : fireworks)
+        firework->PickRandomFirework();
+    fireworks[0]->Launch();
+    // An effect whose picture did not load would draw nothing and flatter
+    // the figure.
+    int bare = 0;
+    for (auto& firework : fireworks)
+        for (TParticleSystem* system :
+             {firework->GetBurst(), firework->GetTrail()->GetParticleSystem(), explosion.get()})
+            for (int32_t i = 0; system && i < system->GetEmitterCount(); ++i)
+                bare += system->GetEmitter(i)->GetTexture() ? 0 : 1;
+    if (bare > 0 || !explosion)
+        std::printf("  celebration: %d emitters without a picture%s\n", bare,
+                    explosion ? "" : ", no score explosion");
+
+    std::vector<double> times;
+    for (int frame = kWarmUp; frame < kWarmUp + kCelebrationLimit; ++frame) {
+        const double start = Now();
+        board.Update(clock, frame);
+        for (auto& firework : fireworks)
+            firework->Update(16);
+        for (int i = 0; i + 1 < kFireworks; ++i) {
+            vlkTrailBurstFx* current = fireworks[i].get();
+            vlkTrailBurstFx* next = fireworks[i + 1].get();
+            if (next->IsDone() || next->IsActive())
+                continue;
+            if (current->IsBursting() || RandomBelow(1000) < kFireworkChanceIn1000)
+                next->Launch();
+        }
+        if (explosion)
+            explosion->Update(16);
+        if (graphics->BeginDraw()) {
+            graphics->Begin2d();
+            board.Draw();
+            if (explosion)
+                explosion->Draw();
+            for (auto& firework : fireworks)
+                firework->Draw();
+            graphics->End2d();
+            graphics->EndDraw(true);
+        }
+        times.push_back((Now() - start) * 1000.0);
+        int particles = explosion && explosion->IsActive() ? LiveParticles(explosion.get()) : 0;
+        bool active = false;
+        for (auto& firework : fireworks) {
+            active = active || firework->IsActive();
+            if (firework->GetTrail() && firework->GetTrail()->IsActive())
+                particles += LiveParticles(firework->GetTrail()->GetParticleSystem());
+            if (firework->GetBurst()->IsActive())
+                particles += LiveParticles(firework->GetBurst());
+        }
+        result.mostParticles = std::max(result.mostParticles, particles);
+        if (!active)
+            break;
+    }
+    result.frames = static_cast<int>(times.size());
+    double sum = 0;
+    for (const double ms : times)
+        sum += ms;
+    result.meanMs = times.empty() ? 0 : sum / static_cast<double>(times.size());
+    const size_t window = std::min<size_t>(kSecondFrames, times.size());
+    double inWindow = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        inWindow += times[i];
+        if (i >= window)
+            inWindow -= times[i - window];
+        if (i + 1 >= window)
+            result.heaviestSecondMs =
+                std::max(result.heaviestSecondMs, inWindow / static_cast<double>(window));
+    }
+    return result;
 }
 
 FrameFigures RunSprites(int count) {
@@ -231,15 +409,16 @@ void RunLoveBusy(LoveBusy& best) {
         best.quadsMs = q;
 }
 
-} // namespace
-
-int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+int RunBench(int, char**) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("bench_board-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     StartLog(folder.string().c_str());
-    std::printf("bench_board: 11 x 12 tiles updated and drawn, 40 vanishing every second\n");
+    std::printf("bench_board: 11 x 12 tiles updated and drawn, 40 vanishing every second, then "
+                "the celebration over them (SDL_VIDEODRIVER=%s)\n",
+                driver ? driver : "(default)");
+    LoadFxMap(TString(("::" + kAssets + "fx.xml").c_str()));
 
     int status = 1;
     {
@@ -256,6 +435,7 @@ int main() {
             ScopedGameRandom random(2026);
             if (SetUpGame(folder)) {
                 Round best;
+                Celebration celebration;
                 FrameFigures sprites;
                 LoveBusy love;
                 const bool haveLove = HaveLove("/work/shared/bench/love-particles") &&
@@ -269,6 +449,9 @@ int main() {
                     const FrameFigures reference = RunSprites(std::max(best.layers, 1));
                     if (r == 0 || reference.medianMs < sprites.medianMs)
                         sprites = reference;
+                    const Celebration played = RunCelebration(clock);
+                    if (r == 0 || played.heaviestSecondMs < celebration.heaviestSecondMs)
+                        celebration = played;
                 }
                 std::printf("  board:   %.3f ms a frame (median; mean of the first %d %.3f ms; "
                             "slowest %.3f ms), %d layers drawn\n",
@@ -278,6 +461,11 @@ int main() {
                             "the first %d %.3f ms)\n",
                             sprites.medianMs, std::max(best.layers, 1), kFrames,
                             sprites.meanFirstMs);
+                std::printf("  celebration over the board: %.3f ms a frame (mean of its %d "
+                            "frames), heaviest second %.3f ms a frame, at most %d particles "
+                            "living\n",
+                            celebration.meanMs, celebration.frames, celebration.heaviestSecondMs,
+                            celebration.mostParticles);
                 std::printf("  goal: under 6 ms for the board: %s\n",
                             best.figures.medianMs < 6.0 ? "met" : "NOT met");
                 if (love.particlesMs > 0 && love.quadsMs > 0) {
@@ -285,8 +473,10 @@ int main() {
                     std::printf("  LÖVE's busy scene: %.3f ms a frame (2000 particles %.3f ms + "
                                 "%d quads %.3f ms, best rounds)\n",
                                 loveMs, love.particlesMs, kRows * kCols, love.quadsMs);
-                    std::printf("  ratio board/LÖVE %.2f (goal <= 1)\n",
-                                best.figures.medianMs / loveMs);
+                    std::printf("  ratio board/LÖVE %.2f, celebration's heaviest second/LÖVE "
+                                "%.2f (goal <= 1 for both)\n",
+                                best.figures.medianMs / loveMs,
+                                celebration.heaviestSecondMs / loveMs);
                 }
                 status = 0;
             }
@@ -301,7 +491,15 @@ int main() {
         }
         TGraphics::Destroy();
     }
+    ClearFxMap();
     StartLog(nullptr);
     std::filesystem::remove_all(folder);
+    std::fflush(stdout);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunWithXServerRound(argc, argv, RunBench);
 }

@@ -356,6 +356,6 @@ std::vector<uint8_t> TTexture::GetPixels() const {
     bytes.resize(static_cast<size_t>(width) * height * 4);
     for (uint32_t y = 0; y < height; ++y)
         std::memcpy(bytes.data() + static_cast<size_t>(y) * width * 4,
-                    image.pixels.data() + static_cast<size_t>(y) * image.side * 4, width * 4);
+                    image.pixels.get() + static_cast<size_t>(y) * image.side * 4, width * 4);
     return bytes;
 }

@@ -14,10 +14,7 @@
 
 namespace {
 
-struct BufferFree {
-    void operator()(uint8_t* buffer) const { FreeImageBuffer(buffer); }
-};
-using Buffer = std::unique_ptr<uint8_t, BufferFree>;
+using Buffer = std::unique_ptr<uint8_t, TDecodedImage::Free>;
 
 bool Holds(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
@@ -205,8 +202,7 @@ bool TTextureData::Load(const TString& fullName, const TString& maskName,
         return false;
 
     if (decodeOnly) {
-        const size_t bytes = static_cast<size_t>(side) * side * 4;
-        decodeOnly->pixels.assign(image.pixels.get(), image.pixels.get() + bytes);
+        decodeOnly->pixels = std::move(image.pixels);
         decodeOnly->side = image.side;
         decodeOnly->width = image.width;
         decodeOnly->height = image.height;

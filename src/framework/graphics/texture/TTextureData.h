@@ -2,8 +2,10 @@
 
 #include "framework/core/math/TRect.h"
 #include "framework/core/text/TString.h"
+#include "framework/graphics/texture/TImageBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Texture flags (one byte).
@@ -20,7 +22,12 @@ inline constexpr uint32_t kMaxPlainTextureSide = 1024;
 // A decoded picture as the image loader leaves it: the square buffer's
 // pixels (blue, green, red, alpha), its side and the image's size.
 struct TDecodedImage {
-    std::vector<uint8_t> pixels;
+    struct Free {
+        void operator()(uint8_t* buffer) const { FreeImageBuffer(buffer); }
+    };
+    // The decoder's own buffer, side x side pixels, kept as it is: a
+    // picture decoded for its size or pixels is not copied once more.
+    std::unique_ptr<uint8_t, Free> pixels;
     int32_t side = 0;
     int32_t width = 0;
     int32_t height = 0;

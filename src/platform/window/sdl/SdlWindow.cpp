@@ -1,6 +1,7 @@
 #include "platform/window/sdl/SdlWindow.h"
 
 #include "platform/process/DriverLeaks.h"
+#include "platform/process/LoadedCode.h"
 #include "platform/process/RasterThreads.h"
 
 #include "platform/log/PlatformLog.h"
@@ -89,6 +90,12 @@ bool SdlWindow::Create(const WindowSpec& spec) {
     else {
         PinGlDriver();
         mSubBufferCopy.Find(mWindow);
+        // The driver and its shader compiler are loaded now: what their
+        // start-up ran once leaves the resident memory before the pictures
+        // and the first frame add theirs.
+        const size_t given = GiveBackLoadedCode();
+        PlatformLog("The window's driver loaded; %zu kB of code run once at its start given back",
+                    given / 1024);
     }
 
     WindowIcon ownIcon;
