@@ -6,6 +6,9 @@
 //   random  clicks an open tile at random every 400-600 ms;
 //   casual  clicks every 500-700 ms and remembers the last 6 faces it saw;
 //   good    clicks every 300-400 ms and remembers the last 16.
+// A persona follows the level's turn: a tile clicked in it takes no second
+// click, and only the good player knows that a match stays open for more of
+// its face (the others start their next pair at once).
 // A persona sees what the screen shows: the faces of tiles whose picture is
 // up (a face-down tile shows its back). It clicks a remembered pair when it
 // knows one, a lone power tile it sees, else an unknown tile, and answers
@@ -75,12 +78,17 @@ struct Persona {
     uint32_t fastestMs;
     uint32_t slowestMs;
     size_t memory; // faces remembered; 0 remembers nothing
+    // Knows that a match stays open for more of its face: extends it with a
+    // remembered mate, else lets it score before the next pair. A persona
+    // that does not starts its next pair at once (a tile of another face
+    // ends the group as a miss).
+    bool chains;
 };
 
 constexpr Persona kPersonas[] = {
-    {"random", 400, 600, 0},
-    {"casual", 500, 700, 6},
-    {"good", 300, 400, 16},
+    {"random", 400, 600, 0, false},
+    {"casual", 500, 700, 6, false},
+    {"good", 300, 400, 16, true},
 };
 
 struct Mode {
@@ -366,7 +374,7 @@ private:
         // was scored or turned back.
         const std::vector<int>& turn = Level()->GetClicks();
         int slot = -1;
-        if (!turn.empty()) {
+        if (!turn.empty() && (turn.size() < 2 || mPersona.chains)) {
             // The next tile of the group: the face's mate from memory.
             const int face = TurnFace(turn);
             if (mPersona.memory > 0 && face != 0) {
@@ -378,7 +386,7 @@ private:
             mPlanned = -1;
             // A matched group with no known mate is left to score; a lone
             // first tile gets a guess.
-            if (slot < 0 && (turn.size() < 2 || mPersona.memory == 0))
+            if (slot < 0 && turn.size() < 2)
                 slot = RandomOpen(-1);
         } else {
             mPlanned = -1;
