@@ -98,7 +98,7 @@ TEST_F(GameDataLintTest, BrokenVariants_AreReported) {
          "board 3 is 11 x 11 (11 x 12 wanted)"},
         {"classic.xml", "<tiles>star,diamond,shamrock</tiles>", "<tiles>star,moon,shamrock</tiles>",
          "classic.xml: level 1: tile 2 has no known kind name"},
-        {"classic.xml", "<quota>22</quota>", "<quota>90</quota>",
+        {"classic.xml", "<quota>28</quota>", "<quota>90</quota>",
          "classic.xml: level 1: quota 90 is beyond a paced player"},
         // The last record comes a step past the table: faster by the board's factor.
         {"config.xml", "<factorDecreaseTime>0.90</factorDecreaseTime>",
