@@ -6,6 +6,9 @@
 //   random  clicks an open tile at random every 400-600 ms;
 //   casual  clicks every 500-700 ms and remembers the last 6 faces it saw;
 //   good    clicks every 300-400 ms and remembers the last 16.
+// A persona follows the level's turn: a tile clicked in it takes no second
+// click, and only the good player knows that a match stays open for more of
+// its face (the others start their next pair at once).
 // A persona sees what the screen shows: the faces of tiles whose picture is
 // up (a face-down tile shows its back). It clicks a remembered pair when it
 // knows one, a lone power tile it sees, else an unknown tile, and answers
@@ -75,12 +78,17 @@ struct Persona {
     uint32_t fastestMs;
     uint32_t slowestMs;
     size_t memory; // faces remembered; 0 remembers nothing
+    // Knows that a match stays open for more of its face: extends it with a
+    // remembered mate, else lets it score before the next pair. A persona
+    // that does not starts its next pair at once (a tile of another face
+    // ends the group as a miss).
+    bool chains;
 };
 
 constexpr Persona kPersonas[] = {
-    {"random", 400, 600, 0},
-    {"casual", 500, 700, 6},
-    {"good", 300, 400, 16},
+    {"random", 400, 600, 0, false},
+    {"casual", 500, 700, 6, false},
+    {"good", 300, 400, 16, true},
 };
 
 struct Mode {
@@ -208,6 +216,11 @@ private:
         const BoardSlots& s = Slots();
         if (s.kind[slot] == 0 || !s.tile[slot] || s.busy[slot] != 0)
             return false;
+        // A tile already in the turn takes no second click (the level
+        // ignores it): a player does not click a matched tile again.
+        const std::vector<int>& clicks = Level()->GetClicks();
+        if (std::find(clicks.begin(), clicks.end(), slot) != clicks.end())
+            return false;
         if (s.kind[slot] > kTileMushroom)
             return true;
         if (s.command[slot] != kCmdNone)
@@ -286,12 +299,36 @@ private:
         return true;
     }
 
-    // A remembered slot of the kind, clickable and not `other`; -1 if none.
+    // A remembered slot of the kind, clickable and not `other` (on Rome a
+    // marked one first); -1 if none.
     int Remembered(int kind, int other) const {
-        for (auto it = mMemory.rbegin(); it != mMemory.rend(); ++it)
-            if (it->kind == kind && it->slot != other && Clickable(it->slot))
-                return it->slot;
+        for (int pass = mRome ? 0 : 1; pass < 2; ++pass)
+            for (auto it = mMemory.rbegin(); it != mMemory.rend(); ++it)
+                if (it->kind == kind && it->slot != other && Clickable(it->slot) &&
+                    (pass == 1 || Marked(it->slot)))
+                    return it->slot;
         return -1;
+    }
+
+    bool Known(int slot) const {
+        return std::any_of(mMemory.begin(), mMemory.end(),
+                           [&](const Seen& seen) { return seen.slot == slot; });
+    }
+
+    // On Rome, a marked tile to open a turn with when no known pair holds
+    // a mark: one not seen yet first; -1 if no mark is left to click.
+    int MarkedGuess() {
+        std::vector<int> unknown;
+        std::vector<int> known;
+        const BoardSlots& s = Slots();
+        for (int slot = Level()->GetGeometry()->col; slot < s.Size(); ++slot)
+            if (Marked(slot) && Clickable(slot))
+                (Known(slot) ? known : unknown).push_back(slot);
+        const std::vector<int>& pool = unknown.empty() ? known : unknown;
+        if (pool.empty())
+            return -1;
+        std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+        return pool[pick(mRandom)];
     }
 
     int RandomOpen(int other) {
@@ -319,25 +356,45 @@ private:
         return pool[pick(mRandom)];
     }
 
-    // One click; false when there was nothing to click.
+    // The face a turn's group is of: its first plain tile's; 0 if none.
+    int TurnFace(const std::vector<int>& turn) const {
+        const BoardSlots& s = Slots();
+        for (int slot : turn)
+            if (s.Contains(slot) && s.kind[slot] >= kTileStar && s.kind[slot] <= kTileMushroom)
+                return s.kind[slot];
+        return 0;
+    }
+
+    // One click; false when there was nothing to click (or, for a persona
+    // with a memory, when it lets a matched group score).
     bool Click() {
         mClassic = Level()->GetGeometry() && dynamic_cast<lvCorvaloClassic*>(Level()) != nullptr;
         const BoardSlots& s = Slots();
+        // The level's own turn: the tiles clicked since the last group
+        // was scored or turned back.
+        const std::vector<int>& turn = Level()->GetClicks();
         int slot = -1;
-        if (mFirst >= 0 && (!s.Contains(mFirst) || s.kind[mFirst] == 0))
-            mFirst = -1;
-        if (mFirst >= 0) {
-            // The second of a pair: the first's face from memory.
-            slot = mPlanned >= 0 && Clickable(mPlanned) ? mPlanned : -1;
-            if (slot < 0 && mPersona.memory > 0 && s.kind[mFirst] <= kTileMushroom)
-                slot = Remembered(s.kind[mFirst], mFirst);
-            if (slot < 0)
-                slot = RandomOpen(mFirst);
-            mFirst = -1;
+        if (!turn.empty() && (turn.size() < 2 || mPersona.chains)) {
+            // The next tile of the group: the face's mate from memory.
+            const int face = TurnFace(turn);
+            if (mPersona.memory > 0 && face != 0) {
+                if (mPlanned >= 0 && Clickable(mPlanned) && s.kind[mPlanned] == face)
+                    slot = mPlanned;
+                else
+                    slot = Remembered(face, -1);
+            }
             mPlanned = -1;
+            // A matched group with no known mate is left to score; a lone
+            // first tile gets a guess.
+            if (slot < 0 && turn.size() < 2)
+                slot = RandomOpen(-1);
         } else {
+            mPlanned = -1;
             // A known pair (on Rome one on a mark first), or a power tile.
             for (int pass = mRome ? 0 : 1; pass < 2 && slot < 0 && mPersona.memory > 0; ++pass) {
+                // On Rome a pair without a mark only waits for the marks.
+                if (pass == 1 && mRome && (slot = MarkedGuess()) >= 0)
+                    break;
                 for (auto it = mMemory.rbegin(); it != mMemory.rend() && slot < 0; ++it) {
                     if (!Clickable(it->slot))
                         continue;
@@ -357,14 +414,9 @@ private:
             }
             if (slot < 0)
                 slot = RandomOpen(-1);
-            if (slot >= 0 && s.kind[slot] != kTileSidewinder && s.kind[slot] != kTileShowtime &&
-                s.kind[slot] != kTileFreeze)
-                mFirst = slot;
         }
-        if (slot < 0) {
-            mFirst = -1;
+        if (slot < 0)
             return false;
-        }
         ClickSlot(slot);
         return true;
     }
@@ -415,7 +467,6 @@ private:
     std::unique_ptr<FakeBoardScreen> mScreen;
     std::unique_ptr<gmCorvalo> mGame;
     std::deque<Seen> mMemory;
-    int mFirst = -1;
     int mPlanned = -1;
     bool mClassic = false;
     bool mTrace = false;

@@ -98,7 +98,7 @@ TEST_F(GameDataLintTest, BrokenVariants_AreReported) {
          "board 3 is 11 x 11 (11 x 12 wanted)"},
         {"classic.xml", "<tiles>star,diamond,shamrock</tiles>", "<tiles>star,moon,shamrock</tiles>",
          "classic.xml: level 1: tile 2 has no known kind name"},
-        {"classic.xml", "<quota>22</quota>", "<quota>90</quota>",
+        {"classic.xml", "<quota>28</quota>", "<quota>90</quota>",
          "classic.xml: level 1: quota 90 is beyond a paced player"},
         // The last record comes a step past the table: faster by the board's factor.
         {"config.xml", "<factorDecreaseTime>0.90</factorDecreaseTime>",
@@ -122,7 +122,7 @@ TEST_F(GameDataLintTest, BrokenVariants_AreReported) {
         {"rome.xml", "<gpx>3</gpx>", "<gpx>99</gpx>", "rome.xml: level 3: gpx 99 names no row"},
         {"romegpx.xml", "<board name=\"1\"><gpx>1,", "<board name=\"1\"><gpx>",
          "rome.xml: level 1: gpx row 1 has 66 slots for a board of 63"},
-        {"rome.xml", "<timer><mode1>120</mode1>", "<timer><mode1>20</mode1>",
+        {"rome.xml", "<timer><mode1>110</mode1>", "<timer><mode1>20</mode1>",
          "marks (a paced player clears 8.8 in 20 s)"},
         {"joker.xml", "<level name=\"1\"><mode>1</mode>", "<level name=\"1\"><mode>4</mode>",
          "joker.xml: level 1: mode 4 is no board layout (1 to 3); dropped"},
