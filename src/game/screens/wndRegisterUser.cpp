@@ -155,14 +155,6 @@ void wndRegisterUser::SelectAvatar(int32_t code) {
 }
 
 bool wndRegisterUser::OnAnimate() {
-    // The screen is drawn again when what it shows changes, not at every
-    // tick: the figure's frames come far less often than the ticks, and
-    // the windows on it ask for their own changes.
-    const uint64_t look = mFigure ? mFigure->GetLook() : 0;
-    if (look != mFigureLook) {
-        mFigureLook = look;
-        InvalidateWindows();
-    }
     if (mHighlight) {
         bool over = false;
         for (const auto& entry : mEntries)
@@ -172,6 +164,14 @@ bool wndRegisterUser::OnAnimate() {
             mHighlight->SetAlpha(alpha);
     }
     return true;
+}
+
+void wndRegisterUser::OnBeforeFrame() {
+    // The figure's frames come far less often than the ticks, and the
+    // windows on the screen ask for their own changes: a frame draws the
+    // figure's old and new places alone, and nothing while it stands.
+    const TRect screen = GetScreenRect();
+    mFigureWatch.Check({mFigure.get()}, TPoint(screen.left, screen.top));
 }
 
 void wndRegisterUser::Draw() {

@@ -2,6 +2,7 @@
 
 #include "framework/core/math/TVector.h"
 #include "framework/ui/window/TWindow.h"
+#include "velk/display/vlkLookWatch.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     void PostInit(TWindowStyle& style) override;
     void Draw() override;
     bool OnAnimate() override;
+    // The figure is drawn again where it was and is, when it changes.
+    void OnBeforeFrame() override;
 
     // The avatar of that name (boy for any other text) becomes the choice
     // and its button is turned on.
@@ -77,8 +80,8 @@ private:
     int32_t mCurrentAvatar = 0;
     std::array<TVec2, 4> mPositions{};
     std::unique_ptr<vlkClip> mFigure;
-    // The figure's look when the screen last asked to be drawn.
-    uint64_t mFigureLook = 0;
+    // The figure's look and place when the screen was last drawn.
+    vlkLookWatch mFigureWatch;
     TImage* mHighlight = nullptr;
     std::vector<std::unique_ptr<AvatarEntry>> mEntries;
     int32_t mFigurePlays = 0;

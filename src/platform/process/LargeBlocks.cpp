@@ -4,15 +4,10 @@
 
 namespace platform {
 
-namespace {
-
-// The allocator's own starting threshold; fixing it turns off the raise.
-constexpr int kLargeBlockBytes = 128 * 1024;
-
-} // namespace
-
 void GiveBackLargeBlocks() {
-    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    // Fixing either value turns off the allocator's own raise of both.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapTopBytes));
 }
 
 } // namespace platform

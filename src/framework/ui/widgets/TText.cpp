@@ -128,8 +128,9 @@ void TText::SetText(const TString& text) {
     // The layout's own text: a derived window's GetText may answer another.
     if (!mLayout || text == mLayout->GetText())
         return;
-    // Every change is redrawn, also a text filled from empty.
-    InvalidateWindows();
+    // Every change is redrawn, also a text filled from empty. What a
+    // window draws is cut to its screen rectangle: that is all that changes.
+    InvalidateScreenRect(GetScreenRect());
     mLayout->SetText(text);
 }
 
@@ -145,7 +146,7 @@ void TText::SetColor(const TColor& color) {
     if (!mLayout || mLayout->GetColor() == color)
         return;
     mLayout->SetColor(color);
-    InvalidateWindows();
+    InvalidateScreenRect(GetScreenRect());
 }
 
 void TText::SetRotation(float degrees, int32_t originX, int32_t originY) {

@@ -38,7 +38,8 @@ public:
     bool OnMouseMove(TPoint point) override;
     bool OnMouseExit() override;
 
-    // Nothing without a layout; a change marks the screen dirty.
+    // Nothing without a layout; a change marks the window's screen
+    // rectangle changed.
     virtual void SetText(const TString& text);
     virtual TString GetText() const;
 

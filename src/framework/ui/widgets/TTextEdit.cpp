@@ -197,12 +197,12 @@ void TTextEdit::RefreshDisplay() {
         if (mBlinkClock.GetTime() % kBlinkPeriodMs < 401) {
             if (mCursorVisible) {
                 mCursorVisible = false;
-                InvalidateWindows();
+                InvalidateScreenRect(GetScreenRect());
             }
         } else {
             if (!mCursorVisible) {
                 mCursorVisible = true;
-                InvalidateWindows();
+                InvalidateScreenRect(GetScreenRect());
             }
             withCursor = mEditable;
         }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class TextEdits : public WidgetFixture {
@@ -228,6 +230,8 @@ TEST_F(TextEdits, TheCursorBlinksOnTheFieldsClock) {
     rig.time.Advance(800 - now % 800);
     field->OnAnimate();
     EXPECT_TRUE(manager->IsDirty()) << "just turned off";
+    EXPECT_FALSE(manager->IsWholeDirty()) << "the field's rectangle alone changed";
+    EXPECT_EQ(manager->GetDirtyRects(), std::vector<TRect>{field->GetScreenRect()});
     EXPECT_EQ(field->GetDisplayText().ToStd(), "ab");
 }
 

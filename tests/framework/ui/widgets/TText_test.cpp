@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class TextWindow : public WidgetFixture {
@@ -115,6 +118,32 @@ TEST_F(TextWindow, EveryChangeOfTheTextMarksTheScreenDirty) {
     EXPECT_FALSE(manager->IsDirty());
     text->SetColor(TColor(1, 1, 1, 1));
     EXPECT_TRUE(manager->IsDirty());
+}
+
+TEST_F(TextWindow, AChangeMarksTheTextsOwnRectangleAlone) {
+    // What a window draws is cut to its screen rectangle: a frame that
+    // draws that rectangle again shows the change.
+    TText* text = Make<TText>("x=30, y=50, w=200, h=40, label='#before'");
+    ASSERT_NE(text->GetLayout(), nullptr);
+    const TRect place = text->GetScreenRect();
+    ASSERT_LT(place.left, place.right);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"text", [&] { text->SetText("after"); }},
+        {"colour", [&] { text->SetColor(TColor(0.5f, 0.25f, 1, 1)); }},
+        {"text again", [&] { text->SetText(""); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Frame();
+        ASSERT_FALSE(manager->IsDirty());
+        c.change();
+        EXPECT_TRUE(manager->IsDirty());
+        EXPECT_FALSE(manager->IsWholeDirty());
+        EXPECT_EQ(manager->GetDirtyRects(), std::vector<TRect>{place});
+    }
 }
 
 TEST_F(TextWindow, ALinkPressesTheButtonItNamesOnce) {
