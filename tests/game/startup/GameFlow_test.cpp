@@ -14,6 +14,7 @@
 #include "game/startup/ShippedGameFixture.h"
 
 #include "framework/core/prefs/TPrefsDB.h"
+#include "framework/host/TGameState.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -495,6 +496,35 @@ TEST_F(GameFlowTest, EscapeLeavesEveryScreenAndEnterPressesItsMainButton) {
                      [this] { return Shows("scripts/quest_panel.lua", "wndQuestPanel"); }});
     steps.push_back({"Enter: the map", enter, [this] { return MapReady(); }});
     steps.push_back({"Escape: the menu", escape, [this] { return MenuReady(); }});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+}
+
+// The close question stops a level while it stands (its clock and rows
+// would go on behind it); No lets the level go on, or leaves it paused when
+// the question came over the pause pop-up.
+TEST_F(GameFlowTest, TheCloseQuestionHoldsTheLevel) {
+    const auto paused = [] {
+        TGameState* states = TGameState::GetInstance();
+        return states ? states->GetState(TString("pause")).ToStd() : std::string();
+    };
+    const auto close = [this] { mWindow->Inject(platform::kWmClose); };
+    const auto question = [this] { return TopName() == "scripts/quit_verify.lua"; };
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    steps.push_back({"the close question holds the level", close,
+                     [question, paused] { return question() && paused() == "1"; }});
+    steps.push_back({"No: the level goes on", Click("btnNo"),
+                     [this, paused] { return BoardReady() && paused() == "0"; }});
+    steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
+    steps.push_back({"the close question over pause", close, question});
+    steps.push_back({"No: still paused", Click("btnNo"),
+                     [this, paused] { return PauseOpen() && paused() == "1"; }});
+    steps.push_back({"Resume", Click("btnResume"),
+                     [this, paused] { return BoardReady() && paused() == "0"; }});
+    steps.push_back({"Pause again", Click("btnPause"), [this] { return PauseOpen(); }});
+    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
     EXPECT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
 }
