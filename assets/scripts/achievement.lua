@@ -9,20 +9,23 @@ function closeAchievements()
 end
 
 local kIconSize = 64
+-- The texts that stand on the night sky and the dark hills: light.
+local kLight = { 1, 0.95, 0.82, 1 }
 local board = {
     name = 'AchieveFade', x = 0, y = 0, w = 1024, h = 768,
-    Label('lblTitle', 'achievements_title', 262, 24, 500, 60, kTitleFont),
+    Label('lblTitle', 'achievements_title', 262, 24, 500, 60, { kTitleFont[1], kTitleFont[2], kLight }),
     Text { name = 'name', x = 60, y = 96, w = 460, h = 40, flags = kCentered,
-           font = { kTitleFont[1], 28, kTitleFont[3] } },
+           font = { kTitleFont[1], 28, kLight } },
     Text { name = 'AchieveQuantity', x = 640, y = 610, w = 140, h = 40,
-           flags = kCentered, font = { kTitleFont[1], 30, kTitleFont[3] } },
+           flags = kCentered, font = { kTitleFont[1], 30, kLight } },
     Text { name = 'txtAchieve1', x = 780, y = 140, w = 230, h = 44, flags = kCentered,
            font = { kTitleFont[1], 30, { 0.75, 0.32, 0.05, 1 } } },
     Text { name = 'txtAchieve2', x = 780, y = 190, w = 230, h = 70, flags = kCentered,
            font = { kTitleFont[1], 20, kTitleFont[3] } },
     Text { name = 'txtAchieve3', x = 780, y = 262, w = 230, h = 70, flags = kCentered,
            font = { kTitleFont[1], 20, kTitleFont[3] } },
-    Label('lblAchieveQuestMode', 'lblAchieveQuestMode', 60, 566, 460, 30),
+    Label('lblAchieveQuestMode', 'lblAchieveQuestMode', 60, 566, 460, 30,
+          { kTitleFont[1], 20, kLight }),
 }
 for n = 1, 20 do
     local column = math.fmod(n - 1, 5)

@@ -10,6 +10,9 @@ local kRowFont = { 'loc/en/font/helsinki.mvec', 26, { 0.25, 0.01, 0.23, 1 } }
 -- The list's names: the rows of the players shown, the others hidden; the
 -- current player's row highlighted and chosen.
 function UpdatePlayerChoices(current, count, names)
+    -- Who plays now (0 for the first player, -1 for nobody), whichever row
+    -- is chosen.
+    gPlayingPlayer = current
     for i = 1, gMaximumNumberOfPlayers do
         local name = names[i]
         EnableWindow('btnUser' .. i, name ~= nil)
@@ -48,11 +51,20 @@ local function DeletePlayer()
     if DoModal('scripts/confirm.lua') ~= 'yes' then
         return
     end
+    local playing = gPlayingPlayer or -1
     qvd_deleteUser(index)
+    -- Deleting makes the player before the deleted one current; whoever was
+    -- playing stays current while they are still there (one row up when a
+    -- player above them went).
+    if playing >= 0 and playing ~= index then
+        qvd_setCurrentUser(playing > index and playing - 1 or playing)
+    end
     -- There is always someone to play.
     while qvd_getNumUsers() == 0 do
         DoModal('scripts/register.lua')
     end
+    -- The progress in play is the current player's, never the deleted one's.
+    ReloadUserData()
     gfn_setPlayerChoices()
 end
 
@@ -79,8 +91,8 @@ MakeDialog {
         name = 'playerList', x = 0, y = 0, w = 1024, h = 768,
         unpack(rows),
     },
-    LabelledButton('btnNew', 'players_new', 192, 560, false, { command = NewPlayer }),
-    LabelledButton('btnDelete', 'players_delete', 362, 560, false, { command = DeletePlayer }),
-    LabelledButton('btnOk', 'common_ok', 532, 560, false, { default = true, command = PlayAsChosen }),
-    LabelledButton('btnCancel', 'common_cancel', 702, 560, false, { cancel = true, close = true }),
+    LabelledButton('btnNew', 'players_new', 177, 560, false, { command = NewPlayer }),
+    LabelledButton('btnDelete', 'players_delete', 347, 560, false, { command = DeletePlayer }),
+    LabelledButton('btnOk', 'common_ok', 517, 560, false, { default = true, command = PlayAsChosen }),
+    LabelledButton('btnCancel', 'common_cancel', 687, 560, false, { cancel = true, close = true }),
 }

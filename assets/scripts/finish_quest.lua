@@ -15,8 +15,10 @@ MakeDialog {
         Bitmap {
             name = 'bmpPanel', image = 'gpx/finish/panel.png', alpha = true, x = 252, y = 300,
             Label('lblFinishQuest', 'finish_quest_message', 30, 30, 460, 120, kTitleFont),
+            -- Enter and Escape press it too, once the panel shows.
             LabelledButton('btnBack', 'finish_quest_back', 180, 170, false,
-                           { command = function() gfn_onFinishQuest_Back() end }),
+                           { default = true, cancel = true,
+                             command = function() gfn_onFinishQuest_Back() end }),
         },
     },
 }

@@ -13,7 +13,7 @@ MakeDialog {
             name = 'bmpContainer', image = 'gpx/ui/panel_600x400.png', alpha = true,
             x = 212, y = 184,
             Label('lblTitle', 'instructions_title', 120, 14, 360, 60, kTitleFont),
-            Label('lblText', 'instructions_text', 60, 110, 480, 150),
+            Label('lblText', 'instructions_text', 50, 72, 500, 220),
             LabelledButton('btnOk', 'common_ok', 220, 300, false,
                            { default = true, cancel = true,
                              command = function() gfn_OnBackInstructions() end }),

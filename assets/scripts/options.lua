@@ -28,8 +28,10 @@ MakeDialog {
         VolumeSlider('sliderSoundLevel', 230, 163),
         Label('lblMusic', 'options_music', 60, 230, 160, 40, nil, left),
         VolumeSlider('sliderMusicLevel', 230, 233),
+        -- The only way out: Enter and Escape both press it (the sliders
+        -- act at once, so there is nothing to undo).
         LabelledButton('btnOk', 'common_ok', 220, 320, false, {
-            default = true,
+            default = true, cancel = true,
             command = function()
                 gfn_saveVolumeLevels()
                 CloseWindow()

@@ -97,6 +97,6 @@ MakeDialog {
     Bitmap { name = 'bmpBackground', image = 'gpx/menu/background.jpg', x = 0, y = 0 },
     wndQuickPlay(screen),
     LabelledButton('btnBack', 'common_back', 40, 690, false,
-                   { command = function() gfn_onQuickPlayButton_Back() end }),
+                   { cancel = true, command = function() gfn_onQuickPlayButton_Back() end }),
     Blocker(),
 }

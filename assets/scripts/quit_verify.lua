@@ -4,8 +4,14 @@ gQuitVerifyActive = 1
 
 ReadFile('scripts/common.lua')
 
+-- The game stands still while the question is open (a level's clock and
+-- its rows would go on behind it); No leaves it as it was.
+local wasPaused = GetState(kPause) == '1'
+SetState(kPause, true)
+
 local function KeepPlaying()
     gQuitVerifyActive = 0
+    SetState(kPause, wasPaused)
     CloseWindow()
 end
 

@@ -21,8 +21,10 @@ function MakeScoreCard(lastValue, lastCaption)
         Bitmap { name = 'bmpScoreCard', image = 'gpx/board/score_card.png', alpha = true,
                  x = 0, y = 0 },
         Label('Level Complete1', 'Level Complete1', 80, 20, 475, 62, kCardTitleFont),
-        -- The avatar stands on the lit stage, centred here.
-        Window { name = 'Avatar', x = 135, y = 230, w = 1, h = 1 },
+        -- The avatar's figure is placed by the top left of its frames
+        -- (150 x 170): this puts it in the middle of the lit stage, at
+        -- (135, 230), standing on the card.
+        Window { name = 'Avatar', x = 60, y = 145, w = 1, h = 1 },
         LabelledButton('btnContinue', 'score_card_continue', 360, 310, false, {
             default = true,
             command = function()

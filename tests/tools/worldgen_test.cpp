@@ -4,6 +4,7 @@
 
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -63,6 +64,51 @@ TEST_F(WorldgenTest, FullTable_MakesButtonsInNodeOrderWithTheirModes) {
     ASSERT_NE(fade, std::string::npos);
     EXPECT_GT(fade, lua.rfind("Blocker()"));
     EXPECT_NE(lua.find("opacity = 0", fade), std::string::npos);
+}
+
+// Back keeps the bottom-right corner while no plate lies there; a node in
+// that corner moves it up the right edge, clear of every plate, so that
+// the node can still be pressed. Escape presses it.
+TEST_F(WorldgenTest, BackStandsClearOfEveryNode) {
+    const auto backOf = [](const std::string& lua) {
+        const std::regex back(R"re(LabelledButton\('btnBack', 'worldmap_back', (\d+), (\d+), false,\s*\{ cancel = true,)re");
+        std::smatch m;
+        return std::regex_search(lua, m, back) ? std::make_pair(std::stoi(m[1]), std::stoi(m[2]))
+                                               : std::make_pair(-1, -1);
+    };
+    // The shipped table's shape (56 nodes), with node 56 moved to (x, y).
+    const auto table = [](int x, int y) {
+        std::string xml = Table(56);
+        const std::string at = "<node name=\"56\"><x>520</x><y>340</y>";
+        const size_t where = xml.find(at);
+        EXPECT_NE(where, std::string::npos);
+        if (where != std::string::npos)
+            xml.replace(where, at.size(),
+                        "<node name=\"56\"><x>" + std::to_string(x) + "</x><y>" +
+                            std::to_string(y) + "</y>");
+        return xml;
+    };
+    struct Case {
+        int x, y;          // node 56's centre
+        int backX, backY;  // where Back stands
+    };
+    for (const Case& c : {Case{500, 400, 854, 700},   // far away: the corner
+                          Case{860, 712, 854, 630},   // under the corner
+                          Case{1000, 690, 854, 600},  // under its right end
+                          Case{830, 690, 854, 610},   // beside it, within a plate's reach
+                          Case{820, 690, 854, 700}}) {  // just out of reach
+        const Plan plan = Read(table(c.x, c.y));
+        ASSERT_TRUE(plan.problems.empty()) << plan.problems.front();
+        const auto back = backOf(worldgen::WorldmapLua(plan));
+        EXPECT_EQ(back, std::make_pair(c.backX, c.backY)) << "node at " << c.x << "," << c.y;
+        // No plate within reach of the button where it stands.
+        for (const worldgen::Node& n : plan.nodes) {
+            const int dx = std::max({back.first - n.x, 0, n.x - (back.first + worldgen::kBackWidth)});
+            const int dy = std::max({back.second - n.y, 0, n.y - (back.second + worldgen::kBackHeight)});
+            EXPECT_GE(dx * dx + dy * dy, worldgen::kPlateReach * worldgen::kPlateReach)
+                << "node " << n.number << " under Back, node 56 at " << c.x << "," << c.y;
+        }
+    }
 }
 
 TEST_F(WorldgenTest, PathsRunThroughTheirWorldsNodes_RoadsFollowTheEdges) {

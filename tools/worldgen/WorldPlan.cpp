@@ -3,6 +3,7 @@
 #include "framework/core/text/TString.h"
 #include "framework/core/xml/TXmlNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -244,9 +245,12 @@ std::string WorldmapLua(const Plan& plan) {
            "    CloseWindow()\n"
            "end\n\n"
            "MakeDialog {\n"
-           "    wndMetamap(map),\n"
-           "    LabelledButton('btnBack', 'worldmap_back', 854, 700, false,\n"
-           "                   { command = function() gfn_onMetamapButton_Back() end }),\n"
+           "    wndMetamap(map),\n";
+    const Place back = BackButtonPlace(plan);
+    lua += "    LabelledButton('btnBack', 'worldmap_back', " + std::to_string(back.x) + ", " +
+           std::to_string(back.y) +
+           ", false,\n"
+           "                   { cancel = true, command = function() gfn_onMetamapButton_Back() end }),\n"
            "    Blocker(),\n"
            "    -- The end of the quest fades the whole map to black and back over\n"
            "    -- this; it waits see-through and lets every click through.\n"
@@ -255,6 +259,25 @@ std::string WorldmapLua(const Plan& plan) {
            "}\n"
            "BlockInput(true)\n";
     return lua;
+}
+
+Place BackButtonPlace(const Plan& plan) {
+    const auto clear = [&plan](int left, int top) {
+        for (const Node& node : plan.nodes) {
+            // The distance from the plate's centre to the button's rectangle.
+            const double dx = std::max({left - node.x, 0, node.x - (left + kBackWidth)});
+            const double dy = std::max({top - node.y, 0, node.y - (top + kBackHeight)});
+            if (std::hypot(dx, dy) < kPlateReach)
+                return false;
+        }
+        return true;
+    };
+    const int x = kMapWidth - kBackWidth - 10;
+    const int bottom = kMapHeight - kBackHeight - 20;
+    for (int y = bottom; y >= 10; y -= 10)
+        if (clear(x, y))
+            return {x, y};
+    return {x, bottom};
 }
 
 std::string PictureInput(const Plan& plan) {

@@ -61,6 +61,19 @@ Plan ReadPlan(const std::string& metamapFile);
 std::vector<Road> Roads(const Plan& plan);
 std::vector<PathPlan> Paths();
 
+// The world map's Back button: its side, and the top-left corner where it
+// stands. It keeps the bottom-right corner while no node's plate comes
+// near it there, else it moves up the right edge to the first place
+// clear of every plate (a node under it could not be pressed).
+constexpr int kBackWidth = 160;
+constexpr int kBackHeight = 48;
+// How far a node's plate on the map picture reaches from its centre.
+constexpr int kPlateReach = 34;
+struct Place {
+    int x = 0, y = 0;
+};
+Place BackButtonPlace(const Plan& plan);
+
 // The products, as the build writes them.
 std::string WorldmapLua(const Plan& plan);
 // Plain lines for the map picture: "world THEME CLOUDX CLOUDY", "road X1

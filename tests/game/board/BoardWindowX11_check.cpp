@@ -263,7 +263,7 @@ TEST_F(BoardWindow, PauseSlidesInAndReturnResumes) {
     EXPECT_TRUE(WaitUntil("the pause panel in place",
                           [&] {
                               Capture("pause-open");
-                              field = MeanColour("pause-open", 240, 415, 540, 30);
+                              field = MeanColour("pause-open", 240, 515, 540, 30);
                               return field[0] + field[1] + field[2] > 2.4;
                           }))
         << field[0] << " " << field[1] << " " << field[2];

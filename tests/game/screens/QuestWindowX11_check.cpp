@@ -11,6 +11,8 @@
 #include "support/XGameWindow.h"
 
 #include <fstream>
+#include <regex>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,8 +137,18 @@ protected:
         EXPECT_EQ(map.substr(map.size() - 2), "^1") << "the quest finished";
     }
 
-    // The map's Back (worldmap.lua).
-    static constexpr int kBackX = 854 + 80, kBackY = 700 + 24;
+    // The middle of the map's Back, where the built worldmap.lua places it
+    // (clear of the nodes' plates, so the place follows the node table).
+    static std::pair<int, int> BackCentre() {
+        const std::string lua = ReadWholeFile(CORVALO_BINARY_DIR "/assets/scripts/worldmap.lua");
+        std::smatch m;
+        const std::regex back(R"re(LabelledButton\('btnBack', 'worldmap_back', (\d+), (\d+),)re");
+        if (!std::regex_search(lua, m, back)) {
+            ADD_FAILURE() << "no Back in the built worldmap.lua";
+            return {854 + 80, 700 + 24};
+        }
+        return {std::stoi(m[1]) + 80, std::stoi(m[2]) + 24};
+    }
 
     // Whether the achievement board's first row of medals is lit where
     // won and grey where not.
@@ -289,7 +301,7 @@ TEST_F(QuestWindow, AFinishedQuestIsCelebratedOnce) {
     Launch();
     OpenQuest();
     WatchTheEndOfTheQuest("finished");
-    ASSERT_TRUE(ClickUntil(kBackX, kBackY, Closed("worldmap.lua"))) << RunLog();
+    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua"))) << RunLog();
     OpenQuest(2);
     CaptureOpenMap("finished-again");
     Wait(3000);
@@ -317,7 +329,7 @@ TEST_F(QuestWindow, AMapShortOfAButtonLogsTheErrorAndBackStillLeads) {
     ClickAt(node1.first, node1.second);
     Wait(1500);
     EXPECT_TRUE(IsOpen("worldmap.lua")) << "a press on the map is ignored";
-    ASSERT_TRUE(ClickUntil(kBackX, kBackY, Closed("worldmap.lua"))) << RunLog();
+    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua"))) << RunLog();
     Capture("short-back-to-menu");
     OpenQuest(2);
     EndCleanly();

@@ -19,6 +19,7 @@
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowMessage.h"
 #include "velk/GameStartup.h"
+#include "velk/display/vlkClip.h"
 #include "velk/globals/GameGlobals.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,7 @@ TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheL
     int phase = 0;
     std::string title, score, total, combo;
     bool avatarSpot = false;
+    TRect figure{}, card{}, plates{};
     RunGame("    gEnded = 0\n"
             "    function onEndLevel() gEnded = gEnded + 1 end\n"
             "    gVeil = ''\n"
@@ -214,6 +216,14 @@ TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheL
                     total = TextOf("lblTotalScore");
                     combo = TextOf("lblBestCombo");
                     avatarSpot = Find("Avatar") != nullptr;
+                    // Where the avatar's figure, the card and its score
+                    // plates stand on the screen.
+                    if (const vlkClip* clip = panel->GetAvatarClip())
+                        figure = const_cast<vlkClip*>(clip)->GetBounds();
+                    if (TWindow* picture = Find("bmpScoreCard"))
+                        card = picture->GetScreenRect();
+                    if (TWindow* caption = Find("lblScoreCaption"))
+                        plates = caption->GetScreenRect();
                     Press("btnContinue");
                     phase = 2;
                 } else if (phase == 2 && !panel->GetCard() && Global("gEnded") == "1") {
@@ -227,6 +237,12 @@ TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheL
     EXPECT_EQ("42000", total);
     EXPECT_EQ("12", combo);
     EXPECT_TRUE(avatarSpot);
+    // The figure stands on the card, left of the score plates.
+    ASSERT_GT(figure.right, figure.left) << "no figure on the card";
+    EXPECT_GE(figure.left, card.left);
+    EXPECT_GE(figure.top, card.top);
+    EXPECT_LE(figure.bottom, card.bottom) << "the figure hangs below the card";
+    EXPECT_LE(figure.right, plates.left) << "the figure stands over the score plates";
     // The veil: hidden as the panel starts, shown with the card.
     EXPECT_EQ("false true ", Global("gVeil"));
 }

@@ -14,19 +14,24 @@
 #include "game/startup/ShippedGameFixture.h"
 
 #include "framework/core/prefs/TPrefsDB.h"
+#include "framework/host/TGameState.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TTextEdit.h"
 #include "game/board/clsTile.h"
+#include "game/levels/LevelServices.h"
 #include "game/progress/dtGameSettings.h"
+#include "game/state/dtUserState.h"
 #include "platform/graphics/null/NullDevice.h"
 #include "platform/graphics/null/NullGraphicsSystem.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowMessage.h"
 #include "velk/GameStartup.h"
+#include "velk/globals/GameGlobals.h"
+#include "velk/settings/vlkGameSettings.h"
 
 #include "support/BoardTraceReader.h"
 #include "support/StoredQuestMap.h"
@@ -467,6 +472,130 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
                   mScreens.end())
             << chooser << ": " << Report();
     }
+}
+
+// Escape takes the way back of each screen that has one; Enter presses
+// the main button.
+TEST_F(GameFlowTest, EscapeLeavesEveryScreenAndEnterPressesItsMainButton) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    const auto escape = Press(platform::kVkEscape, 27);
+    const auto enter = Press(platform::kVkReturn, '\r');
+    MenuButton(steps, "btnOptions", "scripts/options.lua", "vlkOptionsDialog", escape);
+    MenuButton(steps, "btnOptions", "scripts/options.lua", "vlkOptionsDialog", enter);
+    MenuButton(steps, "btnQuickPlay", "scripts/quickplay.lua", "wndQuickPlay", escape);
+    MenuButton(steps, "btnAchievements", "scripts/achievement.lua", "wndAchievements", escape);
+    MenuButton(steps, "btnCredits", "scripts/credits.lua", "wndCreditsFade", escape);
+    MenuButton(steps, "btnInstructions", "scripts/instructions.lua", "wndInstructions", escape);
+    MenuButton(steps, "btnChangePlayer", "scripts/changeplayer.lua", "wndChangePlayer", escape);
+    MenuButton(steps, "btnMoreGames", "scripts/xsell.lua", "TXSellWindow", escape);
+    MenuButton(steps, "btnQuit", "scripts/quit_verify.lua", "", escape);
+    // The quest map: its first visit's panel, then the map, which Escape
+    // leaves too.
+    steps.push_back({"menu Quest: the quest panel", Click("btnQuest"),
+                     [this] { return Shows("scripts/quest_panel.lua", "wndQuestPanel"); }});
+    steps.push_back({"Enter: the map", enter, [this] { return MapReady(); }});
+    steps.push_back({"Escape: the menu", escape, [this] { return MenuReady(); }});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+}
+
+// The close question stops a level while it stands (its clock and rows
+// would go on behind it); No lets the level go on, or leaves it paused when
+// the question came over the pause pop-up.
+TEST_F(GameFlowTest, TheCloseQuestionHoldsTheLevel) {
+    const auto paused = [] {
+        TGameState* states = TGameState::GetInstance();
+        return states ? states->GetState(TString("pause")).ToStd() : std::string();
+    };
+    const auto close = [this] { mWindow->Inject(platform::kWmClose); };
+    const auto question = [this] { return TopName() == "scripts/quit_verify.lua"; };
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    steps.push_back({"the close question holds the level", close,
+                     [question, paused] { return question() && paused() == "1"; }});
+    steps.push_back({"No: the level goes on", Click("btnNo"),
+                     [this, paused] { return BoardReady() && paused() == "0"; }});
+    steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
+    steps.push_back({"the close question over pause", close, question});
+    steps.push_back({"No: still paused", Click("btnNo"),
+                     [this, paused] { return PauseOpen() && paused() == "1"; }});
+    steps.push_back({"Resume", Click("btnResume"),
+                     [this, paused] { return BoardReady() && paused() == "0"; }});
+    steps.push_back({"Pause again", Click("btnPause"), [this] { return PauseOpen(); }});
+    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+}
+
+// Change player: a player added and deleted again, or another one deleted,
+// leaves the one who was playing in play, with their own progress.
+TEST_F(GameFlowTest, DeletingAPlayerKeepsTheOneWhoPlays) {
+    const auto progressAvatar = [] {
+        ProgressStore* progress = GetLevelServices().progress;
+        dtUserState* user = progress ? progress->GetUserState() : nullptr;
+        return user ? user->avatar : -1;
+    };
+    const auto playing = [] {
+        return gGameSettings ? gGameSettings->GetCurrentUserName().ToStd() : std::string();
+    };
+    const auto changePlayer = [this] {
+        return Shows("scripts/changeplayer.lua", "wndChangePlayer") && Find("btnNew");
+    };
+    std::vector<Step> steps;
+    // Ana plays with the girl (avatar 1).
+    FirstStart(steps);
+    steps.push_back({"menu Change player", Click("btnChangePlayer"), changePlayer});
+    // A new player with the boy becomes the chosen one.
+    const auto addPlayer = [&](const char* name) {
+        steps.push_back({std::string("New player ") + name, Click("btnNew"),
+                         [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }});
+        steps.push_back({std::string("OK: ") + name + " plays",
+                         [this, name] {
+                             Type(name);
+                             Key(platform::kVkReturn, '\r');
+                         },
+                         [changePlayer, playing, name] {
+                             return changePlayer() && playing() == name;
+                         }});
+    };
+    const auto deleteChosen = [&](const std::string& what) {
+        steps.push_back({"Delete " + what + " asks", Click("btnDelete"),
+                         [this] { return TopName() == "scripts/confirm.lua"; }});
+        steps.push_back({"Yes", Click("btnYes"), changePlayer});
+    };
+    addPlayer("Bo");
+    deleteChosen("Bo, who plays");
+    steps.push_back({"Cancel: Ana plays, with her own progress", Click("btnCancel"),
+                     [this, playing, progressAvatar] {
+                         if (!MenuReady())
+                             return false;
+                         if (playing() != "Ana" || progressAvatar() != 1)
+                             mProblems.push_back("after Bo went: " + playing() + " plays, avatar " +
+                                                 std::to_string(progressAvatar()) + " in play");
+                         return true;
+                     }});
+    // Ana, Bo and Cy; Cy plays. Bo goes: Cy still plays.
+    steps.push_back({"menu Change player again", Click("btnChangePlayer"), changePlayer});
+    addPlayer("Bo");
+    addPlayer("Cy");
+    steps.push_back({"Bo's row", Click("btnUser2"), [this] { return ToggledOn("btnUser2"); }});
+    deleteChosen("Bo, who does not play");
+    // Cy's first visit: the intro.
+    steps.push_back({"Cancel: Cy's intro", Click("btnCancel"),
+                     [this] { return Shows("scripts/cutscene.lua", "wndCutscene"); }});
+    steps.push_back({"Skip: Cy plays", Click("btnSkip"),
+                     [this, playing, progressAvatar] {
+                         if (!MenuReady())
+                             return false;
+                         if (playing() != "Cy" || progressAvatar() != 0)
+                             mProblems.push_back("after Bo went: " + playing() + " plays, avatar " +
+                                                 std::to_string(progressAvatar()) + " in play");
+                         return true;
+                     }});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
 }
 
 // The same flow, played to a win on a game that draws: a player with perfect
