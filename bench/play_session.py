@@ -290,6 +290,9 @@ class Session:
     def to_menu(self):
         if self.count("open scripts/pause.lua") == self.count("closed scripts/pause.lua"):
             self.press_until("btnPause", "open scripts/pause.lua")
+        # The pause panel slides in from above for 250 ms: a click before it
+        # rests could meet How to play passing where Main menu will stand.
+        time.sleep(0.5)
         self.press_until("btnMainMenu", "open scripts/confirm.lua")
         self.press_until("btnYes", "closed scripts/confirm.lua: yes")
         self.wait("the menu", lambda: (self.board() or {}).get("closed"), 30)

@@ -73,6 +73,9 @@ protected:
     }
     void LeavePause(const std::string& name) {
         const size_t menus = Count("menu " + name + " avatar");
+        // The panel slides in from above: a click before it rests could
+        // meet How to play passing where Main menu will stand.
+        ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
         ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
         Capture("pause-question");
         ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
