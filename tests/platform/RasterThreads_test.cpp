@@ -1,4 +1,4 @@
-// The software rasteriser's thread count: at most four, at least one, set
+// The software rasteriser's thread count: at most two, at least one, set
 // only while the limit stands, and what the user set is kept.
 
 #include "platform/process/RasterThreads.h"
@@ -29,11 +29,11 @@ private:
     std::optional<std::string> mSaved;
 };
 
-TEST_F(RasterThreadsTest, OneToFourThreadsByTheProcessors) {
+TEST_F(RasterThreadsTest, OneOrTwoThreadsByTheProcessors) {
     const struct {
         unsigned processors;
         const char* threads;
-    } cases[] = {{0, "1"}, {1, "1"}, {2, "2"}, {4, "4"}, {8, "4"}, {64, "4"}};
+    } cases[] = {{0, "1"}, {1, "1"}, {2, "2"}, {4, "2"}, {8, "2"}, {64, "2"}};
     for (const auto& c : cases)
         EXPECT_EQ(c.threads, platform::SoftwareRasterThreads(c.processors)) << c.processors;
 }
@@ -45,7 +45,7 @@ TEST_F(RasterThreadsTest, SetWhileTheLimitStandsAndTheUsersValueKept) {
         const char* value = std::getenv("LP_NUM_THREADS");
         ASSERT_NE(nullptr, value);
         EXPECT_GE(std::atoi(value), 1);
-        EXPECT_LE(std::atoi(value), 4);
+        EXPECT_LE(std::atoi(value), 2);
     }
     EXPECT_EQ(nullptr, std::getenv("LP_NUM_THREADS"));
 

@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kVariable = "LP_NUM_THREADS";
-constexpr unsigned kMostRasterThreads = 4;
+constexpr unsigned kMostRasterThreads = 2;
 
 } // namespace
 
