@@ -206,20 +206,25 @@ private:
     uint32_t mNow = 0;
 };
 
+// One frame of the busy board: updated, drawn and presented.
+void PlayFrame(BusyBoard& board, TClock& clock, int frame) {
+    TGraphics* graphics = TGraphics::Get();
+    board.Update(clock, frame);
+    if (graphics->BeginDraw()) {
+        graphics->Begin2d();
+        board.Draw();
+        graphics->End2d();
+        graphics->EndDraw(true);
+    }
+}
+
 Round RunBoard(TClock& clock) {
     Round round;
     BusyBoard board;
-    TGraphics* graphics = TGraphics::Get();
     std::vector<double> times;
     for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
         const double start = Now();
-        board.Update(clock, frame);
-        if (graphics->BeginDraw()) {
-            graphics->Begin2d();
-            board.Draw();
-            graphics->End2d();
-            graphics->EndDraw(true);
-        }
+        PlayFrame(board, clock, frame);
         times.push_back((Now() - start) * 1000.0);
     }
     round.layers = board.Layers();
@@ -258,15 +263,8 @@ Celebration RunCelebration(TClock& clock) {
     BusyBoard board;
     TGraphics* graphics = TGraphics::Get();
     // The board at its busiest before the celebration starts.
-    for (int frame = 0; frame < kWarmUp; ++frame) {
-        board.Update(clock, frame);
-        if (graphics->BeginDraw()) {
-            graphics->Begin2d();
-            board.Draw();
-            graphics->End2d();
-            graphics->EndDraw(true);
-        }
-    }
+    for (int frame = 0; frame < kWarmUp; ++frame)
+        PlayFrame(board, clock, frame);
     std::vector<std::unique_ptr<vlkTrailBurstFx>> fireworks;
     fireworks.push_back(std::make_unique<vlkTrailBurstFx>());
     for (int i = 1; i < kFireworks; ++i)
