@@ -1,6 +1,7 @@
 #include "framework/core/log/TLog.h"
 
 #include "platform/files/Folders.h"
+#include "platform/process/AddressSanitizer.h"
 
 #include <malloc.h>
 
@@ -39,14 +40,6 @@ template <typename T> T ReadUnderLock(T LogState::*field) {
     std::lock_guard<std::mutex> guard(state.lock);
     return state.*field;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVALO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVALO_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #ifdef CORVALO_ADDRESS_SANITIZER
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

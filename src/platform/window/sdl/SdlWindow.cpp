@@ -1,5 +1,6 @@
 #include "platform/window/sdl/SdlWindow.h"
 
+#include "platform/process/AddressSanitizer.h"
 #include "platform/process/DriverLeaks.h"
 #include "platform/process/LoadedCode.h"
 #include "platform/process/RasterThreads.h"
@@ -92,10 +93,16 @@ bool SdlWindow::Create(const WindowSpec& spec) {
         mSubBufferCopy.Find(mWindow);
         // The driver and its shader compiler are loaded now: what their
         // start-up ran once leaves the resident memory before the pictures
-        // and the first frame add theirs.
+        // and the first frame add theirs. Not under the address sanitizer,
+        // whose leak check at exit stops every thread from a tracer of its
+        // own that now and then faults once the code pages went back.
+#if defined(CORVALO_ADDRESS_SANITIZER)
+        PlatformLog("The window's driver loaded; its start-up code is kept under the sanitizer");
+#else
         const size_t given = GiveBackLoadedCode();
         PlatformLog("The window's driver loaded; %zu kB of code run once at its start given back",
                     given / 1024);
+#endif
     }
 
     WindowIcon ownIcon;
