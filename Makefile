@@ -23,11 +23,16 @@ run: build
 
 # The sanitizer build's tests, then the same tests on the optimised build
 # that players run (in a folder of its own, so that make run's build keeps
-# its configuration).
+# its configuration). A sanitizer test that fails runs once more: the leak
+# checker stops every thread at exit from a tracer of its own, which now and
+# then faults while the GL driver's threads are stopped (a few times in a
+# thousand GL test processes under load) and fails a test that passed. A
+# test that fails for any other reason fails twice; the optimised build's
+# tests run once.
 test: setup
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCORVALO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	$(MAKE) --no-print-directory release-test
 
 # The same optimised code as make run's build (RelWithDebInfo is -O2 -g
