@@ -23,16 +23,17 @@ run: build
 
 # The sanitizer build's tests, then the same tests on the optimised build
 # that players run (in a folder of its own, so that make run's build keeps
-# its configuration). A sanitizer test that fails runs once more: the leak
-# checker stops every thread at exit from a tracer of its own, which now and
-# then faults while the GL driver's threads are stopped (a few times in a
-# thousand GL test processes under load) and fails a test that passed. A
-# test that fails for any other reason fails twice; the optimised build's
-# tests run once.
+# its configuration). The leak checker of the sanitizer build stops every
+# thread at exit from a tracer of its own, which now and then faulted while
+# the GL driver's threads were stopped and failed a test that had passed:
+# its tests keep the software rasteriser's four threads of before (the
+# program starts two), and a test that fails runs once more. A test that
+# fails for any other reason fails twice; the optimised build's tests run
+# once, with the program's own thread count.
 test: setup
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCORVALO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(TEST_DIR) && LP_NUM_THREADS=4 ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	$(MAKE) --no-print-directory release-test
 
 # The same optimised code as make run's build (RelWithDebInfo is -O2 -g
