@@ -14,9 +14,9 @@
 #include "game/startup/ShippedGameFixture.h"
 
 #include "framework/core/prefs/TPrefsDB.h"
-#include "framework/host/TGameState.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
+#include "framework/host/TGameState.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TTextEdit.h"
@@ -521,8 +521,8 @@ TEST_F(GameFlowTest, TheCloseQuestionHoldsTheLevel) {
     steps.push_back({"the close question over pause", close, question});
     steps.push_back({"No: still paused", Click("btnNo"),
                      [this, paused] { return PauseOpen() && paused() == "1"; }});
-    steps.push_back({"Resume", Click("btnResume"),
-                     [this, paused] { return BoardReady() && paused() == "0"; }});
+    steps.push_back(
+        {"Resume", Click("btnResume"), [this, paused] { return BoardReady() && paused() == "0"; }});
     steps.push_back({"Pause again", Click("btnPause"), [this] { return PauseOpen(); }});
     steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
     EXPECT_TRUE(Play(steps)) << Report();
@@ -551,31 +551,34 @@ TEST_F(GameFlowTest, DeletingAPlayerKeepsTheOneWhoPlays) {
     const auto addPlayer = [&](const char* name) {
         steps.push_back({std::string("New player ") + name, Click("btnNew"),
                          [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }});
-        steps.push_back({std::string("OK: ") + name + " plays",
-                         [this, name] {
-                             Type(name);
-                             Key(platform::kVkReturn, '\r');
-                         },
-                         [changePlayer, playing, name] {
-                             return changePlayer() && playing() == name;
-                         }});
+        steps.push_back(
+            {std::string("OK: ") + name + " plays",
+             [this, name] {
+                 Type(name);
+                 Key(platform::kVkReturn, '\r');
+             },
+             [changePlayer, playing, name] { return changePlayer() && playing() == name; }});
     };
     const auto deleteChosen = [&](const std::string& what) {
         steps.push_back({"Delete " + what + " asks", Click("btnDelete"),
                          [this] { return TopName() == "scripts/confirm.lua"; }});
         steps.push_back({"Yes", Click("btnYes"), changePlayer});
     };
+    // The menu stands again with NAME playing and AVATAR's progress in play.
+    auto plays = [this, playing, progressAvatar](const std::string& name, int avatar) {
+        return [this, playing, progressAvatar, name, avatar] {
+            if (!MenuReady())
+                return false;
+            if (playing() != name || progressAvatar() != avatar)
+                mProblems.push_back("after Bo went: " + playing() + " plays, avatar " +
+                                    std::to_string(progressAvatar()) + " in play");
+            return true;
+        };
+    };
     addPlayer("Bo");
     deleteChosen("Bo, who plays");
-    steps.push_back({"Cancel: Ana plays, with her own progress", Click("btnCancel"),
-                     [this, playing, progressAvatar] {
-                         if (!MenuReady())
-                             return false;
-                         if (playing() != "Ana" || progressAvatar() != 1)
-                             mProblems.push_back("after Bo went: " + playing() + " plays, avatar " +
-                                                 std::to_string(progressAvatar()) + " in play");
-                         return true;
-                     }});
+    steps.push_back(
+        {"Cancel: Ana plays, with her own progress", Click("btnCancel"), plays("Ana", 1)});
     // Ana, Bo and Cy; Cy plays. Bo goes: Cy still plays.
     steps.push_back({"menu Change player again", Click("btnChangePlayer"), changePlayer});
     addPlayer("Bo");
@@ -585,15 +588,7 @@ TEST_F(GameFlowTest, DeletingAPlayerKeepsTheOneWhoPlays) {
     // Cy's first visit: the intro.
     steps.push_back({"Cancel: Cy's intro", Click("btnCancel"),
                      [this] { return Shows("scripts/cutscene.lua", "wndCutscene"); }});
-    steps.push_back({"Skip: Cy plays", Click("btnSkip"),
-                     [this, playing, progressAvatar] {
-                         if (!MenuReady())
-                             return false;
-                         if (playing() != "Cy" || progressAvatar() != 0)
-                             mProblems.push_back("after Bo went: " + playing() + " plays, avatar " +
-                                                 std::to_string(progressAvatar()) + " in play");
-                         return true;
-                     }});
+    steps.push_back({"Skip: Cy plays", Click("btnSkip"), plays("Cy", 0)});
     EXPECT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
 }
