@@ -20,6 +20,7 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <random>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
@@ -433,7 +434,8 @@ TEST_F(HostedGameTest, AHostileHostCannotHangTheGame) {
 // The transport under a host that does not play its part: the game runs
 // the transport script (tests/data/host/transport), which posts to the host
 // all the time. Whatever the host does, the game goes on where nothing
-// waits for the host, and one SIGTERM ends it with 0, waiting or not.
+// waits for the host, and one SIGTERM ends it with 0, waiting or not, with
+// its preferences saved whole.
 class HostTransportTest : public HostedGameTest {
 protected:
     void SetUp() override {
@@ -455,6 +457,24 @@ struct TransportCase {
 };
 
 const char kGaveUp[] = "The host has not taken the";
+
+// What sqlite's own check says of the saved preferences: "ok" for a sound
+// file.
+std::string CheckSavedState(const fs::path& file) {
+    if (!fs::exists(file))
+        return "no " + file.string();
+    sqlite3* db = nullptr;
+    std::string said = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
+            said = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return said;
+}
 
 void NeverReads(HostedGame& game) {
     game.StopReading();
@@ -501,6 +521,11 @@ void FloodsRandomRecords(HostedGame& game) {
     // A wait a code of the flood began ends.
     platform::HostRecord end{0x0400, 5, 0, 0};
     ASSERT_TRUE(game.SendRaw(&end, sizeof end)) << game.Said();
+    // A hosted run keeps no log: what was dropped is said on standard error.
+    EXPECT_TRUE(game.WaitForError("Further unknown host records are dropped without a line"))
+        << game.Said();
+    EXPECT_TRUE(game.WaitForError("Portal: further unknown codes from the host are ignored"))
+        << game.Said();
 }
 
 TEST_F(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
@@ -512,8 +537,10 @@ TEST_F(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
         {"closes mid-record", "-quarrow", 0, ClosesMidRecord, false},
         {"floods random records", "-quarrow", 0, FloodsRandomRecords, true},
     };
+    const fs::path saved = folder / "prefsdb.dat";
     for (const TransportCase& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(saved);
         HostedGame game(folder, c.options, true, c.sendBuffer);
         c.host(game);
         if (HasFatalFailure())
@@ -524,6 +551,8 @@ TEST_F(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
         const auto signalled = Clock::now();
         game.Terminate();
         EXPECT_EQ(game.Wait(), 0) << game.Said();
+        // The game saved as it does when it quits.
+        EXPECT_EQ(CheckSavedState(saved), "ok");
         const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
         // Measured, not held to a bound: the machine's load decides it.
         std::printf("%s: ended %.2f s after the signal\n", c.name, seconds);
