@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/HostChannel.h"
+#include "support/SqliteIntegrity.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <random>
-#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
@@ -458,36 +458,19 @@ struct TransportCase {
 
 const char kGaveUp[] = "The host has not taken the";
 
-// What sqlite's own check says of the saved preferences: "ok" for a sound
-// file.
-std::string CheckSavedState(const fs::path& file) {
-    if (!fs::exists(file))
-        return "no " + file.string();
-    sqlite3* db = nullptr;
-    std::string said = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW)
-            said = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        sqlite3_finalize(check);
-    }
-    sqlite3_close(db);
-    return said;
-}
-
 void NeverReads(HostedGame& game) {
     game.StopReading();
     // The posts pile up past the socket's buffer and the channel's queue.
     EXPECT_TRUE(game.WaitForError(kGaveUp)) << game.Said();
 }
 
+// The host answers the load, then holds the wait the session-ready message
+// began (the game enters it as it posts the message) with a code 4 of its
+// own and never ends it.
 void HoldsAWait(HostedGame& game) {
     ASSERT_TRUE(game.WaitForText(kLoad)) << game.Said();
     game.Code(5);
     ASSERT_TRUE(game.WaitForText(kReady)) << game.Said();
-    game.Code(5);
-    ASSERT_TRUE(game.MoreTicks(1)) << game.Said();
     game.Code(4);
     EXPECT_TRUE(game.WaitUntilTaken()) << game.Said();
 }
@@ -552,7 +535,8 @@ TEST_F(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
         game.Terminate();
         EXPECT_EQ(game.Wait(), 0) << game.Said();
         // The game saved as it does when it quits.
-        EXPECT_EQ(CheckSavedState(saved), "ok");
+        ASSERT_TRUE(fs::exists(saved));
+        EXPECT_EQ(support::IntegrityCheck(saved.string()), "ok");
         const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
         // Measured, not held to a bound: the machine's load decides it.
         std::printf("%s: ended %.2f s after the signal\n", c.name, seconds);
