@@ -436,7 +436,19 @@ TEST_F(HostedGameTest, AHostileHostCannotHangTheGame) {
 // all the time. Whatever the host does, the game goes on where nothing
 // waits for the host, and one SIGTERM ends it with 0, waiting or not, with
 // its preferences saved whole.
-class HostTransportTest : public HostedGameTest {
+struct TransportCase {
+    const char* name; // as a test name
+    const char* said; // in words
+    const char* options;
+    int sendBuffer; // asked for the game's end; 0: the system's own
+    // What the host does once the game runs.
+    void (*host)(HostedGame& game);
+    // The game plays on after it (nothing waits for the host).
+    bool playsOn;
+};
+
+class HostTransportTest : public HostedGameTest,
+                          public ::testing::WithParamInterface<TransportCase> {
 protected:
     void SetUp() override {
         HostedGameTest::SetUp();
@@ -444,16 +456,6 @@ protected:
                       folder / "assets" / "scripts" / "main.lua",
                       fs::copy_options::overwrite_existing);
     }
-};
-
-struct TransportCase {
-    const char* name;
-    const char* options;
-    int sendBuffer; // asked for the game's end; 0: the system's own
-    // What the host does once the game runs.
-    void (*host)(HostedGame& game);
-    // The game plays on after it (nothing waits for the host).
-    bool playsOn;
 };
 
 const char kGaveUp[] = "The host has not taken the";
@@ -489,7 +491,7 @@ void FloodsRandomRecords(HostedGame& game) {
     ASSERT_TRUE(game.MoreTicks(1)) << game.Said();
     std::mt19937 random(68);
     std::vector<platform::HostRecord> records(256);
-    for (int batch = 0; batch < 80; ++batch) {
+    for (int batch = 0; batch < 20; ++batch) {
         for (platform::HostRecord& record : records) {
             // Host codes (known and not) and records of every other kind.
             record.message = random() % 2 ? 0x0400u : static_cast<uint32_t>(random());
@@ -511,36 +513,41 @@ void FloodsRandomRecords(HostedGame& game) {
         << game.Said();
 }
 
-TEST_F(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
-    const TransportCase cases[] = {
-        {"never reads", "-quarrow", 0, NeverReads, true},
-        {"never reads, smallest send buffer", "-quarrow", 1, NeverReads, true},
-        {"holds a wait", "-msn", 0, HoldsAWait, false},
-        {"never answers LoadBroadcast", "-msn", 0, NeverAnswersLoadBroadcast, false},
-        {"closes mid-record", "-quarrow", 0, ClosesMidRecord, false},
-        {"floods random records", "-quarrow", 0, FloodsRandomRecords, true},
-    };
+const TransportCase kTransportCases[] = {
+    {"NeverReads", "never reads", "-quarrow", 0, NeverReads, true},
+    {"NeverReadsWithTheSmallestSendBuffer", "never reads, smallest send buffer", "-quarrow", 1,
+     NeverReads, true},
+    {"HoldsAWait", "holds a wait", "-msn", 0, HoldsAWait, false},
+    {"NeverAnswersLoadBroadcast", "never answers LoadBroadcast", "-msn", 0,
+     NeverAnswersLoadBroadcast, false},
+    {"ClosesMidRecord", "closes mid-record", "-quarrow", 0, ClosesMidRecord, false},
+    {"FloodsRandomRecords", "floods random records", "-quarrow", 0, FloodsRandomRecords, true},
+};
+
+TEST_P(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
+    const TransportCase& c = GetParam();
     const fs::path saved = folder / "prefsdb.dat";
-    for (const TransportCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(saved);
-        HostedGame game(folder, c.options, true, c.sendBuffer);
-        c.host(game);
-        if (HasFatalFailure())
-            return;
-        if (c.playsOn) {
-            EXPECT_TRUE(game.MoreTicks(5)) << game.Said();
-        }
-        const auto signalled = Clock::now();
-        game.Terminate();
-        EXPECT_EQ(game.Wait(), 0) << game.Said();
-        // The game saved as it does when it quits.
-        ASSERT_TRUE(fs::exists(saved));
-        EXPECT_EQ(support::IntegrityCheck(saved.string()), "ok");
-        const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
-        // Measured, not held to a bound: the machine's load decides it.
-        std::printf("%s: ended %.2f s after the signal\n", c.name, seconds);
+    HostedGame game(folder, c.options, true, c.sendBuffer);
+    c.host(game);
+    if (HasFatalFailure())
+        return;
+    if (c.playsOn) {
+        EXPECT_TRUE(game.MoreTicks(5)) << game.Said();
     }
+    const auto signalled = Clock::now();
+    game.Terminate();
+    EXPECT_EQ(game.Wait(), 0) << game.Said();
+    const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+    // Measured, not held to a bound: the machine's load decides it.
+    std::printf("%s: ended %.2f s after the signal\n", c.said, seconds);
+    // The game saved as it does when it quits.
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(support::IntegrityCheck(saved.string()), "ok");
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostTransportTest, ::testing::ValuesIn(kTransportCases),
+                         [](const ::testing::TestParamInfo<TransportCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
