@@ -1,11 +1,15 @@
 #include "platform/host/HostChannel.h"
 
+#include "platform/log/PlatformLog.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,120 @@ TEST(HostChannel, OnlyOpenSocketsAreTaken) {
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     close(ends[1]);
+}
+
+// The game's channel with the smallest send buffer the system gives, and
+// the host's end, which the test reads only when it says so.
+class HostChannelQueue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        int smallest = 1;
+        ASSERT_EQ(setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
+        ASSERT_TRUE(mGame.Attach(ends[0]));
+        ASSERT_TRUE(mHost.Attach(ends[1]));
+        mPrevious = platform::SetLogSink(&Keep);
+        Lines().clear();
+    }
+    void TearDown() override { platform::SetLogSink(mPrevious); }
+
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Keep(const char* line) { Lines().push_back(line); }
+
+    // Sends records numbered from first until the socket keeps some back.
+    uint32_t FillTheSocket(uint32_t first = 0) {
+        uint32_t number = first;
+        while (mGame.QueuedRecords() == 0) {
+            EXPECT_TRUE(mGame.Send({1024, number++, 0, 0}));
+        }
+        return number;
+    }
+    // Everything the host can read now, as the numbers the records carry.
+    std::vector<uint32_t> ReadAll() {
+        std::vector<uint32_t> numbers;
+        platform::HostRecord record;
+        for (;;) {
+            mGame.Flush();
+            if (!mHost.Receive(record, 0))
+                break;
+            numbers.push_back(record.wParam);
+        }
+        return numbers;
+    }
+
+    platform::HostChannel mGame;
+    platform::HostChannel mHost;
+    platform::LogSink mPrevious = nullptr;
+};
+
+TEST_F(HostChannelQueue, SendingNeverWaitsAndTheQueueGoesOutAsTheHostReads) {
+    uint32_t next = FillTheSocket();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(mGame.Send({1024, next++, 0, 0}));
+    EXPECT_GE(mGame.QueuedRecords(), 100u);
+    std::vector<uint32_t> numbers = ReadAll();
+    ASSERT_EQ(numbers.size(), next);
+    for (uint32_t i = 0; i < next; ++i)
+        ASSERT_EQ(numbers[i], i) << "the records came in the order they were sent";
+    EXPECT_EQ(mGame.QueuedRecords(), 0u);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(HostChannelQueue, AMessageGoesWholeOrNotAtAllAndALaterOneOfItsKindStandsForIt) {
+    constexpr uint32_t kScore = 1;
+    uint32_t next = FillTheSocket();
+    const uint32_t socketHeld = next;
+    // Score messages of three records each, then one that must stay, until
+    // the queue is full.
+    auto message = [](uint32_t number) {
+        std::vector<platform::HostRecord> records(3, platform::HostRecord{1024, number, 0, 0});
+        return records;
+    };
+    const std::vector<platform::HostRecord> kept = message(9999);
+    ASSERT_TRUE(mGame.SendMessage(kept.data(), kept.size(), platform::HostChannel::kKeepEvery));
+    while (mGame.QueuedRecords() + 3 <= platform::HostChannel::kQueueRecords) {
+        const std::vector<platform::HostRecord> score = message(next++);
+        ASSERT_TRUE(mGame.SendMessage(score.data(), score.size(), kScore));
+    }
+    // The next score makes room by dropping the ones it stands for.
+    const std::vector<platform::HostRecord> last = message(next);
+    ASSERT_TRUE(mGame.SendMessage(last.data(), last.size(), kScore));
+    EXPECT_FALSE(mGame.GaveUpSending());
+    std::vector<uint32_t> numbers = ReadAll();
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < socketHeld; ++i)
+        expected.push_back(i);
+    // Whatever of the first queued message had gone out, it goes on whole.
+    for (int i = 0; i < 3; ++i)
+        expected.push_back(9999);
+    for (int i = 0; i < 3; ++i)
+        expected.push_back(next);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(HostChannelQueue, AHostThatTakesNothingIsGivenUpWithOneLine) {
+    uint32_t next = FillTheSocket();
+    while (mGame.QueuedRecords() < platform::HostChannel::kQueueRecords)
+        ASSERT_TRUE(mGame.Send({1024, next++, 0, 0}));
+    EXPECT_FALSE(mGame.Send({1024, next++, 0, 0}));
+    EXPECT_TRUE(mGame.GaveUpSending());
+    EXPECT_EQ(mGame.QueuedRecords(), 0u);
+    EXPECT_FALSE(mGame.Send({1024, next++, 0, 0}));
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_NE(Lines()[0].find("The host has not taken the 512 records (8192 bytes)"),
+              std::string::npos)
+        << Lines()[0];
+    // The host is still there and still heard.
+    EXPECT_TRUE(mGame.IsOpen());
+    ASSERT_TRUE(mHost.Send({1024, 5, 0, 0}));
+    platform::HostRecord record;
+    ASSERT_TRUE(mGame.Receive(record, 1000));
+    EXPECT_EQ(record.wParam, 5u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -126,6 +128,102 @@ TEST(SharedModule, LoadFromMemory_BytesThatAreNoLibrary_FailAndKeepNothingOpen) 
     EXPECT_FALSE(module.IsLoaded());
     EXPECT_FALSE(module.LastError().empty());
     EXPECT_EQ(OpenFileCount(), before);
+}
+
+// A cut-off or damaged library is refused before the loader maps it (a cut
+// one would end the process with SIGBUS), and the reason names the file.
+TEST(SharedModule, UnusableFiles_AreRefusedBeforeLoadingAndNamed) {
+    double (*cosine)(double) = std::cos;
+    std::ifstream in(LibraryOf(reinterpret_cast<void*>(cosine)), std::ios::binary);
+    const std::string library(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(library.size(), 3000u);
+    std::string wrongMachine = library;
+    wrongMachine[18] = static_cast<char>(wrongMachine[18] ^ 0x40); // e_machine
+    std::string segmentPastTheEnd = library;
+    {
+        // The first program header's file size, made to reach past the end.
+        uint64_t phoff = 0;
+        std::memcpy(&phoff, segmentPastTheEnd.data() + 32, sizeof phoff);
+        const uint64_t huge = segmentPastTheEnd.size() + 1;
+        std::memcpy(segmentPastTheEnd.data() + phoff + 32, &huge, sizeof huge);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut short", library.substr(0, 3000), "it is cut short"},
+        {"header only", library.substr(0, 40), "it is too short to be a module"},
+        {"empty", "", "it is too short to be a module"},
+        {"text", std::string(200, 'x'), "it is not a shared library (no ELF header)"},
+        {"another machine", wrongMachine, "it is built for another kind of machine"},
+        {"segment past the end", segmentPastTheEnd, "it is cut short"},
+    };
+    char folder[] = "/tmp/corvalo-module-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(folder) + "/bad.nbmod";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        platform::SharedModule byPath;
+        EXPECT_FALSE(byPath.Load(path));
+        EXPECT_EQ(byPath.LastError().rfind(path + ": " + c.reason, 0), 0u) << byPath.LastError();
+
+        const size_t before = OpenFileCount();
+        platform::SharedModule byFile;
+        EXPECT_FALSE(byFile.LoadOpenFile(open(path.c_str(), O_RDONLY | O_CLOEXEC), path));
+        EXPECT_EQ(byFile.LastError().rfind(path + ": " + c.reason, 0), 0u) << byFile.LastError();
+        EXPECT_EQ(OpenFileCount(), before);
+
+        platform::SharedModule fromMemory;
+        EXPECT_FALSE(fromMemory.LoadFromMemory(c.bytes.data(), c.bytes.size(), "packed.nbmod"));
+        EXPECT_EQ(fromMemory.LastError().rfind(std::string("packed.nbmod: ") + c.reason, 0), 0u)
+            << fromMemory.LastError();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// What the loader itself refuses is told with the file's name, not the
+// descriptor path it was loaded through.
+TEST(SharedModule, LoaderErrors_NameTheFileNotItsDescriptor) {
+    double (*cosine)(double) = std::cos;
+    std::ifstream in(LibraryOf(reinterpret_cast<void*>(cosine)), std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    // A loadable segment whose offset no longer matches its address in the
+    // page: inside the file, so only the loader finds fault with it.
+    uint64_t phoff = 0;
+    uint16_t count = 0;
+    std::memcpy(&phoff, bytes.data() + 32, sizeof phoff);
+    std::memcpy(&count, bytes.data() + 56, sizeof count);
+    bool moved = false;
+    for (uint16_t at = 0; at < count && !moved; ++at) {
+        char* header = bytes.data() + phoff + at * 56u;
+        uint32_t type = 0;
+        uint64_t offset = 0;
+        std::memcpy(&type, header, sizeof type);
+        std::memcpy(&offset, header + 8, sizeof offset);
+        if (type == 1 && offset != 0) { // a loadable segment after the first
+            ++offset;
+            std::memcpy(header + 8, &offset, sizeof offset);
+            moved = true;
+        }
+    }
+    ASSERT_TRUE(moved);
+    char folder[] = "/tmp/corvalo-module-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/shifted.nbmod";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    platform::SharedModule module;
+    EXPECT_FALSE(module.LoadOpenFile(open(path.c_str(), O_RDONLY | O_CLOEXEC), path));
+    EXPECT_EQ(module.LastError().rfind(path + ": ", 0), 0u) << module.LastError();
+    EXPECT_EQ(module.LastError().find("/proc/self/fd/"), std::string::npos) << module.LastError();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -173,10 +173,7 @@ void TPlatform::GetEvent(TEvent& event) {
     // Every path below makes its event; what the caller left in the record
     // is never handed back.
     MakeEvent(event, kEventNothing, 0, 0, 0, 0);
-    if (platform::TakeQuitSignal()) {
-        LogPrintf("Quit requested by a signal");
-        mQuitPosted = true;
-    }
+    TakeQuitSignal();
     // 1.
     if ((IsQuarrowPortal() || IsMsnPortal() || mPageHosted) && mExternalParent != 0 &&
         !ExternalParentExists()) {
@@ -192,10 +189,17 @@ void TPlatform::GetEvent(TEvent& event) {
     if (TGameState* states = TGameState::GetInstance()) {
         while (states->QuerySuspendGame()) {
             platform::SleepMs(1);
+            // A host may hold the game for good: a signal ends a waiting
+            // game as it ends a running one.
+            TakeQuitSignal();
+            if (mQuitPosted.exchange(false)) {
+                MakeEvent(event, kEventQuit, 0, 0, 0, 0);
+                return;
+            }
             ServeSessionReady();
             WindowMessage message;
             bool taken = TakeMessage(message);
-            if ((taken && message.message == kWmQuit) || (!taken && mQuitPosted.exchange(false))) {
+            if (taken && message.message == kWmQuit) {
                 MakeEvent(event, kEventQuit, 0, 0, 0, 0);
                 return;
             }
@@ -222,6 +226,13 @@ void TPlatform::GetEvent(TEvent& event) {
     bool rightButton = message.message == kWmRButtonDown || message.message == kWmRButtonUp;
     if (!(mHosted && rightButton)) {
         Dispatch(message);
+    }
+}
+
+void TPlatform::TakeQuitSignal() {
+    if (platform::TakeQuitSignal()) {
+        LogPrintf("Quit requested by a signal");
+        mQuitPosted = true;
     }
 }
 
@@ -334,6 +345,9 @@ void TPlatform::CursorPosition(int& x, int& y) const {
 }
 
 void TPlatform::TakeHostRecords() {
+    // What the host socket did not take when it was sent goes out as the
+    // host reads.
+    mHostChannel.Flush();
     // With "--axtest" the main window stands in for the host: no socket.
     if (mExternalParent == 0 || mExternalParent == mMainWindow) {
         return;
@@ -344,11 +358,12 @@ void TPlatform::TakeHostRecords() {
         if (record.message != kWmUser && record.message != kHostReadyMessage) {
             ++mDroppedHostRecords;
             if (mDroppedHostRecords <= kLoggedDroppedHostRecords) {
-                LogPrintf("Host record 0x%x (%u, %u) dropped: the host sends only 0x%x and 0x%x",
-                          record.message, record.wParam, record.lParam, kWmUser, kHostReadyMessage);
+                LogAlwaysPrintf(
+                    "Host record 0x%x (%u, %u) dropped: the host sends only 0x%x and 0x%x",
+                    record.message, record.wParam, record.lParam, kWmUser, kHostReadyMessage);
             }
             if (mDroppedHostRecords == kLoggedDroppedHostRecords) {
-                LogPrintf("Further unknown host records are dropped without a line");
+                LogAlwaysPrintf("Further unknown host records are dropped without a line");
             }
             continue;
         }

@@ -650,7 +650,14 @@ bool TPlatform::HostSend(uint32_t message, uint32_t wParam, uint32_t lParam) {
     record.message = message;
     record.wParam = wParam;
     record.lParam = lParam;
-    return mHostChannel.Send(record);
+    return HostSendMessage(&record, 1, HostChannel::kKeepEvery);
+}
+
+bool TPlatform::HostSendMessage(const HostRecord* records, size_t count, uint32_t kind) {
+    if (mHostWindow == 0 && mExternalParent == 0) {
+        return false;
+    }
+    return mHostChannel.SendMessage(records, count, kind);
 }
 
 void TPlatform::KeepOnTop() {

@@ -117,6 +117,8 @@ public:
     // "-pq=": the host page's full-screen state, sent to the host.
     void HostSetFullScreen(bool fullScreen);
     bool HostSend(uint32_t message, uint32_t wParam, uint32_t lParam);
+    // The records of one message (see platform::HostChannel::SendMessage).
+    bool HostSendMessage(const platform::HostRecord* records, size_t count, uint32_t kind);
     // The host's record that says it is ready; with the host's codes
     // (0x0400) the only records the pump takes from the host.
     static constexpr uint32_t kHostReadyMessage = 0x0400 + 100;
@@ -258,6 +260,8 @@ private:
     // How long the idle pass may wait for a message.
     uint32_t IdleWaitMs() const;
     void WaitForMessage(uint32_t ms);
+    // A SIGINT or SIGTERM that came posts a quit.
+    void TakeQuitSignal();
     void FirstCall();
     // Sets "sessionready" once its time has come after the first call.
     void ServeSessionReady();

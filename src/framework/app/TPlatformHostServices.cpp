@@ -8,6 +8,11 @@ bool TPlatformHostServices::SendToHost(uint32_t message, uint32_t wParam, uint32
     return mPlatform.HostSend(message, wParam, lParam);
 }
 
+bool TPlatformHostServices::SendMessageToHost(const platform::HostRecord* records, size_t count,
+                                              uint32_t kind) {
+    return mPlatform.HostSendMessage(records, count, kind);
+}
+
 bool TPlatformHostServices::IsHostPresent() const {
     return mPlatform.ExternalParentExists();
 }

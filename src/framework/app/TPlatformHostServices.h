@@ -13,6 +13,8 @@ public:
     explicit TPlatformHostServices(TPlatform& platform) : mPlatform(platform) {}
 
     bool SendToHost(uint32_t message, uint32_t wParam, uint32_t lParam) override;
+    bool SendMessageToHost(const platform::HostRecord* records, size_t count,
+                           uint32_t kind) override;
     bool IsHostPresent() const override;
     bool HasPqSwitch() const override;
     void ReleaseMouseCapture() override;

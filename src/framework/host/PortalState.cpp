@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -75,10 +78,10 @@ void LogUnknownCode(int32_t code) {
         return;
     ++s.codeLogLines;
     if (s.codeLogLines > kMaxCodeLogLines) {
-        LogPrintf("Portal: further unknown codes from the host are ignored without a line");
+        LogAlwaysPrintf("Portal: further unknown codes from the host are ignored without a line");
         return;
     }
-    LogPrintf("Portal: unknown code %d from the host ignored", code);
+    LogAlwaysPrintf("Portal: unknown code %d from the host ignored", code);
 }
 
 // What a mode name may hold in the page's call: letters, digits, blank,
@@ -144,7 +147,13 @@ bool IsPortalQuarrowMode() {
     return State().quarrow;
 }
 
-void PostToPortalHost(const std::string& text, bool wait) {
+namespace {
+
+// Kinds of message a later one of the same kind stands for, should a host
+// that does not read leave them waiting.
+constexpr uint32_t kScoreBroadcastKind = 1;
+
+void PostToPortalHost(const std::string& text, bool wait, uint32_t kind) {
     PortalState& s = State();
     if (HasPqSwitch()) {
         s.gameActive = true;
@@ -155,17 +164,19 @@ void PostToPortalHost(const std::string& text, bool wait) {
     // The text and its NUL, in 8-byte chunks; bytes after the NUL in the
     // last chunk are zero.
     const size_t total = text.size() + 1;
-    THostServices* services = GetHostServices();
-    bool delivered = services != nullptr;
+    std::vector<platform::HostRecord> records;
     for (size_t at = 0; at < total; at += kChunkBytes) {
         unsigned char chunk[kChunkBytes] = {};
         if (at < text.size())
             std::memcpy(chunk, text.data() + at, std::min(kChunkBytes, text.size() - at));
-        uint32_t first = LittleEndianWord(chunk);
-        uint32_t second = LittleEndianWord(chunk + 4);
-        if (!services || !services->SendToHost(kHostTextMessage, first, second))
-            delivered = false;
+        platform::HostRecord record;
+        record.message = kHostTextMessage;
+        record.wParam = LittleEndianWord(chunk);
+        record.lParam = LittleEndianWord(chunk + 4);
+        records.push_back(record);
     }
+    THostServices* services = GetHostServices();
+    bool delivered = services && services->SendMessageToHost(records.data(), records.size(), kind);
     if (wait) {
         // A wait nobody can end would freeze the game: only a host that
         // took the message is waited for.
@@ -173,10 +184,17 @@ void PostToPortalHost(const std::string& text, bool wait) {
             BeginPortalWait();
         } else if (!s.noHostLogged) {
             s.noHostLogged = true;
-            LogPrintf("Portal: no host took the message; the game does not wait for an answer");
+            LogAlwaysPrintf(
+                "Portal: no host took the message; the game does not wait for an answer");
         }
     }
     UpdatePortalMute();
+}
+
+} // namespace
+
+void PostToPortalHost(const std::string& text, bool wait) {
+    PostToPortalHost(text, wait, platform::HostChannel::kKeepEvery);
 }
 
 void HandlePortalWindowMessage(int32_t code) {
@@ -262,7 +280,7 @@ bool IsPortalWaiting() {
 void EndPortalWaitForLostHost() {
     if (!State().waiting)
         return;
-    LogPrintf("Portal: the host went away during a wait; the wait ends");
+    LogAlwaysPrintf("Portal: the host went away during a wait; the wait ends");
     EndPortalWait();
     UpdatePortalMute();
 }
@@ -303,7 +321,7 @@ void BroadcastPortalScore(int32_t score) {
     s.lastBroadcast = now;
     PostToPortalHost(Format("ScoreBroadcast(\"<game><score>%ld</score><time>%ld</time></game>\")",
                             static_cast<long>(score), static_cast<long>(ClockSeconds())),
-                     false);
+                     false, kScoreBroadcastKind);
 }
 
 void SetPortalLevel(int32_t level, int32_t sublevel) {
@@ -455,7 +473,21 @@ int32_t ReadPortalOption(const std::string& commandLine, const std::string& opti
     size_t number = at + option.size() + 1;
     if (number >= commandLine.size())
         return -1;
-    return static_cast<int32_t>(std::strtol(commandLine.c_str() + number, nullptr, 10));
+    // The field is a 32-bit number: a value past it is held to its end, and
+    // said.
+    errno = 0;
+    const long long value = std::strtoll(commandLine.c_str() + number, nullptr, 10);
+    const bool tooFar = errno == ERANGE;
+    if (!tooFar && value >= INT32_MIN && value <= INT32_MAX)
+        return static_cast<int32_t>(value);
+    const int32_t kept = value < 0 ? INT32_MIN : INT32_MAX;
+    const size_t start = commandLine.find_first_not_of(" \t", number);
+    const size_t end = commandLine.find_first_of(" \t", start);
+    const std::string given =
+        commandLine.substr(start, end == std::string::npos ? end : end - start);
+    LogAlwaysPrintf("Portal: %s is %s, outside %d to %d; %d is used", option.c_str(), given.c_str(),
+                    INT32_MIN, INT32_MAX, kept);
+    return kept;
 }
 
 bool TakePortalRestartRequest() {

@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -199,7 +201,41 @@ struct TDllGameState::ModuleRecord {
     TCreateHandlerFunction create = nullptr;
     TDestroyHandlerFunction destroy = nullptr;
     TGameStateHandler* handler = nullptr;
+    // The name the module was loaded by, for the log.
+    std::string name;
 };
+
+namespace {
+
+// What a module let escape, said in words while the exception is still
+// alive (its type may live in the module, which is unloaded afterwards).
+std::string DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return std::string("an exception (") + error.what() + ")";
+    } catch (...) {
+        return "an exception";
+    }
+}
+
+} // namespace
+
+template <typename Result, typename Call>
+Result TDllGameState::Guarded(const char* what, Result fallback, Call call) {
+    std::string escaped;
+    try {
+        return call();
+    } catch (...) {
+        escaped = DescribeCurrentException();
+    }
+    // The module's code cannot be trusted to go on: it is let go, and this
+    // handler answers as one without a module from now on.
+    LogAlwaysPrintf("Game-state module %s unloaded: its %s threw %s", mModule->name.c_str(), what,
+                    escaped.c_str());
+    Release();
+    return fallback;
+}
 
 TDllGameState::TDllGameState() : mModule(std::make_unique<ModuleRecord>()) {}
 
@@ -209,8 +245,14 @@ TDllGameState::~TDllGameState() {
 
 void TDllGameState::Release() {
     ModuleRecord& record = *mModule;
-    if (record.handler && record.destroy)
-        record.destroy(record.handler);
+    if (record.handler && record.destroy) {
+        TGameStateHandler* handler = std::exchange(record.handler, nullptr);
+        TDestroyHandlerFunction destroy = record.destroy;
+        Guarded(kDestroyHandlerExport, 0, [&] {
+            destroy(handler);
+            return 0;
+        });
+    }
     record.handler = nullptr;
     record.module.Unload();
     record.create = nullptr;
@@ -224,19 +266,22 @@ bool TDllGameState::IsLoaded() const {
 bool TDllGameState::Load(const TString& fileName) {
     Release();
     const char* name = fileName.CStr();
+    mModule->name = name;
     if (fileName.Find(".nbmod") < 0) {
-        LogPrintf("Game-state module %s refused: plug-in modules are files named *.nbmod*", name);
+        LogAlwaysPrintf("Game-state module %s refused: plug-in modules are files named *.nbmod*",
+                        name);
         return false;
     }
     if (const char* prefix = OutsidePrefix(fileName)) {
-        LogPrintf("Game-state module %s refused: modules load only from the assets folder or its "
-                  "packs, not from a \"%s\" name",
-                  name, prefix);
+        LogAlwaysPrintf(
+            "Game-state module %s refused: modules load only from the assets folder or its "
+            "packs, not from a \"%s\" name",
+            name, prefix);
         return false;
     }
     ModuleSource source = CheckLocation(ResolvePath(name, true));
     if (!source.allowed) {
-        LogPrintf("Game-state module %s refused: %s", name, source.reason.c_str());
+        LogAlwaysPrintf("Game-state module %s refused: %s", name, source.reason.c_str());
         return false;
     }
 
@@ -248,20 +293,21 @@ bool TDllGameState::Load(const TString& fileName) {
         std::string reason;
         int fd = OpenCheckedFile(source.diskPath, reason);
         if (fd < 0) {
-            LogPrintf("Game-state module %s refused: %s", name, reason.c_str());
+            LogAlwaysPrintf("Game-state module %s refused: %s", name, reason.c_str());
             return false;
         }
-        loaded = record.module.LoadOpenFile(fd);
+        loaded = record.module.LoadOpenFile(fd, source.diskPath);
     } else {
         std::vector<unsigned char> bytes;
         if (!ReadWholeFile(fileName, bytes)) {
-            LogPrintf("Game-state module %s not loaded: cannot read it from its pack", name);
+            LogAlwaysPrintf("Game-state module %s not loaded: cannot read it from its pack", name);
             return false;
         }
         loaded = record.module.LoadFromMemory(bytes.data(), bytes.size(), fileName.ToStd());
     }
     if (!loaded) {
-        LogPrintf("Game-state module %s not loaded: %s", name, record.module.LastError().c_str());
+        LogAlwaysPrintf("Game-state module %s not loaded: %s", name,
+                        record.module.LastError().c_str());
         return false;
     }
 
@@ -270,14 +316,20 @@ bool TDllGameState::Load(const TString& fileName) {
     record.destroy =
         reinterpret_cast<TDestroyHandlerFunction>(record.module.FindSymbol(kDestroyHandlerExport));
     if (!record.create || !record.destroy) {
-        LogPrintf("Game-state module %s not used: it does not export %s", name,
-                  record.create ? kDestroyHandlerExport : kCreateHandlerExport);
+        LogAlwaysPrintf("Game-state module %s not used: it does not export %s", name,
+                        record.create ? kDestroyHandlerExport : kCreateHandlerExport);
         Release();
         return false;
     }
-    record.handler = record.create();
+    TCreateHandlerFunction create = record.create;
+    record.handler = Guarded(kCreateHandlerExport, static_cast<TGameStateHandler*>(nullptr),
+                             [&] { return create(); });
+    if (!record.module.IsLoaded()) {
+        return false;
+    }
     if (!record.handler) {
-        LogPrintf("Game-state module %s not used: %s made no handler", name, kCreateHandlerExport);
+        LogAlwaysPrintf("Game-state module %s not used: %s made no handler", name,
+                        kCreateHandlerExport);
         Release();
         return false;
     }
@@ -286,25 +338,35 @@ bool TDllGameState::Load(const TString& fileName) {
 }
 
 bool TDllGameState::OnSetState(const char* name, const char* value) {
-    return mModule->handler ? mModule->handler->OnSetState(name, value) : false;
+    TGameStateHandler* handler = mModule->handler;
+    return handler &&
+           Guarded("OnSetState", false, [&] { return handler->OnSetState(name, value); });
 }
 
 const char* TDllGameState::OnGetState(const char* name, const char* value) {
-    return mModule->handler ? mModule->handler->OnGetState(name, value) : value;
+    TGameStateHandler* handler = mModule->handler;
+    return handler ? Guarded("OnGetState", value, [&] { return handler->OnGetState(name, value); })
+                   : value;
 }
 
 bool TDllGameState::QueryRestartMode() {
-    return mModule->handler ? mModule->handler->QueryRestartMode() : false;
+    TGameStateHandler* handler = mModule->handler;
+    return handler &&
+           Guarded("QueryRestartMode", false, [&] { return handler->QueryRestartMode(); });
 }
 
 bool TDllGameState::QueryJumpToMenu() {
-    return mModule->handler ? mModule->handler->QueryJumpToMenu() : false;
+    TGameStateHandler* handler = mModule->handler;
+    return handler && Guarded("QueryJumpToMenu", false, [&] { return handler->QueryJumpToMenu(); });
 }
 
 bool TDllGameState::QueryMuteGame() {
-    return mModule->handler ? mModule->handler->QueryMuteGame() : false;
+    TGameStateHandler* handler = mModule->handler;
+    return handler && Guarded("QueryMuteGame", false, [&] { return handler->QueryMuteGame(); });
 }
 
 bool TDllGameState::QuerySuspendGame() {
-    return mModule->handler ? mModule->handler->QuerySuspendGame() : false;
+    TGameStateHandler* handler = mModule->handler;
+    return handler &&
+           Guarded("QuerySuspendGame", false, [&] { return handler->QuerySuspendGame(); });
 }

@@ -27,6 +27,10 @@ public:
 
     // Loads the module a logical file name leads to and makes its handler.
     // False, with a log line, when that fails; nothing stays loaded then.
+    // A file the loader could not map safely (a cut-off or damaged one) is
+    // refused before it is loaded. An exception that escapes the module,
+    // from CreateHandler, DestroyHandler or any handler operation, is
+    // caught here: logged, and the module is unloaded.
     bool Load(const TString& fileName);
     bool IsLoaded() const;
 
@@ -42,6 +46,10 @@ public:
 private:
     // Destroys the module's handler, then unloads the module.
     void Release();
+    // Runs a call into the module. An exception that escapes it is logged
+    // and the module unloaded; the answer is then fallback.
+    template <typename Result, typename Call>
+    Result Guarded(const char* what, Result fallback, Call call);
 
     struct ModuleRecord;
     std::unique_ptr<ModuleRecord> mModule;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "framework/core/text/TString.h"
+#include "platform/host/HostChannel.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What the host integration needs of the application frame, which sits
@@ -16,6 +18,19 @@ public:
     // Sends one message to the hosting program; false when no live host
     // took it (none was given, or it hung up).
     virtual bool SendToHost(uint32_t message, uint32_t wParam, uint32_t lParam) = 0;
+    // Sends the records of one message in order; false when a live host did
+    // not take them all. A kind other than platform::HostChannel::kKeepEvery
+    // lets a later message of the same kind stand for this one while both
+    // wait for a host that does not read (see platform::HostChannel).
+    virtual bool SendMessageToHost(const platform::HostRecord* records, size_t count,
+                                   uint32_t kind) {
+        (void)kind;
+        bool sent = true;
+        for (size_t at = 0; at < count; ++at) {
+            sent = SendToHost(records[at].message, records[at].wParam, records[at].lParam) && sent;
+        }
+        return sent;
+    }
     // A host was given and has not hung up.
     virtual bool IsHostPresent() const = 0;
     // "-pq=": the game runs in a host page that is not told anything.

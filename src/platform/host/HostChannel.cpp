@@ -1,5 +1,6 @@
 #include "platform/host/HostChannel.h"
 
+#include "platform/log/PlatformLog.h"
 #include "platform/text/Hex.h"
 
 #include <cerrno>
@@ -67,9 +68,16 @@ bool HostChannel::Attach(int fd) {
 void HostChannel::Close() {
     mPendingSize = 0;
     if (mFd >= 0) {
+        // What waits goes out as far as the socket takes it now.
+        Flush();
         close(mFd);
         mFd = -1;
     }
+    mQueue.clear();
+    mQueued = 0;
+    mHeadWritten = 0;
+    mGaveUp = false;
+    mBroken = false;
 }
 
 bool HostChannel::IsOpen() const {
@@ -77,23 +85,92 @@ bool HostChannel::IsOpen() const {
 }
 
 bool HostChannel::Send(const HostRecord& record) {
-    if (mFd < 0) {
+    return SendMessage(&record, 1, kKeepEvery);
+}
+
+bool HostChannel::SendMessage(const HostRecord* records, size_t count, uint32_t kind) {
+    if (mFd < 0 || mGaveUp || mBroken) {
         return false;
     }
-    const char* data = reinterpret_cast<const char*>(&record);
-    size_t left = sizeof record;
-    while (left > 0) {
-        ssize_t sent = send(mFd, data, left, MSG_NOSIGNAL);
+    Flush();
+    if (mBroken) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    if (mQueued + count > kQueueRecords && !MakeRoom(count, kind)) {
+        GiveUp();
+        return false;
+    }
+    mQueue.push_back(QueuedMessage{std::vector<HostRecord>(records, records + count), kind});
+    mQueued += count;
+    Flush();
+    return !mBroken;
+}
+
+void HostChannel::Flush() {
+    while (!mQueue.empty() && mFd >= 0 && !mBroken) {
+        const QueuedMessage& head = mQueue.front();
+        const char* data = reinterpret_cast<const char*>(head.records.data());
+        const size_t size = head.records.size() * sizeof(HostRecord);
+        ssize_t sent =
+            send(mFd, data + mHeadWritten, size - mHeadWritten, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) {
             continue;
         }
-        if (sent <= 0) {
-            return false;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
         }
-        data += sent;
-        left -= static_cast<size_t>(sent);
+        if (sent <= 0) {
+            mBroken = true;
+            mQueue.clear();
+            mQueued = 0;
+            mHeadWritten = 0;
+            return;
+        }
+        mHeadWritten += static_cast<size_t>(sent);
+        if (mHeadWritten == size) {
+            mQueued -= head.records.size();
+            mQueue.pop_front();
+            mHeadWritten = 0;
+        }
     }
-    return true;
+}
+
+size_t HostChannel::QueuedRecords() const {
+    return mQueued;
+}
+
+bool HostChannel::MakeRoom(size_t count, uint32_t kind) {
+    // A message that has started out goes on whole: the host reads records
+    // in step.
+    size_t first = mHeadWritten > 0 ? 1 : 0;
+    for (size_t at = mQueue.size(); at-- > first;) {
+        uint32_t queuedKind = mQueue[at].kind;
+        if (queuedKind == kKeepEvery) {
+            continue;
+        }
+        bool superseded = queuedKind == kind;
+        for (size_t later = at + 1; !superseded && later < mQueue.size(); ++later) {
+            superseded = mQueue[later].kind == queuedKind;
+        }
+        if (superseded) {
+            mQueued -= mQueue[at].records.size();
+            mQueue.erase(mQueue.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    return mQueued + count <= kQueueRecords;
+}
+
+void HostChannel::GiveUp() {
+    PlatformLog("The host has not taken the %zu records (%zu bytes) waiting for it: the game "
+                "sends it nothing more and goes on as if it were not hosted",
+                mQueued, mQueued * sizeof(HostRecord));
+    mQueue.clear();
+    mQueued = 0;
+    mHeadWritten = 0;
+    mGaveUp = true;
 }
 
 bool HostChannel::Receive(HostRecord& record, int timeoutMs) {

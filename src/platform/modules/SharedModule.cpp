@@ -1,8 +1,11 @@
 #include "platform/modules/SharedModule.h"
 
+#include "platform/modules/ModuleImage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -38,10 +41,36 @@ SharedModule& SharedModule::operator=(SharedModule&& other) noexcept {
 
 bool SharedModule::Load(const std::string& path) {
     Unload();
+    // A bare name is the loader's to look up in its folders; a file named
+    // by its path is examined before the loader maps it.
+    if (path.find('/') != std::string::npos) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            std::string reason;
+            bool usable = CheckModuleImage(fd, reason);
+            close(fd);
+            if (!usable) {
+                mError = path + ": " + reason;
+                return false;
+            }
+        }
+    }
+    return Open(path, path);
+}
+
+bool SharedModule::Open(const std::string& path, const std::string& label) {
     mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!mHandle) {
         const char* error = dlerror();
         mError = error ? error : "unknown error";
+        // The loader names the file by the path it was given; the reader
+        // wants to know which file that was.
+        if (label != path) {
+            for (size_t at = mError.find(path); at != std::string::npos;
+                 at = mError.find(path, at + label.size())) {
+                mError.replace(at, path.size(), label);
+            }
+        }
         return false;
     }
     mError.clear();
@@ -68,16 +97,24 @@ bool SharedModule::LoadFromMemory(const void* data, size_t size, const std::stri
         }
         written += static_cast<size_t>(count);
     }
-    return LoadOpenFile(fd);
+    return LoadOpenFile(fd, name);
 }
 
-bool SharedModule::LoadOpenFile(int fd) {
+bool SharedModule::LoadOpenFile(int fd, const std::string& name) {
     Unload();
     if (fd < 0) {
         mError = "no open file";
         return false;
     }
-    if (!Load(DescriptorPath(fd))) {
+    const std::string path = DescriptorPath(fd);
+    const std::string label = name.empty() ? path : name;
+    std::string reason;
+    if (!CheckModuleImage(fd, reason)) {
+        mError = label + ": " + reason;
+        close(fd);
+        return false;
+    }
+    if (!Open(path, label)) {
         close(fd);
         return false;
     }

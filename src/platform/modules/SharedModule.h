@@ -17,7 +17,9 @@ public:
     SharedModule& operator=(const SharedModule&) = delete;
 
     // Loads the module at path; false (and an empty object) when it cannot
-    // be loaded. LastError() tells why.
+    // be loaded. LastError() tells why. A file that the loader could not
+    // map safely (see CheckModuleImage) is refused before it is given to
+    // the loader.
     bool Load(const std::string& path);
     // Loads a module from bytes held in memory (a module read out of a pack
     // file): they go into an anonymous in-memory file, which is loaded
@@ -29,8 +31,10 @@ public:
     // Loads the module that an open descriptor reads, whatever its path
     // names by now: a caller that checked the file it opened loads exactly
     // that file. Takes the descriptor over (closed on failure, else kept
-    // open while the module is loaded, as for a module from memory).
-    bool LoadOpenFile(int fd);
+    // open while the module is loaded, as for a module from memory). The
+    // name stands for the file in LastError() (its descriptor path when
+    // empty).
+    bool LoadOpenFile(int fd, const std::string& name = std::string());
     void Unload();
     bool IsLoaded() const { return mHandle != nullptr; }
 
@@ -40,6 +44,9 @@ public:
     const std::string& LastError() const { return mError; }
 
 private:
+    // Hands path to the loader; a failure is told with label for the path.
+    bool Open(const std::string& path, const std::string& label);
+
     void* mHandle = nullptr;
     // The descriptor behind a module loaded from memory or from an open
     // file; -1 for none.

@@ -17,7 +17,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -399,6 +401,58 @@ TEST_F(ProbeFolder, AKilledFirstInstanceDoesNotBlockTheNextStart) {
     Finished next = Run({});
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_TRUE(Has(next.output, "step callback")) << next.output;
+}
+
+// Modules that cannot be used are turned down, each with a line in the log
+// that names the file, and the game starts all the same; a good module
+// beside them still serves.
+TEST_F(ProbeFolder, UnusablePlugInsAreTurnedDownAndTheGameStarts) {
+    const fs::path bad = mGame / "assets" / "bad.nbmod";
+    const std::string badPath = fs::weakly_canonical(bad).string();
+    auto copyFrom = [&](const std::string& source) {
+        return [&, source] { fs::copy_file(source, bad, fs::copy_options::overwrite_existing); };
+    };
+    auto writeBytes = [&](const std::string& bytes) {
+        std::ofstream out(bad, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const std::string good = Read(CORVALO_APP_PLUGIN);
+    ASSERT_GT(good.size(), 3000u);
+    std::string noise(8192, '\0');
+    std::mt19937 random(68);
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string modules = CORVALO_HOST_TEST_MODULES;
+    struct Case {
+        const char* name;
+        std::function<void()> install;
+        std::string line; // the log's line, after "Game-state module bad.nbmod "
+    } cases[] = {
+        {"truncated", [&] { writeBytes(good.substr(0, 3000)); },
+         "not loaded: " + badPath + ": it is cut short"},
+        {"random bytes", [&] { writeBytes(noise); },
+         "not loaded: " + badPath + ": it is not a shared library (no ELF header)"},
+        {"no exports", copyFrom(modules + "noexport.nbmod"),
+         "not used: it does not export CreateHandler"},
+        {"throwing CreateHandler", copyFrom(modules + "throwcreate.nbmod"),
+         "unloaded: its CreateHandler threw an exception (no handler today)"},
+        {"throwing OnSetState", copyFrom(modules + "throwset.nbmod"),
+         "unloaded: its OnSetState threw an exception (states are not welcome)"},
+    };
+    fs::copy_file(CORVALO_APP_PLUGIN, mGame / "assets" / "good.nbmod");
+    const std::string log =
+        (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.install();
+        Finished run = Run({});
+        const std::string said = Read(log);
+        EXPECT_EQ(run.exitCode, 0) << run.output << run.errors << said;
+        EXPECT_TRUE(Has(run.output, "step callback")) << run.output;
+        EXPECT_TRUE(Has(run.output, "plug-in state cmdline=")) << run.output;
+        EXPECT_NE(said.find(": Game-state module bad.nbmod " + c.line), std::string::npos) << said;
+        EXPECT_EQ(said.find("/proc/self/fd/"), std::string::npos) << said;
+    }
 }
 
 } // namespace

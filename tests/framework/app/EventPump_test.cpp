@@ -9,8 +9,10 @@
 #include "framework/host/TGameStateHandler.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "platform/process/QuitSignals.h"
 #include "platform/window/VirtualKeys.h"
 
+#include <csignal>
 #include <sys/socket.h>
 
 using namespace platform;
@@ -26,6 +28,21 @@ public:
 
 private:
     int mTimes;
+};
+
+// Holds the game for a thousand questions (for good, as far as the pump can
+// tell); a SIGTERM comes once the game is held.
+class SignalledWhileHeld : public TGameStateHandler {
+public:
+    bool OnSetState(const char*, const char*) override { return false; }
+    bool QuerySuspendGame() override {
+        if (++mQuestions == 3)
+            raise(SIGTERM);
+        return mQuestions < 1000;
+    }
+
+private:
+    int mQuestions = 0;
 };
 
 TEST(KeyCodes, TranslateKeyCode_EveryRowOfTheTable) {
@@ -609,6 +626,13 @@ TEST_F(PumpFixture, SuspendLoop_QuitEndsIt) {
     TGameState::AddHandler(new SuspendingHandler(1000000));
     mApplication->PostQuit(0);
     EXPECT_EQ(Next().type, kEventQuit);
+}
+
+TEST_F(PumpFixture, SuspendLoop_ASignalEndsIt) {
+    platform::InstallQuitSignals();
+    TGameState::AddHandler(new SignalledWhileHeld);
+    EXPECT_EQ(Next().type, kEventQuit);
+    platform::UninstallQuitSignals();
 }
 
 TEST_F(PumpFixture, LostDisplay_RestoredInsideThePump) {

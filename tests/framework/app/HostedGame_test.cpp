@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/HostChannel.h"
+#include "support/SqliteIntegrity.h"
 #include "support/TempFolder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,9 +18,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,10 +47,17 @@ struct Tick {
 // game prints and posts is gathered as it comes.
 class HostedGame {
 public:
-    HostedGame(const fs::path& folder, const std::string& options, bool withHost) {
+    // sendBuffer, when not 0, is the size the host asks for the send buffer
+    // of the game's end (the system makes it at least its smallest).
+    HostedGame(const fs::path& folder, const std::string& options, bool withHost,
+               int sendBuffer = 0) {
         int ends[2] = {-1, -1};
         if (withHost) {
             EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+            if (sendBuffer > 0) {
+                EXPECT_EQ(
+                    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+            }
             EXPECT_TRUE(mPage.Attach(ends[1]));
         }
         int output[2];
@@ -103,8 +115,9 @@ public:
 
     // Takes what has come, waiting up to ms for more.
     void Gather(int ms) {
+        const bool readPage = mReadPage && mPage.GetFd() >= 0;
         pollfd ready[2] = {{mOutput, POLLIN, 0}, {mPage.GetFd(), POLLIN, 0}};
-        if (poll(ready, mPage.GetFd() >= 0 ? 2 : 1, ms) <= 0)
+        if (poll(ready, readPage ? 2 : 1, ms) <= 0)
             return;
         if (ready[0].revents & (POLLIN | POLLHUP)) {
             char buffer[4096];
@@ -113,7 +126,7 @@ public:
                 mPrinted.append(buffer, static_cast<size_t>(got));
         }
         platform::HostRecord record;
-        while (mPage.GetFd() >= 0 && mPage.Receive(record, 0)) {
+        while (readPage && mPage.Receive(record, 0)) {
             EXPECT_EQ(record.message, 0x0400u);
             const uint32_t words[2] = {record.wParam, record.lParam};
             bool ended = false;
@@ -184,6 +197,44 @@ public:
         return WaitFor([&] { return Ticks().size() >= now + n; });
     }
     void HangUp() { mPage.Close(); }
+    // From now on the host reads nothing the game sends.
+    void StopReading() { mReadPage = false; }
+    // Gathers until the game has read every byte the host sent (the host's
+    // end counts what its peer has not taken yet).
+    bool WaitUntilTaken() {
+        return WaitFor([&] {
+            int unread = -1;
+            return ioctl(mPage.GetFd(), SIOCOUTQ, &unread) == 0 && unread == 0;
+        });
+    }
+    // Sends bytes as the game takes them, gathering meanwhile; false when
+    // the game took nothing for the whole patience.
+    bool SendRaw(const void* data, size_t size) {
+        const char* bytes = static_cast<const char*>(data);
+        auto deadline = Clock::now() + kPatience;
+        while (size > 0 && Clock::now() < deadline) {
+            ssize_t sent = send(mPage.GetFd(), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent > 0) {
+                bytes += sent;
+                size -= static_cast<size_t>(sent);
+                deadline = Clock::now() + kPatience;
+            } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return false;
+            } else {
+                Gather(1);
+            }
+        }
+        return size == 0;
+    }
+    bool WaitForError(const std::string& text) {
+        return WaitFor([&] { return Errors().find(text) != std::string::npos; });
+    }
+    std::string Errors() const {
+        std::ifstream in(mFolder / "errors");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     // The start of a record whose rest never comes.
     void SendHalfRecord() {
         const uint32_t half[2] = {0x0400, 5};
@@ -204,12 +255,7 @@ public:
         }
         return -1;
     }
-    std::string Said() const {
-        std::ifstream in(mFolder / "errors");
-        std::stringstream text;
-        text << in.rdbuf();
-        return "output:\n" + mPrinted + "\nerrors:\n" + text.str();
-    }
+    std::string Said() const { return "output:\n" + mPrinted + "\nerrors:\n" + Errors(); }
 
     std::vector<std::string> texts;
 
@@ -219,6 +265,7 @@ private:
     int mOutput = -1;
     fs::path mFolder;
     platform::HostChannel mPage;
+    bool mReadPage = true;
     std::string mPrinted;
     std::string mPartial;
     size_t mTextsSeen = 0;
@@ -383,5 +430,124 @@ TEST_F(HostedGameTest, AHostileHostCannotHangTheGame) {
     game.HangUp();
     EXPECT_EQ(game.Wait(), 0) << game.Said();
 }
+
+// The transport under a host that does not play its part: the game runs
+// the transport script (tests/data/host/transport), which posts to the host
+// all the time. Whatever the host does, the game goes on where nothing
+// waits for the host, and one SIGTERM ends it with 0, waiting or not, with
+// its preferences saved whole.
+struct TransportCase {
+    const char* name; // as a test name
+    const char* said; // in words
+    const char* options;
+    int sendBuffer; // asked for the game's end; 0: the system's own
+    // What the host does once the game runs.
+    void (*host)(HostedGame& game);
+    // The game plays on after it (nothing waits for the host).
+    bool playsOn;
+};
+
+class HostTransportTest : public HostedGameTest,
+                          public ::testing::WithParamInterface<TransportCase> {
+protected:
+    void SetUp() override {
+        HostedGameTest::SetUp();
+        fs::copy_file(CORVALO_TEST_DATA "/host/transport/scripts/main.lua",
+                      folder / "assets" / "scripts" / "main.lua",
+                      fs::copy_options::overwrite_existing);
+    }
+};
+
+const char kGaveUp[] = "The host has not taken the";
+
+void NeverReads(HostedGame& game) {
+    game.StopReading();
+    // The posts pile up past the socket's buffer and the channel's queue.
+    EXPECT_TRUE(game.WaitForError(kGaveUp)) << game.Said();
+}
+
+// The host answers the load, then holds the wait the session-ready message
+// began (the game enters it as it posts the message) with a code 4 of its
+// own and never ends it.
+void HoldsAWait(HostedGame& game) {
+    ASSERT_TRUE(game.WaitForText(kLoad)) << game.Said();
+    game.Code(5);
+    ASSERT_TRUE(game.WaitForText(kReady)) << game.Said();
+    game.Code(4);
+    EXPECT_TRUE(game.WaitUntilTaken()) << game.Said();
+}
+
+void NeverAnswersLoadBroadcast(HostedGame& game) {
+    EXPECT_TRUE(game.WaitForText(kLoad)) << game.Said();
+}
+
+void ClosesMidRecord(HostedGame& game) {
+    ASSERT_TRUE(game.MoreTicks(1)) << game.Said();
+    game.SendHalfRecord();
+    game.HangUp();
+}
+
+void FloodsRandomRecords(HostedGame& game) {
+    ASSERT_TRUE(game.MoreTicks(1)) << game.Said();
+    std::mt19937 random(68);
+    std::vector<platform::HostRecord> records(256);
+    for (int batch = 0; batch < 20; ++batch) {
+        for (platform::HostRecord& record : records) {
+            // Host codes (known and not) and records of every other kind.
+            record.message = random() % 2 ? 0x0400u : static_cast<uint32_t>(random());
+            record.wParam = random() % 2 ? static_cast<uint32_t>(random() % 12)
+                                         : static_cast<uint32_t>(random());
+            record.lParam = static_cast<uint32_t>(random());
+            record.reserved = static_cast<uint32_t>(random());
+        }
+        ASSERT_TRUE(game.SendRaw(records.data(), records.size() * sizeof records[0]))
+            << game.Said();
+    }
+    // A wait a code of the flood began ends.
+    platform::HostRecord end{0x0400, 5, 0, 0};
+    ASSERT_TRUE(game.SendRaw(&end, sizeof end)) << game.Said();
+    // A hosted run keeps no log: what was dropped is said on standard error.
+    EXPECT_TRUE(game.WaitForError("Further unknown host records are dropped without a line"))
+        << game.Said();
+    EXPECT_TRUE(game.WaitForError("Portal: further unknown codes from the host are ignored"))
+        << game.Said();
+}
+
+const TransportCase kTransportCases[] = {
+    {"NeverReads", "never reads", "-quarrow", 0, NeverReads, true},
+    {"NeverReadsWithTheSmallestSendBuffer", "never reads, smallest send buffer", "-quarrow", 1,
+     NeverReads, true},
+    {"HoldsAWait", "holds a wait", "-msn", 0, HoldsAWait, false},
+    {"NeverAnswersLoadBroadcast", "never answers LoadBroadcast", "-msn", 0,
+     NeverAnswersLoadBroadcast, false},
+    {"ClosesMidRecord", "closes mid-record", "-quarrow", 0, ClosesMidRecord, false},
+    {"FloodsRandomRecords", "floods random records", "-quarrow", 0, FloodsRandomRecords, true},
+};
+
+TEST_P(HostTransportTest, NoHostStopsTheGameAndOneSignalEndsIt) {
+    const TransportCase& c = GetParam();
+    const fs::path saved = folder / "prefsdb.dat";
+    HostedGame game(folder, c.options, true, c.sendBuffer);
+    c.host(game);
+    if (HasFatalFailure())
+        return;
+    if (c.playsOn) {
+        EXPECT_TRUE(game.MoreTicks(5)) << game.Said();
+    }
+    const auto signalled = Clock::now();
+    game.Terminate();
+    EXPECT_EQ(game.Wait(), 0) << game.Said();
+    const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+    // Measured, not held to a bound: the machine's load decides it.
+    std::printf("%s: ended %.2f s after the signal\n", c.said, seconds);
+    // The game saved as it does when it quits.
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(support::IntegrityCheck(saved.string()), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostTransportTest, ::testing::ValuesIn(kTransportCases),
+                         [](const ::testing::TestParamInfo<TransportCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -14,7 +14,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -324,13 +326,21 @@ TEST_F(DllGameStateTest, BrokenModules_FailAndLeaveNothingLoaded) {
     Install("noexport.nbmod", "assets/noexport.nbmod");
     Install("nodestroy.nbmod", "assets/nodestroy.nbmod");
     Install("nullhandler.nbmod", "assets/nullhandler.nbmod");
+    Install("throwcreate.nbmod", "assets/throwcreate.nbmod");
     tree.Write("assets/text.nbmod", "not a library at all");
+    {
+        std::ifstream in(ModulePath("recording.nbmod"), std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        tree.Write("assets/cut.nbmod", bytes.substr(0, 3000));
+    }
     Scan();
     const RefusedCase cases[] = {
         {"noexport.nbmod", "not used: it does not export CreateHandler"},
         {"nodestroy.nbmod", "not used: it does not export DestroyHandler"},
         {"nullhandler.nbmod", "not used: CreateHandler made no handler"},
+        {"throwcreate.nbmod", "unloaded: its CreateHandler threw an exception (no handler today)"},
         {"text.nbmod", "not loaded: "},
+        {"cut.nbmod", "not loaded: "},
     };
     for (const RefusedCase& c : cases) {
         TDllGameState handler;
@@ -358,6 +368,26 @@ TEST_F(DllGameStateTest, LoadingAgain_ReleasesTheFirstModule) {
     ASSERT_FALSE(handler.Load("missing.nbmod"));
     EXPECT_FALSE(handler.IsLoaded());
     EXPECT_EQ(Trace(), "create\ndestroy\n");
+}
+
+// An exception that escapes a handler slot stops at the module's edge: it is
+// logged, the module is unloaded, and the handler answers as one without a
+// module from then on.
+TEST_F(DllGameStateTest, ThrowingHandler_IsUnloadedAndAnswersAsTheBase) {
+    Install("throwset.nbmod", "assets/throwset.nbmod");
+    Scan();
+    TDllGameState handler;
+    ASSERT_TRUE(handler.Load("throwset.nbmod")) << tree.Log();
+    EXPECT_FALSE(handler.OnSetState("level", "1"));
+    EXPECT_FALSE(handler.IsLoaded());
+    EXPECT_NE(tree.Log().find("Game-state module throwset.nbmod unloaded: its OnSetState threw an "
+                              "exception (states are not welcome)"),
+              std::string::npos)
+        << tree.Log();
+    const char* value = "v";
+    EXPECT_EQ(handler.OnGetState("level", value), value);
+    EXPECT_FALSE(handler.OnSetState("level", "2"));
+    EXPECT_FALSE(handler.QuerySuspendGame());
 }
 
 } // namespace

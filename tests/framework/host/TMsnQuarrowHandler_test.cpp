@@ -320,6 +320,36 @@ TEST_F(PortalHandlerTest, Options_ReadOneCharacterAfterTheirNames) {
         EXPECT_EQ(ReadPortalOption(c.commandLine, "-max_levels"), c.value) << c.commandLine;
 }
 
+TEST_F(PortalHandlerTest, Options_PastA32BitNumberAreHeldToItsEndAndSaid) {
+    struct Case {
+        const char* commandLine;
+        int32_t value;
+        const char* line; // in the log; null: none
+    } cases[] = {
+        {"-quarrow -max_levels=99999999999 -msn", INT32_MAX,
+         "Portal: -max_levels is 99999999999, outside -2147483648 to 2147483647; 2147483647 is "
+         "used"},
+        {"-quarrow -max_levels=-99999999999999999999999", INT32_MIN,
+         "Portal: -max_levels is -99999999999999999999999, outside"},
+        {"-quarrow -max_levels=2147483647", INT32_MAX, nullptr},
+        {"-quarrow -max_levels=-2147483648", INT32_MIN, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const size_t before = Log().size();
+        EXPECT_EQ(ReadPortalOption(c.commandLine, "-max_levels"), c.value);
+        const std::string said = Log().substr(before);
+        if (c.line) {
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    // The handler reads the option so.
+    Start("-quarrow -wnd=7 -max_levels=99999999999");
+    EXPECT_EQ(registry->GetState("maxlevel").ToStd(), "2147483647");
+}
+
 TEST_F(PortalHandlerTest, Pause_OnlyAChangeActsAndStopsThePortalClock) {
     Start("-quarrow -wnd=7");
     Code(7);

@@ -129,20 +129,20 @@ void WriteLostLine(LogState& state, const TString& line) {
     std::fputs(line.CStr(), stderr);
 }
 
-} // namespace
-
-void LogPrintf(const char* format, ...) {
-    TString line = LocalTimeText();
-    line = TString::Format("%s: ", line.CStr());
-    va_list args;
-    va_start(args, format);
+TString FormatLine(const char* format, va_list args) {
     TString message = TString::VFormat(format ? format : "", args);
-    va_end(args);
-    line = TString::Format("%s%s\n", line.CStr(), message.CStr());
+    return TString::Format("%s: %s\n", LocalTimeText().CStr(), message.CStr());
+}
 
+// Writes one formatted line to the log file; without a log the line goes
+// to standard error when toErrorsWithoutLog holds, else nowhere.
+void WriteLine(const TString& line, bool toErrorsWithoutLog) {
     LogState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.path.IsEmpty()) {
+        if (toErrorsWithoutLog) {
+            std::fputs(line.CStr(), stderr);
+        }
         return;
     }
     FILE* file = std::fopen(state.path.CStr(), "r+");
@@ -173,6 +173,24 @@ void LogPrintf(const char* format, ...) {
     if (position >= 0) {
         state.writePosition = static_cast<uint32_t>(position);
     }
+}
+
+} // namespace
+
+void LogPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    TString line = FormatLine(format, args);
+    va_end(args);
+    WriteLine(line, false);
+}
+
+void LogAlwaysPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    TString line = FormatLine(format, args);
+    va_end(args);
+    WriteLine(line, true);
 }
 
 TString GetLogFilePath() {

@@ -13,6 +13,9 @@
 // given, lines are formatted and dropped.
 void StartLog(const char* folder);
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line that must be seen even in a run that keeps no log (a hosted run
+// does not): to the log when one runs, else to standard error.
+void LogAlwaysPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 TString GetLogFilePath();
 // Bytes the allocator has handed out and not taken back, read from the
 // allocator on each call (capped at 4 GiB - 1), and the highest value read

@@ -511,9 +511,14 @@ bool SdlWindow::SetForeground() {
         return false;
     SDL_RaiseWindow(mWindow);
     if (SDL_SetWindowInputFocus(mWindow) != 0) {
-        PlatformLog("Cannot bring the main window to the front: %s", SDL_GetError());
+        // Some drivers (the off-screen one) never can, and the game asks
+        // often: said once, until it works again.
+        if (!mForegroundFailureSaid)
+            PlatformLog("Cannot bring the main window to the front: %s", SDL_GetError());
+        mForegroundFailureSaid = true;
         return false;
     }
+    mForegroundFailureSaid = false;
     return true;
 }
 

@@ -100,6 +100,9 @@ private:
     GlxSubBufferCopy mSubBufferCopy;
     bool mVideoStarted = false;
     bool mCaptured = false;
+    // A failure to come to the front was logged; said again only after a
+    // success.
+    bool mForegroundFailureSaid = false;
     uint64_t mLastPump = 0;
     MessageQueue mQueue;
     std::string mError;

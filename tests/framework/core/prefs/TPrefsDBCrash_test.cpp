@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "support/ReportingChild.h"
+#include "support/SqliteIntegrity.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -20,23 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kWriter[] = CORVALO_BINARY_DIR "/tests/framework/core/prefs/prefs_writer/prefs_writer";
-
-// Opens the file for writing as the game does: a writer killed inside a
-// commit leaves a hot journal, which only a connection that may write
-// rolls back (a read-only one cannot read the file at all).
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 } // namespace
 
@@ -72,7 +56,7 @@ TEST(TPrefsDBCrash, KilledWriter_KeepsEveryReportedCommit) {
     }
     ASSERT_GT(highestReported, 0);
 
-    EXPECT_EQ(IntegrityCheck(database), "ok");
+    EXPECT_EQ(support::IntegrityCheck(database), "ok");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos)
             << "the database was never set aside: " << entry.path();
