@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 TokenString::TokenString(TString initial) : text(std::move(initial)) {}
@@ -50,8 +49,6 @@ void TokenString::ReadBool(bool& out) {
 
 bool TokenString::IsWholeNumber(const TString& token, int64_t& out) {
     const char* text = token.CStr();
-    if (std::strlen(text) != static_cast<size_t>(token.Length()))
-        return false; // a NUL inside the token
     const char* digits = text[0] == '-' ? text + 1 : text;
     if (digits[0] < '0' || digits[0] > '9')
         return false;
