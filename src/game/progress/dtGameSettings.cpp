@@ -460,8 +460,9 @@ int32_t dtGameSettings::ReadHeld(TPrefsDB& prefs, int player, const TString& key
     std::string shown = text.Substring(0, 40).ToStd();
     for (char& c : shown)
         c = c >= ' ' && c <= '~' ? c : '?';
-    LogPrintf("dtGameSettings: player %d's \"%s\" reads \"%s%s\", not a number from %d to %d; "
-              "it is read as %d, and the stored text is kept aside when the value is next stored",
+    LogPrintf("dtGameSettings: player %d's \"%s\" reads \"%s%s\", which is not a whole number "
+              "from %d to %d; it is read as %d, and the stored text is kept aside when the value "
+              "is next stored",
               player, key.CStr(), shown.c_str(), text.Length() > 40 ? "..." : "", range.low,
               range.High(), held);
     mUnread.push_back({key, text});
@@ -604,6 +605,8 @@ bool dtGameSettings::StoreNow(const TString& key, const TString& text) {
     KeptAside kept;
     const bool stored =
         KeepUnreadAside(prefs, player, kept) && prefs.SetValue(key, text, player, false);
+    if (!stored)
+        LogPrintf("dtGameSettings: player %d's \"%s\" could not be stored", player, key.CStr());
     return Finish(prefs, player, stored, kept);
 }
 
