@@ -361,6 +361,33 @@ int32_t HeldForStore(int player, const TString& key, const Range& range, int64_t
     return held;
 }
 
+// An integer of a player's record, held to its range; the default when it
+// is not stored. False, with a log line, when the stored text is not a
+// whole number in the range: text is that stored text then.
+bool ReadInRange(TPrefsDB& prefs, int player, const TString& key, const Range& range,
+                 int32_t defaultValue, int32_t& value, TString& text) {
+    value = defaultValue;
+    if (!prefs.HasValue(key, player))
+        return true;
+    text = prefs.GetValue(key, TString(""), player);
+    int64_t stored = 0;
+    const bool whole = TokenString::IsWholeNumber(text, stored);
+    if (whole && range.Holds(stored)) {
+        value = static_cast<int32_t>(stored);
+        return true;
+    }
+    value = whole ? range.Hold(stored, defaultValue) : defaultValue;
+    std::string shown = text.Substring(0, 40).ToStd();
+    for (char& c : shown)
+        c = c >= ' ' && c <= '~' ? c : '?';
+    LogPrintf("dtGameSettings: player %d's \"%s\" reads \"%s%s\", which is not a whole number "
+              "from %d to %d; it is read as %d, and the stored text is kept aside when the value "
+              "is next stored",
+              player, key.CStr(), shown.c_str(), text.Length() > 40 ? "..." : "", range.low,
+              range.High(), value);
+    return false;
+}
+
 vlkGameSettings* CreateGameSettings() {
     return new (std::nothrow) dtGameSettings;
 }
@@ -445,30 +472,6 @@ TString dtGameSettings::UnreadKeyOf(const TString& key) {
     return key + TString("Unread");
 }
 
-int32_t dtGameSettings::ReadHeld(TPrefsDB& prefs, int player, const TString& key,
-                                 int32_t defaultValue) {
-    if (!prefs.HasValue(key, player))
-        return defaultValue;
-    const ProfileKey* profileKey = FindProfileKey(key);
-    const Range range = profileKey ? profileKey->range : kAmount;
-    const TString text = prefs.GetValue(key, TString(""), player);
-    int64_t value = 0;
-    const bool whole = TokenString::IsWholeNumber(text, value);
-    if (whole && range.Holds(value))
-        return static_cast<int32_t>(value);
-    const int32_t held = whole ? range.Hold(value, defaultValue) : defaultValue;
-    std::string shown = text.Substring(0, 40).ToStd();
-    for (char& c : shown)
-        c = c >= ' ' && c <= '~' ? c : '?';
-    LogPrintf("dtGameSettings: player %d's \"%s\" reads \"%s%s\", which is not a whole number "
-              "from %d to %d; it is read as %d, and the stored text is kept aside when the value "
-              "is next stored",
-              player, key.CStr(), shown.c_str(), text.Length() > 40 ? "..." : "", range.low,
-              range.High(), held);
-    mUnread.push_back({key, text});
-    return held;
-}
-
 void dtGameSettings::NoteWholeProfile(TPrefsDB& prefs, int player, const TString& version) {
     mUnreadVersion = version;
     for (const TString& key : ProfileKeyNames()) {
@@ -505,7 +508,15 @@ void dtGameSettings::LoadUserData() {
         ReplaceUserState(user);
         return;
     }
-    mAvatar = ReadHeld(prefs, player, kAvatarKey, 0);
+    // A value read back out of its range is held to it, its text noted.
+    auto readHeld = [&](const TString& key, const Range& range, int32_t defaultValue) {
+        int32_t value = 0;
+        TString text;
+        if (!ReadInRange(prefs, player, key, range, defaultValue, value, text))
+            mUnread.push_back({key, text});
+        return value;
+    };
+    mAvatar = readHeld(kAvatarKey, kAvatarRange, 0);
     user->avatar = mAvatar;
     if (prefs.HasValue(kMetamapKey, player)) {
         const TString stored = prefs.GetValue(kMetamapKey, TString(""), player);
@@ -528,7 +539,7 @@ void dtGameSettings::LoadUserData() {
         for (const ProfileKey& key : ProfileKeys()) {
             if (key.load != step || !(key.loadStyles & style))
                 continue;
-            const int32_t value = ReadHeld(prefs, player, KeyName(key, *user), key.DefaultValue());
+            const int32_t value = readHeld(KeyName(key, *user), key.range, key.DefaultValue());
             key.field.Set(*user, key.flag ? (value == 1 ? 1 : 0) : value);
         }
     };
@@ -588,10 +599,16 @@ bool dtGameSettings::Finish(TPrefsDB& prefs, int player, bool stored, const Kept
                       player, unread->key.CStr(), unread->text.Length(),
                       UnreadKeyOf(unread->key).CStr());
     }
-    for (const UnreadValue* unread : kept.earlier)
-        LogPrintf("dtGameSettings: player %d's \"%s\" could not be read; \"%s\" holds an earlier "
-                  "copy, which stays, so this text was not kept",
-                  player, unread->key.CStr(), UnreadKeyOf(unread->key).CStr());
+    if (mUnreadVersion.IsEmpty()) {
+        for (const UnreadValue* unread : kept.earlier)
+            LogPrintf("dtGameSettings: player %d's \"%s\" could not be read; \"%s\" holds an "
+                      "earlier copy, which stays, so this text was not kept",
+                      player, unread->key.CStr(), UnreadKeyOf(unread->key).CStr());
+    } else if (!kept.earlier.empty()) {
+        LogPrintf("dtGameSettings: %zu values of player %d's profile of version \"%s\" already had "
+                  "an earlier copy kept aside, which stays; these were not kept",
+                  kept.earlier.size(), player, mUnreadVersion.Substring(0, 40).CStr());
+    }
     if (player == mUnreadPlayer) {
         mUnread.clear();
         mUnreadVersion = TString();

@@ -95,9 +95,6 @@ private:
     };
 
     void ReplaceUserState(dtUserState* state);
-    // An integer of the player's record, held to its range; a stored text
-    // outside it is noted to be kept aside.
-    int32_t ReadHeld(TPrefsDB& prefs, int player, const TString& key, int32_t defaultValue);
     // Notes every stored value of a profile of another version.
     void NoteWholeProfile(TPrefsDB& prefs, int player, const TString& version);
     // The unread texts a store keeps aside now, and those whose keys hold
