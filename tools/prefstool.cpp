@@ -7,6 +7,8 @@
 //   prefstool [options] players
 //   prefstool [options] delete-player <player>
 //   prefstool [options] quest <completed> <player>
+//   prefstool [options] kept <player>
+//   prefstool [options] restore <player> [key]
 //
 // player is the 0-based player index; leave it out (or give -1) for the
 // installation's global values.
@@ -18,6 +20,12 @@
 // profile is marked as of the game's version, so the game reads it.
 // <completed> runs from 0 (a fresh quest) to the node count (every node
 // won, the end of the quest not yet celebrated).
+//
+// kept lists the stored texts the game could not read and kept aside for
+// a player (each under its key followed by "Unread"); restore puts them
+// (or the one of key) back under their keys and removes the copies, in
+// one transaction. The game reads a restored text as it did before: mend
+// it (set) first, or keep the game's own data in step with it.
 //
 // Options:
 //   --dir <folder>       user data folder (default: the game's own, from its
@@ -46,6 +54,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +69,9 @@ int Usage() {
                          "  get <key> [player]\n"
                          "  players\n"
                          "  delete-player <player>\n"
-                         "  quest <completed> <player>   (--assets folder: the game's data)\n");
+                         "  quest <completed> <player>   (--assets folder: the game's data)\n"
+                         "  kept <player>\n"
+                         "  restore <player> [key]\n");
     return 2;
 }
 
@@ -153,6 +164,56 @@ int WriteQuest(TPrefsDB& db, const std::string& assets, const char* count, int p
                 completed < nodes ? "the next one open" : "every node won");
     Show(db, "UserMetamap", player);
     return db.IsPersistent() ? 0 : Unsaved(db, "the quest map");
+}
+
+// The keys of a player's texts kept aside, by the keys they belong to.
+std::vector<TString> KeptKeys(TPrefsDB& db, int player) {
+    std::vector<TString> keys;
+    const TString suffix = dtGameSettings::UnreadKeyOf(TString(""));
+    for (const TString& key : db.GetKeys(player)) {
+        if (key.Length() > suffix.Length() &&
+            key.Substring(key.Length() - suffix.Length()) == suffix)
+            keys.push_back(key.Substring(0, key.Length() - suffix.Length()));
+    }
+    return keys;
+}
+
+int ListKept(TPrefsDB& db, int player) {
+    const std::vector<TString> keys = KeptKeys(db, player);
+    std::printf("kept aside: %zu\n", keys.size());
+    for (const TString& key : keys) {
+        const TString text = db.GetValue(dtGameSettings::UnreadKeyOf(key), "", player);
+        std::printf("%s (as %s, %d bytes): \"%s\"\n", key.CStr(),
+                    dtGameSettings::UnreadKeyOf(key).CStr(), text.Length(), text.CStr());
+    }
+    return 0;
+}
+
+int RestoreKept(TPrefsDB& db, int player, const char* only) {
+    std::vector<TString> keys = KeptKeys(db, player);
+    if (only) {
+        const bool found = std::find(keys.begin(), keys.end(), TString(only)) != keys.end();
+        if (!found) {
+            std::fprintf(stderr, "prefstool: player %d has no copy of \"%s\" kept aside\n", player,
+                         only);
+            return 1;
+        }
+        keys = {TString(only)};
+    }
+    bool stored = true;
+    for (const TString& key : keys) {
+        const TString aside = dtGameSettings::UnreadKeyOf(key);
+        stored = stored && db.SetValue(key, db.GetValue(aside, "", player), player, false) &&
+                 db.RemoveValue(aside, player, false);
+    }
+    if (!stored || !db.Commit()) {
+        db.Rollback();
+        std::fprintf(stderr, "prefstool: nothing was restored\n");
+        return 1;
+    }
+    for (const TString& key : keys)
+        std::printf("restored %s\n", key.CStr());
+    return db.IsPersistent() ? 0 : Unsaved(db, "the restore");
 }
 
 } // namespace
@@ -255,6 +316,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         return WriteQuest(db, assets, argv[arg], player);
+    }
+    if ((command == "kept" && rest == 1) || (command == "restore" && (rest == 1 || rest == 2))) {
+        if (!ParsePlayer(argv[arg], player) || player < 0)
+            return 2;
+        if (player >= db.GetUserCount()) {
+            std::fprintf(stderr, "prefstool: there is no player %d (%d players)\n", player,
+                         db.GetUserCount());
+            return 1;
+        }
+        if (command == "kept")
+            return ListKept(db, player);
+        return RestoreKept(db, player, rest == 2 ? argv[arg + 1] : nullptr);
     }
     return Usage();
 }

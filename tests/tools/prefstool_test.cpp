@@ -197,4 +197,48 @@ TEST_F(PrefstoolTool, QuestWritesTheMapOfAPlayerWhoWonTheFirstNodes) {
     EXPECT_EQ(game.GetUserCount(), 1);
 }
 
+// The texts the game kept aside for a player are listed, and put back
+// under their keys (all, or one) with their copies removed.
+TEST_F(PrefstoolTool, KeptListsAndRestoreGivesBackTheCopies) {
+    {
+        TPrefsDB game(database, true);
+        ASSERT_TRUE(game.SetValue("vlkName", "Ana", 0, true));
+        ASSERT_TRUE(game.SetValue("UserMetamap", "6^0^0^5", 0, true));
+        ASSERT_TRUE(game.SetValue("UserMetamapUnread", "7^1^3^800", 0, true));
+        ASSERT_TRUE(game.SetValue("UserAvatar", "0", 0, true));
+        ASSERT_TRUE(game.SetValue("UserAvatarUnread", "99999999999", 0, true));
+        ASSERT_TRUE(game.SetValue("vlkName", "Bo", 1, true));
+    }
+    tools_test::ToolResult result = Tool({"kept", "0"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("kept aside: 2\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("UserMetamap (as UserMetamapUnread, 9 bytes): \"7^1^3^800\""),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("UserAvatar (as UserAvatarUnread, 11 bytes)"), std::string::npos)
+        << result.output;
+    result = Tool({"kept", "1"});
+    EXPECT_NE(result.output.find("kept aside: 0\n"), std::string::npos) << result.output;
+
+    result = Tool({"restore", "0", "UserMetamap"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    {
+        TPrefsDB game(database, true);
+        EXPECT_EQ(game.GetValue("UserMetamap", "", 0).ToStd(), "7^1^3^800");
+        EXPECT_FALSE(game.HasValue("UserMetamapUnread", 0));
+        EXPECT_TRUE(game.HasValue("UserAvatarUnread", 0)) << "only the key named";
+    }
+    for (const std::vector<std::string>& refused : std::vector<std::vector<std::string>>{
+             {"restore", "0", "UserMetamap"}, {"restore", "2"}, {"kept", "-1"}}) {
+        result = Tool(refused);
+        EXPECT_NE(result.status, 0) << refused[0] << " " << refused[1] << result.output;
+    }
+    result = Tool({"restore", "0"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    TPrefsDB game(database, true);
+    EXPECT_EQ(game.GetValue("UserAvatar", "", 0).ToStd(), "99999999999");
+    EXPECT_FALSE(game.HasValue("UserAvatarUnread", 0));
+    EXPECT_EQ(game.GetValue("vlkName", "", 1).ToStd(), "Bo");
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "game/progress/TokenString.h"
 
+#include <climits>
+#include <cstdlib>
 #include <utility>
 
 TokenString::TokenString(TString initial) : text(std::move(initial)) {}
@@ -43,4 +45,26 @@ void TokenString::ReadBool(bool& out) {
     int32_t value = 0;
     ReadInt(value);
     out = value != 0;
+}
+
+bool TokenString::IsWholeNumber(const TString& token, int64_t& out) {
+    const char* text = token.CStr();
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    if (digits[0] < '0' || digits[0] > '9')
+        return false;
+    for (const char* c = digits; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+    }
+    // strtoll gives the nearest end of its range for longer numbers.
+    out = std::strtoll(text, nullptr, 10);
+    return true;
+}
+
+bool TokenString::IsWholeInt(const TString& token, int32_t& out) {
+    int64_t value = 0;
+    if (!IsWholeNumber(token, value) || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
 }

@@ -27,6 +27,12 @@ public:
     void ReadInt(int32_t& out);
     void ReadBool(bool& out);
 
+    // Whether a token is a whole signed decimal number (an optional '-' and
+    // digits, nothing else); out is its value then, held to 64 bits.
+    static bool IsWholeNumber(const TString& token, int64_t& out);
+    // The same within 32 bits.
+    static bool IsWholeInt(const TString& token, int32_t& out);
+
     TString text;
     // Byte index at which the next read starts.
     uint32_t position = 0;

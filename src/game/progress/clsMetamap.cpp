@@ -9,32 +9,123 @@
 #include "velk/game/GameTuning.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRewardCat = 6;
 constexpr int kRewardDog = 7;
 
-// Reads values off a saved map and tells when the text has run out.
-class StreamReader {
-public:
-    explicit StreamReader(TokenString& in) : mIn(in) {}
-
-    bool Int(int32_t& out) {
-        if (mIn.position > static_cast<uint32_t>(mIn.text.Length())) {
-            mShort = true;
-            out = 0;
-            return false;
+// The values of a saved map, split at every '^'.
+std::vector<TString> SplitValues(const TString& text) {
+    std::vector<TString> values;
+    int start = 0;
+    for (;;) {
+        const int found = text.FindFirstOf(TString("^"), start);
+        if (found >= text.Length()) {
+            values.push_back(text.Substring(start));
+            return values;
         }
-        mIn.ReadInt(out);
-        return true;
+        values.push_back(text.Substring(start, found - start));
+        start = found + 1;
     }
-    bool IsShort() const { return mShort; }
+}
 
-private:
-    TokenString& mIn;
-    bool mShort = false;
+bool IsWholeInt(const TString& token) {
+    int32_t value = 0;
+    return TokenString::IsWholeInt(token, value);
+}
+
+// A value as the log shows it: at most 24 bytes, printable ASCII only.
+std::string Shown(const TString& token) {
+    std::string shown;
+    for (int i = 0; i < token.Length() && i < 24; ++i) {
+        const char c = token.CStr()[i];
+        shown += c >= ' ' && c <= '~' ? c : '?';
+    }
+    return token.Length() > 24 ? shown + "..." : shown;
+}
+
+// Where a saved map's values lie: the node count after the has-current
+// flag, the current index (when there is one) and the total; then five
+// values per node and the finished flag.
+struct Layout {
+    bool withIndex = false;
+    // The finished flag is missing.
+    bool cutShort = false;
+    size_t countAt() const { return withIndex ? 4 : 3; }
+    size_t nodesAt() const { return countAt() + 1; }
+    size_t Size(int nodes) const {
+        return nodesAt() + 5 * static_cast<size_t>(nodes) + (cutShort ? 0 : 1);
+    }
+    bool Fits(const std::vector<TString>& values, int nodes) const {
+        int32_t count = 0;
+        return values.size() == Size(nodes) && TokenString::IsWholeInt(values[countAt()], count) &&
+               count == nodes;
+    }
 };
+
+// The layout the values fit, the has-current flag's first: whole, else
+// with one value that holds two numbers joined by another character than
+// '^' (split in place), else cut short by the finished flag.
+bool FindLayout(std::vector<TString>& values, int nodes, bool flagSaysIndex, Layout& layout,
+                std::string& repair) {
+    for (bool cutShort : {false, true}) {
+        for (bool withIndex : {flagSaysIndex, !flagSaysIndex}) {
+            layout = Layout{withIndex, cutShort};
+            if (layout.Fits(values, nodes))
+                return true;
+        }
+        if (cutShort)
+            break;
+        // One value that is two numbers joined by a wrong separator.
+        size_t joined = values.size();
+        int unreadable = 0;
+        for (size_t i = 1; i < values.size(); ++i) {
+            if (!IsWholeInt(values[i])) {
+                ++unreadable;
+                joined = i;
+            }
+        }
+        if (unreadable != 1)
+            continue;
+        const TString& both = values[joined];
+        for (int at = 1; at + 1 < both.Length(); ++at) {
+            const TString first = both.Substring(0, at);
+            const TString second = both.Substring(at + 1);
+            if (!IsWholeInt(first) || !IsWholeInt(second))
+                continue;
+            std::vector<TString> split = values;
+            split[joined] = first;
+            split.insert(split.begin() + static_cast<long>(joined) + 1, second);
+            for (bool withIndex : {flagSaysIndex, !flagSaysIndex}) {
+                layout = Layout{withIndex, false};
+                if (layout.Fits(split, nodes)) {
+                    repair = "value " + std::to_string(joined + 1) + " (\"" + Shown(both) +
+                             "\") is read as two values";
+                    values.swap(split);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Why no layout fits, for the log.
+std::string WhyUnfit(const std::vector<TString>& values, int nodes, bool flagSaysIndex) {
+    const Layout expected{flagSaysIndex, false};
+    int32_t count = 0;
+    if (values.size() > expected.countAt() &&
+        TokenString::IsWholeInt(values[expected.countAt()], count) && count != nodes)
+        return "has " + std::to_string(count) + " nodes, the node table " + std::to_string(nodes);
+    const size_t size = expected.Size(nodes);
+    return std::string(values.size() < size ? "is cut short: it " : "") + "has " +
+           std::to_string(values.size()) + " values where " + std::to_string(size) +
+           " were expected";
+}
 
 // The board size code (1, 2 or 3) of a mode's level record.
 bool LevelRecordMode(int mode, int index, int& code) {
@@ -134,81 +225,167 @@ void clsMetamap::Save(TokenString& out) const {
     out.AppendBool(finished);
 }
 
-bool clsMetamap::Load(TokenString& in) {
-    // Read whole into a copy first: a text that does not fit this map
-    // changes nothing, and never leaves a node pointer into another table.
-    if (in.text.IsEmpty()) {
-        LogPrintf("clsMetamap: the saved quest map is empty; the map stays as it was");
-        return false;
-    }
-    StreamReader reader(in);
+clsMetamap::ReadReport clsMetamap::Read(const TString& text) {
+    ReadReport report;
+    auto refuse = [&report](const std::string& why) {
+        report.reading = Reading::kRefused;
+        report.what = TString(why.c_str());
+        return report;
+    };
+    if (text.IsEmpty())
+        return refuse("is empty");
+    std::vector<TString> values = SplitValues(text);
     int32_t version = 0;
-    reader.Int(version);
-    if (version != kStreamVersion) {
-        LogPrintf("clsMetamap: the saved quest map is of version %d, not %d; the map stays as "
-                  "it was",
-                  version, kStreamVersion);
-        return false;
+    if (!TokenString::IsWholeInt(values[0], version))
+        return refuse("does not start with a version (\"" + Shown(values[0]) + "\")");
+    if (version != kStreamVersion)
+        return refuse("is of version " + std::to_string(version) + ", not " +
+                      std::to_string(kStreamVersion));
+    const int nodes = GetNodeCount();
+    int32_t flag = 0;
+    const bool flagRead = values.size() > 1 && TokenString::IsWholeInt(values[1], flag);
+    const bool flagSaysIndex = !flagRead || flag != 0;
+    Layout layout;
+    std::vector<std::string> notes;
+    std::string repair;
+    if (!FindLayout(values, nodes, flagSaysIndex, layout, repair))
+        return refuse(WhyUnfit(values, nodes, flagSaysIndex));
+    if (!repair.empty())
+        notes.push_back(repair);
+    if (layout.withIndex != flagSaysIndex || !flagRead)
+        notes.push_back("its has-current flag \"" + Shown(values[1]) + "\" is read as " +
+                        (layout.withIndex ? "1" : "0"));
+
+    // Every value lined up with its field: read them, holding each to its
+    // range.
+    clsNodeMap* current = nullptr;
+    if (layout.withIndex) {
+        int32_t index = -1;
+        if (TokenString::IsWholeInt(values[2], index) && index >= 0 && index < nodes) {
+            current = mNodes[static_cast<size_t>(index)].get();
+        } else if (nodes > 0) {
+            current = mNodes[0].get();
+            notes.push_back("its current node " + Shown(values[2]) + " is outside its " +
+                            std::to_string(nodes) + " nodes, so it started at node 0");
+        }
     }
-    int32_t hasCurrent = 0;
-    int32_t currentIndex = -1;
-    int32_t total = 0;
-    int32_t count = 0;
-    reader.Int(hasCurrent);
-    if (hasCurrent != 0)
-        reader.Int(currentIndex);
-    reader.Int(total);
-    reader.Int(count);
-    if (!reader.IsShort() && count != GetNodeCount()) {
-        LogPrintf("clsMetamap: the saved quest map has %d nodes, the node table %d; the map stays "
-                  "as it was",
-                  count, GetNodeCount());
-        return false;
-    }
-    if (!reader.IsShort() && hasCurrent != 0 && (currentIndex < 0 || currentIndex >= count)) {
-        LogPrintf("clsMetamap: the saved quest map's current node %d is outside its %d nodes; the "
-                  "map stays as it was",
-                  currentIndex, count);
-        return false;
-    }
+    const int maxLives = std::max(gGameTuning.game.lives, 3);
     struct NodeValues {
-        int32_t locked = 0;
-        int32_t notYetShown = 0;
-        int32_t completed = 0;
+        bool locked = true;
+        bool lockRead = true;
+        bool notYetShown = true;
+        bool completed = false;
         int32_t best = 0;
         int32_t lives = 0;
     };
-    std::vector<NodeValues> values(static_cast<size_t>(std::max(count, 0)));
-    for (NodeValues& node : values) {
-        if (reader.IsShort())
-            break;
-        reader.Int(node.locked);
-        reader.Int(node.notYetShown);
-        reader.Int(node.completed);
-        reader.Int(node.best);
-        reader.Int(node.lives);
-    }
-    int32_t finished = 0;
-    reader.Int(finished);
-    if (reader.IsShort()) {
-        LogPrintf(
-            "clsMetamap: the saved quest map is cut short (%d bytes); the map stays as it was",
-            in.text.Length());
+    std::vector<NodeValues> read(static_cast<size_t>(nodes));
+    std::vector<std::string> heldValues;
+    auto field = [&](size_t at, int node, const char* name, int32_t low, int32_t high,
+                     int32_t& out) {
+        int32_t value = 0;
+        if (TokenString::IsWholeInt(values[at], value) && value >= low && value <= high) {
+            out = value;
+            return true;
+        }
+        heldValues.push_back("node " + std::to_string(node) + "'s " + name + " \"" +
+                             Shown(values[at]) + "\"");
         return false;
+    };
+    int64_t sum = 0;
+    for (int i = 0; i < nodes; ++i) {
+        NodeValues& node = read[static_cast<size_t>(i)];
+        const size_t at = layout.nodesAt() + 5 * static_cast<size_t>(i);
+        int32_t value = 0;
+        node.lockRead = field(at, i, "lock", 0, 1, value);
+        node.locked = !node.lockRead || value == 1;
+        node.notYetShown = !field(at + 1, i, "opening shown", 0, 1, value) || value == 1;
+        node.completed = field(at + 2, i, "completion", 0, 1, value) && value == 1;
+        if (!field(at + 3, i, "best score", 0, INT32_MAX, node.best))
+            node.best = 0;
+        if (!field(at + 4, i, "lives", 0, maxLives, node.lives))
+            node.lives = gGameTuning.game.lives;
+        sum += node.best;
+    }
+    // A lock that cannot be read: open when a won node leads to the node,
+    // as winning that node opened it.
+    for (int i = 0; i < nodes; ++i) {
+        const NodeValues& node = read[static_cast<size_t>(i)];
+        if (!node.completed)
+            continue;
+        const TNodeDefinition* definition = mNodes[static_cast<size_t>(i)]->definition;
+        for (size_t k = 0; definition && k < definition->neighbours.size(); ++k) {
+            const int next = definition->neighbours[k];
+            if (next >= 0 && next < nodes && !read[static_cast<size_t>(next)].lockRead)
+                read[static_cast<size_t>(next)].locked = false;
+        }
+    }
+    if (!heldValues.empty()) {
+        std::string list;
+        for (size_t i = 0; i < heldValues.size() && i < 4; ++i)
+            list += (i ? ", " : "") + heldValues[i];
+        if (heldValues.size() > 4)
+            list += " and " + std::to_string(heldValues.size() - 4) + " more";
+        notes.push_back(list + " cannot be read, so a fresh node's values take their places");
+    }
+    int32_t total = 0;
+    if (!TokenString::IsWholeInt(values[layout.countAt() - 1], total) || total < 0) {
+        total = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+        notes.push_back("its total \"" + Shown(values[layout.countAt() - 1]) +
+                        "\" cannot be read, so it is the sum of the best scores, " +
+                        std::to_string(total));
+    }
+    bool finished = false;
+    if (layout.cutShort) {
+        notes.push_back("it is cut short by its last value, so the quest reads as not finished");
+    } else {
+        int32_t value = 0;
+        if (TokenString::IsWholeInt(values.back(), value))
+            finished = value != 0;
+        else
+            notes.push_back("its finished flag \"" + Shown(values.back()) +
+                            "\" cannot be read, so the quest reads as not finished");
     }
 
-    mCurrent = hasCurrent != 0 ? mNodes[static_cast<size_t>(currentIndex)].get() : nullptr;
+    mCurrent = current;
     mQuestTotal = total;
-    for (size_t i = 0; i < values.size(); ++i) {
-        clsNodeMap& node = *mNodes[i];
-        node.locked = values[i].locked == 1;
-        node.unlockNotYetShown = values[i].notYetShown == 1;
-        node.completed = values[i].completed == 1;
-        node.bestScore = values[i].best;
-        node.lives = values[i].lives;
+    for (int i = 0; i < nodes; ++i) {
+        clsNodeMap& node = *mNodes[static_cast<size_t>(i)];
+        const NodeValues& from = read[static_cast<size_t>(i)];
+        node.locked = from.locked;
+        node.unlockNotYetShown = from.notYetShown;
+        node.completed = from.completed;
+        node.bestScore = from.best;
+        node.lives = from.lives;
     }
-    mQuestFinished = finished != 0;
-    return true;
+    mQuestFinished = finished;
+    if (!notes.empty()) {
+        std::string what;
+        for (const std::string& note : notes)
+            what += (what.empty() ? "" : "; ") + note;
+        report.reading = Reading::kRepaired;
+        report.what = TString(what.c_str());
+    }
+    return report;
+}
+
+bool clsMetamap::Load(TokenString& in) {
+    const uint32_t length = static_cast<uint32_t>(in.text.Length());
+    const TString text =
+        in.position < length ? in.text.Substring(static_cast<int>(in.position)) : TString("");
+    in.position = length + 1;
+    const ReadReport report = Read(text);
+    switch (report.reading) {
+    case Reading::kWhole:
+        return true;
+    case Reading::kRepaired:
+        LogPrintf("clsMetamap: the saved quest map was read in part: %s", report.what.CStr());
+        return true;
+    case Reading::kRefused:
+        break;
+    }
+    LogPrintf("clsMetamap: the saved quest map %s; it was not read, the map stays as it was",
+              report.what.CStr());
+    return false;
 }
 
 void clsMetamap::CompleteCurrentNode(int score) {

@@ -2,6 +2,8 @@
 
 #include "game/progress/QuestMap.h"
 
+#include "framework/core/text/TString.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,11 +57,39 @@ public:
 
     void SetOwner(dtUserState* owner) { mOwner = owner; }
 
+    // How much of a saved map a read took.
+    enum class Reading : uint8_t {
+        // Every value as it was saved.
+        kWhole,
+        // Read, with the values that could not be read replaced (noted).
+        kRepaired,
+        // Not read at all: the map is as it was.
+        kRefused,
+    };
+    struct ReadReport {
+        Reading reading = Reading::kWhole;
+        // What could not be read and what took its place; empty when whole.
+        TString what;
+    };
+
     // Appends the map's values to out.
     void Save(TokenString& out) const;
-    // Reads a saved map. A text that is empty, of another version, cut
-    // short, for another node count or naming a current node outside the
-    // map is rejected whole: false, one log line, the map unchanged.
+    // Reads a saved map's text, taking what can be matched to this map's
+    // nodes:
+    // - refused whole (nothing changes) when it is empty, of another
+    //   version or node count, or its values cannot be lined up with the
+    //   nodes (some missing or too many);
+    // - repaired when only single values are wrong: a current node outside
+    //   the map starts the map at node 0; a text cut short by its last
+    //   value (the finished flag) reads as not finished; one '^' written as
+    //   another character between two numbers is read as '^'; a node value
+    //   that is not a number or outside its range takes a fresh node's (a
+    //   lock: open when a won node leads to it); a total that cannot be read
+    //   is the sum of the best scores.
+    // Logs nothing: the caller says what it does with the result.
+    ReadReport Read(const TString& text);
+    // Read of the text from the token string's position on, with one log
+    // line when it was not whole. False when refused.
     bool Load(TokenString& in);
 
     // A won level of the current node: completed, lives back to the

@@ -2,6 +2,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
+#include "framework/script/engine/LuaApi.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/script/TScriptBinding.h"
 #include "game/data/GameIds.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -102,6 +105,35 @@ Field Byte(uint8_t dtUserState::*member) {
 // the difficulty (Rome keys only).
 enum class Default : uint8_t { kValue, kGameLives, kRomeStart };
 
+// The values a key may hold. A value outside is held to the nearest end,
+// or, for a code (an avatar, a mode, a set of bits), to the key's default.
+struct Range {
+    int32_t low = 0;
+    int32_t high = INT32_MAX;
+    bool code = false;
+    // The lives a profile may hold: up to the game's own.
+    bool lives = false;
+
+    int32_t High() const { return lives ? std::max(gGameTuning.game.lives, kProfileLives) : high; }
+    bool Holds(int64_t value) const { return value >= low && value <= High(); }
+    int32_t Hold(int64_t value, int32_t defaultValue) const {
+        if (Holds(value))
+            return static_cast<int32_t>(value);
+        if (code)
+            return defaultValue;
+        return value < low ? low : High();
+    }
+};
+
+constexpr Range kAmount{};
+constexpr Range kLevelRange{1, INT32_MAX, false, false};
+constexpr Range kLivesRange{0, INT32_MAX, false, true};
+constexpr Range kFlagRange{0, 1, true, false};
+constexpr Range kDifficultyBits{0, 7, true, false};
+constexpr Range kInstructionBits{0, 31, true, false};
+constexpr Range kAvatarRange{0, 3, true, false};
+constexpr Range kModeRange{kModeClassic, kModeRome, true, false};
+
 // One key of a profile. A mode-prefixed key's name follows the record's
 // mode name ("Classic" + "UserBestCombo"). A flag reads true only for a
 // stored 1 and is written as 1 or 0; a clamped counter is written as no
@@ -118,6 +150,9 @@ struct ProfileKey {
     bool modePrefixed = false;
     bool flag = false;
     int clampThreshold = -1;
+    // The values the key may hold. A value outside is held to the nearest
+    // end, or, for a code (an avatar, a mode, bits), to the default.
+    Range range;
 
     int32_t DefaultValue() const {
         switch (defaultKind) {
@@ -135,8 +170,9 @@ struct ProfileKey {
 };
 
 ProfileKey Key(const char* name, Field field, int32_t defaultValue, LoadStep load,
-               Styles loadStyles, SaveStep save, Styles saveStyles) {
+               Styles loadStyles, SaveStep save, Styles saveStyles, Range range = kAmount) {
     ProfileKey key;
+    key.range = range;
     key.name = TString(name);
     key.field = field;
     key.defaultValue = defaultValue;
@@ -148,8 +184,8 @@ ProfileKey Key(const char* name, Field field, int32_t defaultValue, LoadStep loa
 }
 
 // A value every style reads and only the quest writes.
-ProfileKey QuestValue(const char* name, Field field) {
-    return Key(name, field, 0, LoadStep::kEveryStyle, kBoth, SaveStep::kStyleValues, kQuest);
+ProfileKey QuestValue(const char* name, Field field, Range range = kAmount) {
+    return Key(name, field, 0, LoadStep::kEveryStyle, kBoth, SaveStep::kStyleValues, kQuest, range);
 }
 
 ProfileKey Clamped(const char* name, int32_t dtUserState::*member, int threshold) {
@@ -160,12 +196,14 @@ ProfileKey Clamped(const char* name, int32_t dtUserState::*member, int threshold
 
 ProfileKey Flag(ProfileKey key) {
     key.flag = true;
+    key.range = kFlagRange;
     return key;
 }
 
-ProfileKey ModeKey(const char* suffix, int32_t dtUserState::*member, int32_t defaultValue) {
+ProfileKey ModeKey(const char* suffix, int32_t dtUserState::*member, int32_t defaultValue,
+                   Range range = kAmount) {
     ProfileKey key = Key(suffix, Scalar(member), defaultValue, LoadStep::kQuickValues, kQuick,
-                         SaveStep::kStyleValues, kQuick);
+                         SaveStep::kStyleValues, kQuick, range);
     key.modePrefixed = true;
     return key;
 }
@@ -173,13 +211,15 @@ ProfileKey ModeKey(const char* suffix, int32_t dtUserState::*member, int32_t def
 // The quick-play values per mode and difficulty.
 void AddFamily(std::vector<ProfileKey>& keys, const char* pattern,
                dtUserState::PerMode dtUserState::*member, std::initializer_list<int> modes,
-               const char* const (&difficulties)[3], int32_t defaultValue, Default kind) {
+               const char* const (&difficulties)[3], int32_t defaultValue, Default kind,
+               Range range = kAmount) {
     for (int mode : modes) {
         for (int d = 0; d < 3; ++d) {
             const TString name =
                 TString::Format(pattern, ModeNameFromIndex(mode).CStr(), difficulties[d]);
-            ProfileKey key = Key(name.CStr(), PerMode(member, mode, d), defaultValue,
-                                 LoadStep::kQuickValues, kQuick, SaveStep::kStyleValues, kQuick);
+            ProfileKey key =
+                Key(name.CStr(), PerMode(member, mode, d), defaultValue, LoadStep::kQuickValues,
+                    kQuick, SaveStep::kStyleValues, kQuick, range);
             key.defaultKind = kind;
             keys.push_back(key);
         }
@@ -194,20 +234,20 @@ const std::vector<ProfileKey>& ProfileKeys() {
         using T = TGameTuning;
         std::vector<ProfileKey> k;
         // Written, never read: the mode comes from the script.
-        k.push_back(
-            Key("UserMode", Scalar(&U::mode), 0, LoadStep::kNever, kNone, SaveStep::kHead, kBoth));
+        k.push_back(Key("UserMode", Scalar(&U::mode), kModeClassic, LoadStep::kNever, kNone,
+                        SaveStep::kHead, kBoth, kModeRange));
         // Read on its own: it is this object's avatar too.
         k.push_back(Key("UserAvatar", Scalar(&U::avatar), 0, LoadStep::kNever, kNone,
-                        SaveStep::kHead, kBoth));
+                        SaveStep::kHead, kBoth, kAvatarRange));
         k.push_back(ModeKey("UserBestCombo", &U::bestCombo, 0));
         k.push_back(ModeKey("UserTotalScore", &U::totalScore, 0));
-        k.push_back(ModeKey("UserLevel", &U::level, 1));
-        k.push_back(ModeKey("UserLives", &U::lives, kProfileLives));
+        k.push_back(ModeKey("UserLevel", &U::level, 1, kLevelRange));
+        k.push_back(ModeKey("UserLives", &U::lives, kProfileLives, kLivesRange));
         k.push_back(ModeKey("UserInfiniteLevel", &U::infiniteLevel, 0));
         k.push_back(Key("UserAllQuest", Scalar(&U::allQuest), 0, LoadStep::kEveryStyle, kBoth,
-                        SaveStep::kTail, kBoth));
+                        SaveStep::kTail, kBoth, kFlagRange));
         k.push_back(Key("UserHalfQuest", Scalar(&U::halfQuest), 0, LoadStep::kEveryStyle, kBoth,
-                        SaveStep::kTail, kBoth));
+                        SaveStep::kTail, kBoth, kFlagRange));
         k.push_back(QuestValue("UserCombo25", Scalar(&U::combo25)));
         k.push_back(QuestValue("UserCombo50", Scalar(&U::combo50)));
         k.push_back(QuestValue("UserChain20", Scalar(&U::chain20)));
@@ -229,10 +269,12 @@ const std::vector<ProfileKey>& ProfileKeys() {
                          {"UserJoker", kModeJoker}};
         for (const auto& bits : quickBits)
             k.push_back(Key(bits.name, ByMode(&U::quickDifficultyBits, bits.mode), 0,
-                            LoadStep::kEveryStyle, kBoth, SaveStep::kStyleValues, kQuick));
+                            LoadStep::kEveryStyle, kBoth, SaveStep::kStyleValues, kQuick,
+                            kDifficultyBits));
         k.push_back(Flag(QuestValue("UserMoney", Scalar(&U::scoreAchieved))));
         k.push_back(Key("UserLevelInstructions", Scalar(&U::instructionsShown), 0,
-                        LoadStep::kQuestValues, kQuest, SaveStep::kStyleValues, kQuest));
+                        LoadStep::kQuestValues, kQuest, SaveStep::kStyleValues, kQuest,
+                        kInstructionBits));
         const struct {
             const char* name;
             int mode;
@@ -242,7 +284,8 @@ const std::vector<ProfileKey>& ProfileKeys() {
                          {"UserDiffJoker", kModeJoker},
                          {"UserDiffStrategy", kModeStrategy}};
         for (const auto& bits : questBits)
-            k.push_back(QuestValue(bits.name, ByMode(&U::questDifficultyBits, bits.mode)));
+            k.push_back(
+                QuestValue(bits.name, ByMode(&U::questDifficultyBits, bits.mode), kDifficultyBits));
         k.push_back(Flag(QuestValue("UserCatUnlocked", Byte(&U::catUnlocked))));
         k.push_back(Flag(QuestValue("UserDogUnlocked", Byte(&U::dogUnlocked))));
 
@@ -256,12 +299,12 @@ const std::vector<ProfileKey>& ProfileKeys() {
                   Default::kValue);
         AddFamily(k, "User%sLevel%s", &U::modeLevel,
                   {kModeClassic, kModeBlitz, kModeStrategy, kModeRome, kModeJoker}, levels, 1,
-                  Default::kRomeStart);
+                  Default::kRomeStart, kLevelRange);
         AddFamily(k, "User%s%sCombo", &U::modeBestCombo,
                   {kModeClassic, kModeBlitz, kModeStrategy, kModeRome}, levels, 0, Default::kValue);
         AddFamily(k, "User%sLives%s", &U::modeLives,
                   {kModeBlitz, kModeClassic, kModeJoker, kModeRome, kModeStrategy}, levels, 0,
-                  Default::kGameLives);
+                  Default::kGameLives, kLivesRange);
         return k;
     }();
     return keys;
@@ -279,6 +322,70 @@ int32_t StoredValue(const ProfileKey& key, const dtUserState& user) {
         return std::min(value,
                         gGameTuning.achieve.thresholds[static_cast<size_t>(key.clampThreshold)]);
     return value;
+}
+
+// The profile key stored under a name (a mode-prefixed key under any
+// mode's name, or none); null for any other name.
+const ProfileKey* FindProfileKey(const TString& name) {
+    for (const ProfileKey& key : ProfileKeys()) {
+        if (key.name == name)
+            return &key;
+        for (int mode = kModeClassic; key.modePrefixed && mode <= kModeRome; ++mode) {
+            if (ModeNameFromIndex(mode) + key.name == name)
+                return &key;
+        }
+    }
+    return nullptr;
+}
+
+// Every name a profile's values are stored under.
+std::vector<TString> ProfileKeyNames() {
+    std::vector<TString> names = {kVersionKey, kMetamapKey};
+    for (const ProfileKey& key : ProfileKeys()) {
+        names.push_back(key.name);
+        for (int mode = kModeClassic; key.modePrefixed && mode <= kModeRome; ++mode)
+            names.push_back(ModeNameFromIndex(mode) + key.name);
+    }
+    return names;
+}
+
+// A value about to be stored, held to the key's range; logged when held.
+// shown is the value as it came.
+int32_t HeldForStore(int player, const TString& key, const Range& range, int64_t value,
+                     int32_t defaultValue, const TString& shown) {
+    const int32_t held = range.Hold(value, defaultValue);
+    if (held != value)
+        LogPrintf("dtGameSettings: player %d's \"%s\" of %s is outside %d to %d; it is stored "
+                  "as %d",
+                  player, key.CStr(), shown.CStr(), range.low, range.High(), held);
+    return held;
+}
+
+// An integer of a player's record, held to its range; the default when it
+// is not stored. False, with a log line, when the stored text is not a
+// whole number in the range: text is that stored text then.
+bool ReadInRange(TPrefsDB& prefs, int player, const TString& key, const Range& range,
+                 int32_t defaultValue, int32_t& value, TString& text) {
+    value = defaultValue;
+    if (!prefs.HasValue(key, player))
+        return true;
+    text = prefs.GetValue(key, TString(""), player);
+    int64_t stored = 0;
+    const bool whole = TokenString::IsWholeNumber(text, stored);
+    if (whole && range.Holds(stored)) {
+        value = static_cast<int32_t>(stored);
+        return true;
+    }
+    value = whole ? range.Hold(stored, defaultValue) : defaultValue;
+    std::string shown = text.Substring(0, 40).ToStd();
+    for (char& c : shown)
+        c = c >= ' ' && c <= '~' ? c : '?';
+    LogPrintf("dtGameSettings: player %d's \"%s\" reads \"%s%s\", which is not a whole number "
+              "from %d to %d; it is read as %d, and the stored text is kept aside when the value "
+              "is next stored",
+              player, key.CStr(), shown.c_str(), text.Length() > 40 ? "..." : "", range.low,
+              range.High(), value);
+    return false;
 }
 
 vlkGameSettings* CreateGameSettings() {
@@ -361,6 +468,21 @@ bool dtGameSettings::IsQuickStyle() {
     return style.IsEmpty() || style == TString("quick");
 }
 
+TString dtGameSettings::UnreadKeyOf(const TString& key) {
+    return key + TString("Unread");
+}
+
+void dtGameSettings::NoteWholeProfile(TPrefsDB& prefs, int player, const TString& version) {
+    mUnreadVersion = version;
+    for (const TString& key : ProfileKeyNames()) {
+        if (prefs.HasValue(key, player))
+            mUnread.push_back({key, prefs.GetValue(key, TString(""), player)});
+    }
+    LogPrintf("dtGameSettings: player %d's profile is of version \"%s\", not %d: it is read as a "
+              "new one, and its %zu stored values are kept aside when it is next saved",
+              player, version.Substring(0, 40).CStr(), kProfileVersion, mUnread.size());
+}
+
 void dtGameSettings::LoadUserData() {
     ReplaceUserState(nullptr);
     auto* user = new dtUserState;
@@ -372,15 +494,44 @@ void dtGameSettings::LoadUserData() {
 
     TPrefsDB& prefs = *GetPrefs();
     const int player = GetCurrentUserIndex();
-    if (prefs.GetInt(kVersionKey, -1, player) != kProfileVersion) {
+    mUnread.clear();
+    mUnreadVersion = TString();
+    mUnreadPlayer = player;
+    // A player without a version is a new one; one of another version
+    // is read as a new one, its stored values kept aside.
+    const TString version = prefs.GetValue(kVersionKey, TString(""), player);
+    int32_t versionNumber = -1;
+    if (!TokenString::IsWholeInt(version, versionNumber) || versionNumber != kProfileVersion) {
+        if (prefs.HasValue(kVersionKey, player))
+            NoteWholeProfile(prefs, player, version);
         SetDefaultUserData(user);
         ReplaceUserState(user);
         return;
     }
-    mAvatar = prefs.GetInt(kAvatarKey, 0, player);
+    // A value read back out of its range is held to it, its text noted.
+    auto readHeld = [&](const TString& key, const Range& range, int32_t defaultValue) {
+        int32_t value = 0;
+        TString text;
+        if (!ReadInRange(prefs, player, key, range, defaultValue, value, text))
+            mUnread.push_back({key, text});
+        return value;
+    };
+    mAvatar = readHeld(kAvatarKey, kAvatarRange, 0);
     user->avatar = mAvatar;
-    TokenString stored(prefs.GetValue(kMetamapKey, TString(""), player));
-    user->GetMetamap()->Load(stored);
+    if (prefs.HasValue(kMetamapKey, player)) {
+        const TString stored = prefs.GetValue(kMetamapKey, TString(""), player);
+        const clsMetamap::ReadReport read = user->GetMetamap()->Read(stored);
+        if (read.reading == clsMetamap::Reading::kRepaired)
+            LogPrintf("dtGameSettings: player %d's quest map was read in part: %s; the rest was "
+                      "read as stored",
+                      player, read.what.CStr());
+        else if (read.reading == clsMetamap::Reading::kRefused)
+            LogPrintf("dtGameSettings: player %d's quest map cannot be read: it %s; the quest "
+                      "starts afresh",
+                      player, read.what.CStr());
+        if (read.reading != clsMetamap::Reading::kWhole)
+            mUnread.push_back({kMetamapKey, stored});
+    }
 
     const bool quick = IsQuickStyle();
     const Styles style = quick ? kQuick : kQuest;
@@ -388,7 +539,7 @@ void dtGameSettings::LoadUserData() {
         for (const ProfileKey& key : ProfileKeys()) {
             if (key.load != step || !(key.loadStyles & style))
                 continue;
-            const int32_t value = prefs.GetInt(KeyName(key, *user), key.DefaultValue(), player);
+            const int32_t value = readHeld(KeyName(key, *user), key.range, key.DefaultValue());
             key.field.Set(*user, key.flag ? (value == 1 ? 1 : 0) : value);
         }
     };
@@ -410,6 +561,72 @@ void dtGameSettings::LoadUserData() {
     ReplaceUserState(user);
 }
 
+bool dtGameSettings::KeepUnreadAside(TPrefsDB& prefs, int player, KeptAside& kept) {
+    if (player != mUnreadPlayer)
+        return true;
+    for (const UnreadValue& unread : mUnread) {
+        const TString aside = UnreadKeyOf(unread.key);
+        if (prefs.HasValue(aside, player)) {
+            kept.earlier.push_back(&unread);
+            continue;
+        }
+        if (!prefs.SetValue(aside, unread.text, player, false))
+            return false;
+        kept.now.push_back(&unread);
+    }
+    return true;
+}
+
+bool dtGameSettings::Finish(TPrefsDB& prefs, int player, bool stored, const KeptAside& kept) {
+    if (!stored) {
+        prefs.Rollback();
+        return false;
+    }
+    if (!prefs.Commit()) {
+        LogPrintf("dtGameSettings: the changes to player %d's profile could not be committed",
+                  player);
+        return false;
+    }
+    if (!mUnreadVersion.IsEmpty() && !kept.now.empty()) {
+        LogPrintf("dtGameSettings: player %d's profile of version \"%s\" was kept aside: %zu "
+                  "stored values under their keys followed by \"Unread\" (\"%s\" and so on)",
+                  player, mUnreadVersion.Substring(0, 40).CStr(), kept.now.size(),
+                  UnreadKeyOf(kept.now.front()->key).CStr());
+    } else {
+        for (const UnreadValue* unread : kept.now)
+            LogPrintf("dtGameSettings: player %d's \"%s\" that could not be read (%d bytes) was "
+                      "kept aside as \"%s\"",
+                      player, unread->key.CStr(), unread->text.Length(),
+                      UnreadKeyOf(unread->key).CStr());
+    }
+    if (mUnreadVersion.IsEmpty()) {
+        for (const UnreadValue* unread : kept.earlier)
+            LogPrintf("dtGameSettings: player %d's \"%s\" could not be read; \"%s\" holds an "
+                      "earlier copy, which stays, so this text was not kept",
+                      player, unread->key.CStr(), UnreadKeyOf(unread->key).CStr());
+    } else if (!kept.earlier.empty()) {
+        LogPrintf("dtGameSettings: %zu values of player %d's profile of version \"%s\" already had "
+                  "an earlier copy kept aside, which stays; these were not kept",
+                  kept.earlier.size(), player, mUnreadVersion.Substring(0, 40).CStr());
+    }
+    if (player == mUnreadPlayer) {
+        mUnread.clear();
+        mUnreadVersion = TString();
+    }
+    return true;
+}
+
+bool dtGameSettings::StoreNow(const TString& key, const TString& text) {
+    TPrefsDB& prefs = *GetPrefs();
+    const int player = GetCurrentUserIndex();
+    KeptAside kept;
+    const bool stored =
+        KeepUnreadAside(prefs, player, kept) && prefs.SetValue(key, text, player, false);
+    if (!stored)
+        LogPrintf("dtGameSettings: player %d's \"%s\" could not be stored", player, key.CStr());
+    return Finish(prefs, player, stored, kept);
+}
+
 bool dtGameSettings::Save() {
     dtUserState* user = GetUserState();
     if (!user) {
@@ -419,8 +636,11 @@ bool dtGameSettings::Save() {
     TPrefsDB& prefs = *GetPrefs();
     const int player = GetCurrentUserIndex();
     // One transaction: a save that stops half way (a failed store, a
-    // killed program) leaves the last whole profile.
-    bool stored = prefs.SetInt(kVersionKey, kProfileVersion, player, false);
+    // killed program) leaves the last whole profile, and the texts it
+    // replaces that could not be read are kept aside with it.
+    KeptAside kept;
+    bool stored = KeepUnreadAside(prefs, player, kept) &&
+                  prefs.SetInt(kVersionKey, kProfileVersion, player, false);
     const Styles style = IsQuickStyle() ? kQuick : kQuest;
     auto writeStep = [&](SaveStep step) {
         for (const ProfileKey& key : ProfileKeys()) {
@@ -428,7 +648,12 @@ bool dtGameSettings::Save() {
                 return;
             if (key.save != step || !(key.saveStyles & style))
                 continue;
-            stored = prefs.SetInt(KeyName(key, *user), StoredValue(key, *user), player, false);
+            const TString name = KeyName(key, *user);
+            const int32_t value = StoredValue(key, *user);
+            stored = prefs.SetInt(name,
+                                  HeldForStore(player, name, key.range, value, key.DefaultValue(),
+                                               TString::Format("%d", value)),
+                                  player, false);
         }
     };
     writeStep(SaveStep::kHead);
@@ -447,11 +672,7 @@ bool dtGameSettings::Save() {
                   player);
         return false;
     }
-    if (!prefs.Commit()) {
-        LogPrintf("dtGameSettings: the profile of player %d could not be committed", player);
-        return false;
-    }
-    return true;
+    return Finish(prefs, player, true, kept);
 }
 
 void dtGameSettings::ChangeUserData() {
@@ -464,11 +685,45 @@ void dtGameSettings::SaveMetamap() {
     TokenString map;
     if (clsMetamap* metamap = user ? user->GetMetamap() : nullptr)
         metamap->Save(map);
-    GetPrefs()->SetValue(kMetamapKey, map.text, GetCurrentUserIndex(), true);
+    StoreNow(kMetamapKey, map.text);
 }
 
 void dtGameSettings::SetCurrentUserInt(const TString& key, int value) {
-    GetPrefs()->SetInt(key, value, GetCurrentUserIndex(), true);
+    StoreScriptInt(key, value);
+}
+
+void dtGameSettings::StoreScriptInt(const TString& key, double value) {
+    const ProfileKey* profileKey = FindProfileKey(key);
+    if (!profileKey) {
+        StoreNow(key, TString::Format("%d", LuaToInteger<int32_t>(value)));
+        return;
+    }
+    // A number beyond 64 bits is as far outside every range as the end.
+    const int64_t whole = std::isnan(value)  ? INT64_MIN
+                          : value <= -9.2e18 ? INT64_MIN
+                          : value >= 9.2e18  ? INT64_MAX
+                                             : static_cast<int64_t>(value);
+    StoreNow(key, TString::Format("%d", HeldForStore(GetCurrentUserIndex(), key, profileKey->range,
+                                                     whole, profileKey->DefaultValue(),
+                                                     TString::Format("%.17g", value))));
+}
+
+void dtGameSettings::StoreScriptText(const TString& key, const TString& text) {
+    const ProfileKey* profileKey = FindProfileKey(key);
+    int64_t value = 0;
+    if (!profileKey) {
+        StoreNow(key, text);
+    } else if (!TokenString::IsWholeNumber(text, value)) {
+        LogPrintf("dtGameSettings: player %d's \"%s\" of \"%s\" is not a number; it is stored as "
+                  "%d",
+                  GetCurrentUserIndex(), key.CStr(), text.Substring(0, 40).CStr(),
+                  profileKey->DefaultValue());
+        StoreNow(key, TString::Format("%d", profileKey->DefaultValue()));
+    } else {
+        StoreNow(key,
+                 TString::Format("%d", HeldForStore(GetCurrentUserIndex(), key, profileKey->range,
+                                                    value, profileKey->DefaultValue(), text)));
+    }
 }
 
 void dtGameSettings::SetDefaultUserData(dtUserState* user) {
@@ -513,7 +768,7 @@ void dtGameSettings::ChangeAvatar(const TString& name) {
     }
     if (dtUserState* user = GetUserState())
         user->avatar = mAvatar;
-    GetPrefs()->SetInt(kAvatarKey, mAvatar, GetCurrentUserIndex(), true);
+    StoreNow(kAvatarKey, TString::Format("%d", mAvatar));
 }
 
 int dtGameSettings::MarkInstructionShown(const TString& modeName) {
@@ -530,7 +785,7 @@ int dtGameSettings::MarkInstructionShown(const TString& modeName) {
         if (user->instructionsShown & entry.bit)
             return 0;
         user->instructionsShown |= entry.bit;
-        GetPrefs()->SetInt(kInstructionsKey, user->instructionsShown, GetCurrentUserIndex(), true);
+        StoreNow(kInstructionsKey, TString::Format("%d", user->instructionsShown));
         return 1;
     }
     return 0;

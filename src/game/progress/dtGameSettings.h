@@ -4,7 +4,9 @@
 #include "velk/settings/vlkGameSettings.h"
 
 #include <cstdint>
+#include <vector>
 
+class TPrefsDB;
 class clsMetamap;
 class dtUserState;
 
@@ -15,6 +17,17 @@ class dtUserState;
 // profile whose "UserDataVersion" is not 3 is replaced by the defaults.
 // The script global "gGameStyle" chooses the keys: quick play (empty or
 // "quick") or the quest (anything else).
+//
+// Nothing stored that a load cannot read is lost. Every value is held to
+// its range (an avatar 0 to 3, lives up to the game's, bits, counters from
+// 0) when it is read and when it is stored, with a log line. A stored text
+// that a load could not read as it stands (a value outside its range or
+// not a number, a quest map read in part or not at all, every value of a
+// profile of another version) is kept aside, by the first store into the
+// player's record after that load and in the same transaction, under its
+// key followed by "Unread" ("UserMetamapUnread"). A key keeps its first
+// such copy: a later one does not replace it. tools/prefstool lists and
+// restores them.
 //
 // One instance lives from start-up to exit in the settings global. While
 // it lives it is the levels' progress store, and the levels' quest map is
@@ -66,12 +79,48 @@ public:
 
     int32_t GetAvatar() const { return mAvatar; }
 
+    // The name a stored text that could not be read is kept aside under.
+    static TString UnreadKeyOf(const TString& key);
+
+protected:
+    void StoreScriptInt(const TString& key, double value) override;
+    void StoreScriptText(const TString& key, const TString& text) override;
+
 private:
+    // A stored text of the current player that the last load could not
+    // read as it stands.
+    struct UnreadValue {
+        TString key;
+        TString text;
+    };
+
     void ReplaceUserState(dtUserState* state);
+    // Notes every stored value of a profile of another version.
+    void NoteWholeProfile(TPrefsDB& prefs, int player, const TString& version);
+    // The unread texts a store keeps aside now, and those whose keys hold
+    // an earlier copy.
+    struct KeptAside {
+        std::vector<const UnreadValue*> now;
+        std::vector<const UnreadValue*> earlier;
+    };
+    // Stores the copies of the unread texts into the open transaction,
+    // except where a copy is kept already. False when a store failed.
+    bool KeepUnreadAside(TPrefsDB& prefs, int player, KeptAside& kept);
+    // Commits what was stored (logging the copies kept aside), or rolls it
+    // back when stored is false.
+    bool Finish(TPrefsDB& prefs, int player, bool stored, const KeptAside& kept);
+    // Stores one value of the current player at once, the copies of the
+    // unread texts with it.
+    bool StoreNow(const TString& key, const TString& text);
     // Whether the script's style is quick play.
     static bool IsQuickStyle();
 
     int32_t mAvatar = 0;
+    // What the last load could not read, and of which player.
+    std::vector<UnreadValue> mUnread;
+    int mUnreadPlayer = -1;
+    // The version of a profile that was not read at all; empty otherwise.
+    TString mUnreadVersion;
 };
 
 // Mode 1 "Classic", 2 "Strategy", 3 "Blitz", 4 "Joker", 5 "Rome"; other

@@ -285,8 +285,16 @@ int vlkGameSettings::qvd_getCurrentUserInt(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_setCurrentUserInt(lua_State* L) {
-    mPrefs->SetInt(ArgText(L, 1), ArgInt(L, 2), GetCurrentUserIndex(), true);
+    StoreScriptInt(ArgText(L, 1), lua_tonumber(L, 2));
     return 0;
+}
+
+void vlkGameSettings::StoreScriptInt(const TString& key, double value) {
+    mPrefs->SetInt(key, LuaToInteger<int32_t>(value), GetCurrentUserIndex(), true);
+}
+
+void vlkGameSettings::StoreScriptText(const TString& key, const TString& text) {
+    mPrefs->SetValue(key, text, GetCurrentUserIndex(), true);
 }
 
 int vlkGameSettings::qvd_getCurrentUserString(lua_State* L) {
@@ -296,7 +304,7 @@ int vlkGameSettings::qvd_getCurrentUserString(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_setCurrentUserString(lua_State* L) {
-    mPrefs->SetValue(ArgText(L, 1), ArgText(L, 2), GetCurrentUserIndex(), true);
+    StoreScriptText(ArgText(L, 1), ArgText(L, 2));
     return 0;
 }
 

@@ -81,6 +81,14 @@ public:
     int qvd_toggleSoundMute(lua_State* L);
 
 protected:
+    // Store what a script gives for the current player ("qvd_setCurrentUserInt",
+    // "qvd_setCurrentUserString"), committed at once: the number as an
+    // integer (NaN as 0, the rest held to 32 bits), the text as it is. The
+    // game's settings override them to hold the values of its profile to
+    // their ranges.
+    virtual void StoreScriptInt(const TString& key, double value);
+    virtual void StoreScriptText(const TString& key, const TString& text);
+
     std::unique_ptr<vlkUserProgress> mProgress;
 
 private:

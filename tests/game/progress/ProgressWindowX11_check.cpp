@@ -185,26 +185,42 @@ TEST_F(ProgressWindow, AvatarAndQuestKeptAndDoctoredProfilesComeBackWhole) {
     EXPECT_EQ(LastLine("quest: "), quest);
     EndCleanly();
 
-    // A quest map cut short: one log line, and a fresh map stored.
-    Doctor("UserMetamap", "6^1^3^500^" + quest.substr(std::string("6^0^0^").size(), 40));
+    // A quest map cut short mid-way: one log line, a fresh map stored and
+    // the text that could not be read kept aside.
+    const std::string cut = "6^1^3^500^" + quest.substr(std::string("6^0^0^").size(), 40);
+    Doctor("UserMetamap", cut);
     Launch();
     ASSERT_TRUE(WaitForCount("progress shown", 1)) << Output();
-    const std::string log = Log();
-    const std::string line = "clsMetamap: the saved quest map is cut short";
+    std::string log = Log();
+    const std::string line = "dtGameSettings: player 0's quest map cannot be read: it is cut short";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line)) << "one line";
+    EXPECT_NE(log.find("\"UserMetamap\" that could not be read (" + std::to_string(cut.size()) +
+                       " bytes) was kept aside as \"UserMetamapUnread\""),
+              std::string::npos)
+        << log;
     EXPECT_EQ(LastLine("quest: "), quest);
     EXPECT_EQ(LastLine("avatar: "), "cat");
     EndCleanly();
+    EXPECT_EQ(Stored("UserMetamapUnread"), cut);
 
-    // Another version: the defaults (the boy), stored as version 3.
+    // Another version: the defaults (the boy), stored as version 3, and
+    // the old profile kept aside.
     Doctor("UserDataVersion", "2");
     Launch();
     ASSERT_TRUE(WaitForCount("progress shown", 1)) << Output();
     ASSERT_TRUE(CaptureFirstPicture("progress-defaults"));
     EXPECT_EQ(LastLine("avatar: "), "boy");
     EXPECT_EQ(LastLine("version: "), "3");
+    log = Log();
+    EXPECT_NE(log.find("player 0's profile is of version \"2\", not 3: it is read as a new one"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("player 0's profile of version \"2\" was kept aside"), std::string::npos)
+        << log;
     EndCleanly();
+    EXPECT_EQ(Stored("UserAvatarUnread"), "3");
+    EXPECT_EQ(Stored("UserDataVersionUnread"), "2");
 
     // Too many bombs: shown as stored, written back clamped by the quest's
     // save.

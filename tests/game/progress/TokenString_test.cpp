@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,42 @@ TEST(TokenString, Append_EmptyTokenOnEmptyTextLeavesItEmpty) {
     EXPECT_TRUE(out.text.IsEmpty());
     out.Append(TString("5"));
     EXPECT_STREQ(out.text.CStr(), "5");
+}
+
+// A stored value is read as a number only when it is one whole: an
+// optional minus and digits, nothing before, after or inside.
+TEST(TokenString, IsWholeInt_TableOfTokens) {
+    const struct {
+        const char* token;
+        bool whole;
+        int32_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"-3", true, -3},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"99999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"7x", false, 0},
+        {" 7", false, 0},
+        {"+7", false, 0},
+        {"1,0", false, 0},
+        {"007", true, 7},
+    };
+    for (const auto& c : cases) {
+        int32_t value = 0;
+        EXPECT_EQ(TokenString::IsWholeInt(TString(c.token), value), c.whole) << c.token;
+        if (c.whole) {
+            EXPECT_EQ(value, c.value) << c.token;
+        }
+    }
+    int64_t wide = 0;
+    EXPECT_TRUE(TokenString::IsWholeNumber(TString("99999999999"), wide));
+    EXPECT_EQ(wide, 99999999999LL);
+    EXPECT_TRUE(TokenString::IsWholeNumber(TString("99999999999999999999999"), wide));
+    EXPECT_EQ(wide, INT64_MAX) << "held to 64 bits";
 }
 
 } // namespace

@@ -234,9 +234,9 @@ TEST_F(MetamapTest, StrayNeighbourAndLevelPastTheTable) {
     EXPECT_EQ(user.dogUnlocked, 1);
 }
 
-// Texts the map does not fit are refused whole: it stays as fresh as it
-// was, and the log says why.
-TEST_F(MetamapTest, Load_RejectedTextsChangeNothing) {
+// Texts whose values cannot be lined up with the map's nodes are refused
+// whole: the map stays as it was, and the log says why.
+TEST_F(MetamapTest, Load_RefusedTextsChangeNothing) {
     dtUserState user;
     clsMetamap reference(&user);
     reference.SetCurrentNode(3);
@@ -244,22 +244,28 @@ TEST_F(MetamapTest, Load_RejectedTextsChangeNothing) {
     const std::string good = Saved(reference);
     // Cut after the second node's five values.
     size_t cut = 0;
-    for (int separators = 0; separators < 4 + 10; ++cut)
+    for (int separators = 0; separators < 5 + 10; ++cut)
         separators += good[cut] == '^';
     const struct {
         std::string text;
         const char* logged;
     } cases[] = {
-        {"", "empty"},
-        {"5" + good.substr(1), "version 5"},
-        {"6^1^3^70^4^1^1^0^0^3^1^1^0^0^3^1^1^0^0^3^1^1^0^0^3^0", "has 4 nodes"},
-        {"6^1^99" + good.substr(5), "current node 99"},
-        {good.substr(0, cut - 1), "cut short"},
-        {good.substr(0, good.rfind('^')), "cut short"},
+        {"", "is empty"},
+        {"5" + good.substr(1), "of version 5, not 6"},
+        {"x" + good.substr(1), "does not start with a version (\"x\")"},
+        {"6^1^3^70^4^1^1^0^0^3^1^1^0^0^3^1^1^0^0^3^1^1^0^0^3^0", "has 4 nodes, the node table 5"},
+        {"6^1^3^70^1000000^1^1^0^0^3", "has 1000000 nodes"},
+        {good.substr(0, cut - 1), "is cut short: it has 15 values where 31"},
+        // Two separators wrong: the values cannot be lined up.
+        {"6^1^3^70^5^1,1^0^0^3^1^1^0^0,3" + good.substr(good.find("^1^1^0^0^3^1^1^1")),
+         "values where 31"},
+        {good + "^0", "has 32 values where 31"},
     };
     for (const auto& c : cases) {
         clsMetamap map(&user);
         const std::string fresh = Saved(map);
+        EXPECT_EQ(map.Read(TString(c.text.c_str())).reading, clsMetamap::Reading::kRefused)
+            << c.text;
         TokenString in{TString(c.text.c_str())};
         EXPECT_FALSE(map.Load(in)) << c.text;
         EXPECT_EQ(Saved(map), fresh) << c.text;
@@ -270,6 +276,88 @@ TEST_F(MetamapTest, Load_RejectedTextsChangeNothing) {
     clsMetamap map(&user);
     EXPECT_TRUE(map.Load(in));
     EXPECT_EQ(map.GetCurrentNodeIndex(), 3);
+    EXPECT_EQ(map.Read(TString(good.c_str())).reading, clsMetamap::Reading::kWhole);
+}
+
+// A text with single values wrong keeps everything else it says; what took
+// the wrong values' places is in the report.
+TEST_F(MetamapTest, Read_RepairsSingleValues) {
+    dtUserState user;
+    clsMetamap reference(&user);
+    reference.SetCurrentNode(0);
+    reference.CompleteCurrentNode(300); // opens node 1
+    reference.SetCurrentNode(1);
+    reference.CompleteCurrentNode(500); // opens 2 and 3
+    reference.SetCurrentNode(3);
+    reference.SetCurrentNodeLives(2);
+    const std::string good = Saved(reference);
+    ASSERT_EQ(good, "6^1^3^800^5^1^1^1^300^3^0^1^1^500^3^0^1^0^0^3^0^1^0^0^2^1^1^0^0^3^0");
+    // The text with value i (0-based) replaced.
+    auto with = [&good](size_t i, const std::string& value) {
+        std::string text;
+        size_t at = 0;
+        for (size_t k = 0; k <= i; ++k) {
+            const size_t next = good.find('^', at);
+            if (k == i)
+                return good.substr(0, at) + value +
+                       (next == std::string::npos ? "" : good.substr(next));
+            at = next + 1;
+        }
+        return text;
+    };
+    struct Expected {
+        int current;
+        int total;
+        bool node2Locked;
+        int node3Lives;
+        int node1Best;
+        bool finished;
+    };
+    const Expected same{3, 800, false, 2, 500, false};
+    const struct {
+        std::string text;
+        const char* reported;
+        Expected expected;
+    } cases[] = {
+        {with(2, "9999"),
+         "current node 9999 is outside its 5 nodes, so it started at node 0",
+         {0, 800, false, 2, 500, false}},
+        {with(2, "-1"), "started at node 0", {0, 800, false, 2, 500, false}},
+        {good.substr(0, good.rfind('^')), "cut short by its last value", same},
+        {with(30, "1"), "", {3, 800, false, 2, 500, true}},
+        {with(30, "yes"), "finished flag \"yes\" cannot be read", same},
+        // One separator written as ',': the two numbers are split again.
+        {good.substr(0, 13) + "," + good.substr(14), "is read as two values", same},
+        {with(3, "lots"), "total \"lots\" cannot be read, so it is the sum of the best scores, 800",
+         same},
+        {with(3, "-5"), "sum of the best scores", same},
+        // Node 2's lock: opened by won node 1, which leads to it.
+        {with(15, "7"), "node 2's lock \"7\"", same},
+        {with(24, "x"), "node 3's lives \"x\"", {3, 800, false, 3, 500, false}},
+        {with(24, "99999"), "node 3's lives \"99999\"", {3, 800, false, 3, 500, false}},
+        {with(13, "-500"), "node 1's best score \"-500\"", {3, 800, false, 2, 0, false}},
+        // The flag says no current node, the values say there is one.
+        {with(1, "0"), "has-current flag \"0\" is read as 1", same},
+    };
+    for (const auto& c : cases) {
+        clsMetamap map(&user);
+        const clsMetamap::ReadReport report = map.Read(TString(c.text.c_str()));
+        if (c.reported[0]) {
+            EXPECT_EQ(report.reading, clsMetamap::Reading::kRepaired) << c.text;
+            EXPECT_NE(report.what.ToStd().find(c.reported), std::string::npos)
+                << c.text << ": " << report.what.CStr();
+        } else {
+            EXPECT_EQ(report.reading, clsMetamap::Reading::kWhole) << c.text;
+        }
+        EXPECT_EQ(map.GetCurrentNodeIndex(), c.expected.current) << c.text;
+        EXPECT_EQ(map.GetQuestTotal(), c.expected.total) << c.text;
+        EXPECT_EQ(map.IsNodeLocked(2), c.expected.node2Locked) << c.text;
+        EXPECT_TRUE(map.IsNodeLocked(4)) << c.text;
+        EXPECT_TRUE(map.GetNode(1)->completed) << c.text;
+        EXPECT_EQ(map.GetNode(3)->lives, c.expected.node3Lives) << c.text;
+        EXPECT_EQ(map.GetNode(1)->bestScore, c.expected.node1Best) << c.text;
+        EXPECT_EQ(map.IsQuestFinished(), c.expected.finished) << c.text;
+    }
 }
 
 } // namespace

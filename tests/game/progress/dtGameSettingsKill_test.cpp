@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/progress/profile_writer/ProfileValues.h"
 #include "support/ReportingChild.h"
 
 #include <chrono>
@@ -42,32 +43,50 @@ protected:
     }
 
     // The save a player's stored profile comes from, 0 for none; -1 when
-    // its values come from more than one save.
+    // its values come from more than one save. The avatar and its copy
+    // kept aside belong to the save too; between saves the avatar may be
+    // the text stored for the next save of the player, without a copy.
     int StoredSave(dtGameSettings& settings, int player) {
+        using V = ProfileValue;
         TPrefsDB& prefs = *settings.GetPrefs();
         if (player >= prefs.GetUserCount())
             return 0;
         prefs.SetInt("vlkUser", player, -1, true);
         if (prefs.GetInt("UserDataVersion", -1, player) != 3)
             return 0;
+        const std::string avatar = prefs.GetValue("UserAvatar", "", player).ToStd();
+        const std::string aside = prefs.GetValue("UserAvatarUnread", "none", player).ToStd();
         settings.LoadUserData();
         const dtUserState& u = *settings.GetUserState();
         const int r = u.totalScore;
-        std::vector<int> values = {u.avatar,   u.level,     u.lives,        u.bestCombo,
-                                   u.allQuest, u.halfQuest, u.infiniteLevel};
+        const bool nextSaveBegun = avatar == "x" + std::to_string(r + 2) && aside == "none";
+        const bool whole = avatar == std::to_string(ProfileValueFor(V::kAvatar, r)) &&
+                           aside == "x" + std::to_string(r);
+        if (!nextSaveBegun && !whole)
+            return -1;
+        const int lives = ProfileValueFor(V::kLives, r);
+        const int flag = ProfileValueFor(V::kFlag, r);
+        const int bits = ProfileValueFor(V::kBits, r);
+        std::vector<std::pair<int, int>> values = {{u.level, r},
+                                                   {u.lives, lives},
+                                                   {u.bestCombo, r},
+                                                   {u.allQuest, flag},
+                                                   {u.halfQuest, flag},
+                                                   {u.infiniteLevel, r},
+                                                   {u.GetMetamap()->GetCurrentNodeLives(), lives}};
         for (int mode = kModeClassic; mode < kModeIdCount; ++mode) {
-            values.push_back(u.quickDifficultyBits[mode]);
-            for (const dtUserState::PerMode* table :
-                 {&u.score, &u.highScore, &u.modeLevel, &u.modeLives})
+            values.push_back({u.quickDifficultyBits[mode], bits});
+            for (const dtUserState::PerMode* table : {&u.score, &u.highScore, &u.modeLevel})
                 for (int value : (*table)[mode])
-                    values.push_back(value);
+                    values.push_back({value, r});
+            for (int value : u.modeLives[mode])
+                values.push_back({value, lives});
             if (mode != kModeJoker)
                 for (int value : u.modeBestCombo[mode])
-                    values.push_back(value);
+                    values.push_back({value, r});
         }
-        values.push_back(u.GetMetamap()->GetCurrentNodeLives());
-        for (int value : values) {
-            if (value != r)
+        for (const auto& [value, expected] : values) {
+            if (value != expected)
                 return -1;
         }
         return r;

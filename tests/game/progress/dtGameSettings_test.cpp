@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,21 @@ protected:
         }
         sqlite3_close(db);
         return count;
+    }
+    // A player's record as the file holds it: every key and its text.
+    std::map<std::string, std::string> Record(int player) {
+        std::map<std::string, std::string> record;
+        for (const TString& key : Prefs().GetKeys(player))
+            record[key.ToStd()] = Prefs().GetValue(key, "", player).ToStd();
+        return record;
+    }
+    static std::string MapText(const clsMetamap& map) {
+        TokenString text;
+        map.Save(text);
+        return text.text.ToStd();
+    }
+    static bool LogHas(const std::string& text) {
+        return support::ReadLogText().find(text) != std::string::npos;
     }
     std::string Run(const std::string& statements) {
         EXPECT_TRUE(Script().DoLuaString(TString(("result = nil; " + statements).c_str())))
@@ -290,18 +306,239 @@ TEST_F(GameSettingsStoreTest, OtherVersion_GivesTheDefaults) {
     EXPECT_EQ(Stored("UserBlitzLevelEasy"), 6) << "the old keys stay until a save";
 }
 
-// A stored map that does not fit: one log line, a fresh map.
-TEST_F(GameSettingsStoreTest, CutShortMap_GivesAFreshMap) {
+// Damaged quest maps, loaded and saved again as the start-up does: what
+// can be lined up with the nodes is kept, the rest starts afresh, and the
+// stored text that was not read as it stands is kept aside. The other
+// player's record does not change.
+TEST_F(GameSettingsStoreTest, DamagedQuestMaps_SalvagedOrKeptAside) {
+    Style("quest");
+    Prefs().SetValue("vlkName", "Bo", 1, true);
+    Prefs().SetInt("vlkUser", 1, -1, true);
+    mSettings->ChangeUserData();
+    mSettings->ChangeAvatar("dog");
+    Prefs().SetInt("vlkUser", 0, -1, true);
+    mSettings->ChangeUserData();
+    const std::map<std::string, std::string> otherPlayer = Record(1);
+
+    // Nodes 0 and 1 won, node 3 being played.
+    clsMetamap& played = *User().GetMetamap();
+    played.SetCurrentNode(0);
+    played.CompleteCurrentNode(300);
+    played.SetCurrentNode(1);
+    played.CompleteCurrentNode(500);
+    played.SetCurrentNode(3);
+    const std::string good = MapText(played);
+    ASSERT_EQ(good, "6^1^3^800^5^1^1^1^300^3^0^1^1^500^3^0^1^0^0^3^0^1^0^0^3^1^1^0^0^3^0");
+    const std::string fresh = MapText(clsMetamap());
+    const std::string atNode0 = "6^1^0" + good.substr(5);
+    const std::string notFinished = good;
+    const struct {
+        std::string stored;
+        std::string afterwards;
+        const char* logged;
+    } cases[] = {
+        {"6^1^9999" + good.substr(5), atNode0,
+         "current node 9999 is outside its 5 nodes, so it started at node 0"},
+        {"7" + good.substr(1), fresh,
+         "cannot be read: it is of version 7, not 6; the quest starts"},
+        {good.substr(0, good.rfind('^')), notFinished, "cut short by its last value"},
+        {"6^1^3^800^1000000" + good.substr(good.find("^1^1^1^300")), fresh,
+         "has 1000000 nodes, the node table 5"},
+        {good.substr(0, 13) + "," + good.substr(14), good, "is read as two values"},
+        {std::string(good).replace(good.find('^'), 1, ",").replace(good.rfind('^'), 1, ","), fresh,
+         "cannot be read: it does not start with a version (\"6,1\")"},
+        {"", fresh, "cannot be read: it is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(Prefs().RemoveValue("UserMetamapUnread", 0, true));
+        ASSERT_TRUE(Prefs().SetValue("UserMetamap", c.stored.c_str(), 0, true));
+        mSettings->ChangeUserData();
+        EXPECT_EQ(Prefs().GetValue("UserMetamap", "", 0).ToStd(), c.afterwards);
+        EXPECT_TRUE(Has("UserMetamapUnread"));
+        EXPECT_EQ(Prefs().GetValue("UserMetamapUnread", "?", 0).ToStd(), c.stored);
+        EXPECT_TRUE(LogHas(c.logged));
+        EXPECT_TRUE(LogHas("\"UserMetamap\" that could not be read (" +
+                           std::to_string(c.stored.size()) +
+                           " bytes) was kept aside as \"UserMetamapUnread\""));
+        EXPECT_EQ(Record(1), otherPlayer);
+    }
+    EXPECT_FALSE(LogHas("stays as it was"));
+
+    // A copy kept is not replaced by a later one; the log says so.
+    ASSERT_TRUE(Prefs().SetValue("UserMetamap", "8^0", 0, true));
+    mSettings->ChangeUserData();
+    EXPECT_EQ(Prefs().GetValue("UserMetamapUnread", "?", 0).ToStd(), "");
+    EXPECT_TRUE(LogHas("\"UserMetamapUnread\" holds an earlier copy, which stays"));
+    // A whole map keeps nothing aside.
+    ASSERT_TRUE(Prefs().RemoveValue("UserMetamapUnread", 0, true));
+    ASSERT_TRUE(Prefs().SetValue("UserMetamap", good.c_str(), 0, true));
+    mSettings->ChangeUserData();
+    EXPECT_EQ(Prefs().GetValue("UserMetamap", "", 0).ToStd(), good);
+    EXPECT_FALSE(Has("UserMetamapUnread"));
+}
+
+// A profile of another version is read as a new one, as before; its stored
+// values are kept aside by the save that replaces them, and the log says
+// so at the load and at the save.
+TEST_F(GameSettingsStoreTest, OtherVersion_KeptAsideWhole) {
+    Style("quick");
+    mSettings->ChangeUserData();
+    mSettings->ChangeAvatar("girl");
+    User().highScore[kModeClassic][0] = 12345;
+    User().GetMetamap()->SetCurrentNode(1);
+    ASSERT_TRUE(mSettings->Save());
+    const std::map<std::string, std::string> before = Record(0);
+    for (const char* version : {"999999999", "-1", "three"}) {
+        SCOPED_TRACE(version);
+        for (const auto& [key, text] : Record(0)) {
+            if (key.size() > 6 && key.compare(key.size() - 6, 6, "Unread") == 0) {
+                ASSERT_TRUE(Prefs().RemoveValue(key.c_str(), 0, true));
+            }
+        }
+        ASSERT_TRUE(Prefs().SetValue("UserDataVersion", version, 0, true));
+        // As at start-up: the settings object has no avatar of its own yet.
+        mSettings = std::make_unique<dtGameSettings>();
+        mSettings->LoadUserData();
+        EXPECT_EQ(User().avatar, 0);
+        EXPECT_EQ(User().highScore[kModeClassic][0], 0);
+        EXPECT_TRUE(LogHas(std::string("profile is of version \"") + version +
+                           "\", not 3: it is read as a new one"));
+        // A run, then the save.
+        User().score[kModeBlitz][1] = 70;
+        ASSERT_TRUE(mSettings->Save());
+        EXPECT_EQ(Stored("UserHighScoreClassicSmall"), 0);
+        EXPECT_EQ(Stored("UserDataVersion"), 3);
+        const std::map<std::string, std::string> after = Record(0);
+        // Every value of the old profile is in its copy, the version too.
+        for (const auto& [key, text] : before) {
+            if (key == "vlkName")
+                continue;
+            const std::string expected = key == "UserDataVersion" ? version : text;
+            ASSERT_EQ(after.count(key + "Unread"), 1u) << key;
+            EXPECT_EQ(after.at(key + "Unread"), expected) << key;
+        }
+        EXPECT_EQ(after.at("UserAvatarUnread"), "1");
+        EXPECT_EQ(after.at("UserHighScoreClassicSmallUnread"), "12345");
+        EXPECT_TRUE(LogHas(std::string("player 0's profile of version \"") + version +
+                           "\" was kept aside: " + std::to_string(before.size() - 1) +
+                           " stored values under their keys followed by \"Unread\""));
+        for (const auto& [key, text] : before)
+            ASSERT_TRUE(Prefs().SetValue(key.c_str(), text.c_str(), 0, true));
+    }
+}
+
+// Values are held to their ranges when read (the stored text kept aside)
+// and when stored, each time with a log line naming the key and the value.
+TEST_F(GameSettingsStoreTest, ValuesHeldToTheirRanges) {
     Style("quest");
     mSettings->ChangeUserData();
-    Prefs().SetValue("UserMetamap", "6^1^2^40^5^0^0^1^40^3^0^0", 0, true);
-    mSettings->LoadUserData();
-    const clsMetamap* map = User().GetMetamap();
-    EXPECT_FALSE(map->HasCurrentNode());
-    EXPECT_TRUE(map->IsNodeLocked(0));
-    EXPECT_EQ(User().totalScore, 0);
-    EXPECT_NE(support::ReadLogText().find("clsMetamap: the saved quest map is cut short"),
-              std::string::npos);
+    const struct {
+        const char* key;
+        const char* stored;
+        int read;
+    } cases[] = {
+        {"UserAvatar", "99999999999", 0},
+        {"UserAvatar", "7", 0},
+        {"UserAvatar", "-1", 0},
+        {"UserAvatar", "2x", 0},
+        {"UserBomb", "-4", 0},
+        {"UserCombo25", "99999999999", INT32_MAX},
+        {"UserDiffBlitz", "8", 0},
+        {"UserLevelInstructions", "32", 0},
+        {"UserAllQuest", "5", 0},
+        {"UserMoney", "2", 0},
+        {"UserClassic", "-1", 0},
+        {"UserScreen5", "", 0},
+    };
+    auto readValue = [this](const char* key) {
+        const dtUserState& u = User();
+        const std::string k = key;
+        return k == "UserAvatar"              ? u.avatar
+               : k == "UserBomb"              ? u.bomb
+               : k == "UserCombo25"           ? u.combo25
+               : k == "UserDiffBlitz"         ? u.questDifficultyBits[kModeBlitz]
+               : k == "UserLevelInstructions" ? u.instructionsShown
+               : k == "UserAllQuest"          ? u.allQuest
+               : k == "UserMoney"             ? u.scoreAchieved
+               : k == "UserClassic"           ? u.quickDifficultyBits[kModeClassic]
+                                              : u.screen5;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+        const std::string unread = std::string(c.key) + "Unread";
+        ASSERT_TRUE(Prefs().RemoveValue(unread.c_str(), 0, true));
+        ASSERT_TRUE(Prefs().SetValue(c.key, c.stored, 0, true));
+        mSettings->ChangeUserData();
+        EXPECT_EQ(readValue(c.key), c.read);
+        EXPECT_TRUE(LogHas(std::string("player 0's \"") + c.key + "\" reads \"" + c.stored + "\""));
+        if (std::string(c.key) != "UserClassic") { // quick play writes it
+            EXPECT_EQ(Stored(c.key), c.read);
+        }
+        EXPECT_EQ(Prefs().GetValue(unread.c_str(), "?", 0).ToStd(), c.stored);
+    }
+    // Lives and levels of quick play: up to the game's lives, from level 1.
+    Style("quick");
+    Prefs().SetValue("UserBlitzLivesEasy", "99999", 0, true);
+    Prefs().SetValue("UserRomeLevelHard", "0", 0, true);
+    Prefs().SetValue("ClassicUserLives", "-3", 0, true);
+    mSettings->ChangeUserData();
+    EXPECT_EQ(User().modeLives[kModeBlitz][0], 3);
+    EXPECT_EQ(User().modeLevel[kModeRome][2], 1);
+    EXPECT_EQ(User().lives, 0);
+    EXPECT_EQ(Prefs().GetValue("UserBlitzLivesEasyUnread", "?", 0).ToStd(), "99999");
+    // Held when stored: the counters in memory, a mode unknown to the
+    // table.
+    User().modeLives[kModeJoker][1] = 40;
+    User().score[kModeRome][0] = -9;
+    User().mode = -1;
+    ASSERT_TRUE(mSettings->Save());
+    EXPECT_EQ(Stored("UserJokerLivesMedium"), 3);
+    EXPECT_EQ(Stored("UserScoreRomeSmall"), 0);
+    EXPECT_EQ(Stored("UserMode"), kModeClassic);
+    EXPECT_TRUE(LogHas("player 0's \"UserJokerLivesMedium\" of 40 is outside 0 to 3; it is "
+                       "stored as 3"));
+    EXPECT_TRUE(LogHas("\"UserMode\" of -1 is outside 1 to 5; it is stored as 1"));
+}
+
+// What a script stores under a profile key is held to the key's range.
+TEST_F(GameSettingsStoreTest, ScriptStores_HeldToTheKeysRange) {
+    Style("quest");
+    mSettings->ChangeUserData();
+    const struct {
+        const char* statement;
+        const char* key;
+        int stored;
+        const char* logged;
+    } cases[] = {
+        {"qvd_setCurrentUserInt('UserAvatar', 99999999999)", "UserAvatar", 0,
+         "\"UserAvatar\" of 99999999999 is outside 0 to 3; it is stored as 0"},
+        {"qvd_setCurrentUserInt('UserAvatar', 3)", "UserAvatar", 3, nullptr},
+        {"qvd_setCurrentUserInt('UserAvatar', 0/0)", "UserAvatar", 0, "is outside 0 to 3"},
+        {"qvd_setCurrentUserString('UserAvatar', '7')", "UserAvatar", 0,
+         "\"UserAvatar\" of 7 is outside 0 to 3"},
+        {"qvd_setCurrentUserString('UserAvatar', 'cat')", "UserAvatar", 0,
+         "\"UserAvatar\" of \"cat\" is not a number; it is stored as 0"},
+        {"qvd_setCurrentUserInt('UserBomb', -5)", "UserBomb", 0, "\"UserBomb\" of -5"},
+        {"qvd_setCurrentUserInt('UserScoreJokerLarge', 1e12)", "UserScoreJokerLarge", INT32_MAX,
+         "of 1000000000000 is outside 0 to 2147483647"},
+        {"qvd_setCurrentUserInt('RomeUserLevel', -2)", "RomeUserLevel", 1, "of -2 is outside 1"},
+        {"qvd_setCurrentUserInt('UserStrategy', 6)", "UserStrategy", 6, nullptr},
+        // Not a profile key: stored as before.
+        {"qvd_setCurrentUserInt('ScriptCounter', 99999999999)", "ScriptCounter", INT32_MAX,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        Run(c.statement);
+        EXPECT_EQ(Stored(c.key), c.stored);
+        if (c.logged) {
+            EXPECT_TRUE(LogHas(c.logged));
+        }
+    }
+    // The levels' store of their difficulty bits is held the same way.
+    mSettings->SetCurrentUserInt("UserRome", 9);
+    EXPECT_EQ(Stored("UserRome"), 0);
 }
 
 TEST_F(GameSettingsStoreTest, FirstTime_PerPlayer) {

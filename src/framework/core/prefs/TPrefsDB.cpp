@@ -791,6 +791,22 @@ bool TPrefsDB::StoreValue(const TString& key, const TString& text, int userIndex
     return true;
 }
 
+bool TPrefsDB::EraseValue(const TString& key, int userIndex) {
+    const int64_t user = TableFor(userIndex, false);
+    if (user < 0)
+        return true;
+    const char* sql = user == 0 ? "DELETE FROM globals WHERE install=?1 AND key=?2"
+                                : "DELETE FROM uservalues WHERE user=?1 AND key=?2";
+    Statement erase(mDb, sql);
+    erase.Bind(1, user == 0 ? mInstallId : user).Bind(2, key);
+    if (erase.Step() != SQLITE_DONE) {
+        LogError("removing a value");
+        AfterFailure();
+        return false;
+    }
+    return true;
+}
+
 bool TPrefsDB::RemoveUser(int index) {
     if (!EnsureInstall() || index < 0 || index >= GetUserCount())
         return false;
@@ -809,8 +825,15 @@ bool TPrefsDB::RemoveUser(int index) {
 }
 
 bool TPrefsDB::Apply(const Change& change) {
-    return change.removesUser ? RemoveUser(change.userIndex)
-                              : StoreValue(change.key, change.text, change.userIndex);
+    switch (change.kind) {
+    case ChangeKind::kRemoveUser:
+        return RemoveUser(change.userIndex);
+    case ChangeKind::kRemoveValue:
+        return EraseValue(change.key, change.userIndex);
+    case ChangeKind::kStore:
+        break;
+    }
+    return StoreValue(change.key, change.text, change.userIndex);
 }
 
 bool TPrefsDB::MakeChange(const Change& change) {
@@ -827,11 +850,41 @@ bool TPrefsDB::MakeChange(const Change& change) {
 }
 
 bool TPrefsDB::SetValue(const TString& key, const TString& text, int userIndex, bool commit) {
-    if (!mDb || !MakeChange({key, text, userIndex, false}))
+    if (!mDb || !MakeChange({key, text, userIndex, ChangeKind::kStore}))
         return false;
     if (commit && mAutoCommit)
         return Commit();
     return true;
+}
+
+bool TPrefsDB::HasValue(const TString& key, int userIndex) {
+    std::vector<uint8_t> bytes;
+    return GetStoredBytes(key, userIndex, bytes);
+}
+
+bool TPrefsDB::RemoveValue(const TString& key, int userIndex, bool commit) {
+    if (!mDb || !MakeChange({key, TString(), userIndex, ChangeKind::kRemoveValue}))
+        return false;
+    if (commit && mAutoCommit)
+        return Commit();
+    return true;
+}
+
+std::vector<TString> TPrefsDB::GetKeys(int userIndex) {
+    std::vector<TString> keys;
+    const int64_t user = mDb ? TableFor(userIndex, false) : -1;
+    if (user < 0)
+        return keys;
+    const char* sql = user == 0 ? "SELECT key FROM globals WHERE install=?1 ORDER BY key"
+                                : "SELECT key FROM uservalues WHERE user=?1 ORDER BY key";
+    Statement list(mDb, sql);
+    list.Bind(1, user == 0 ? mInstallId : user);
+    int rc = SQLITE_ROW;
+    while ((rc = list.Step()) == SQLITE_ROW)
+        keys.push_back(list.Text(0));
+    if (rc != SQLITE_DONE)
+        LogError("listing the keys");
+    return keys;
 }
 
 int TPrefsDB::GetInt(const TString& key, int defaultInt, int userIndex) {
@@ -845,7 +898,7 @@ bool TPrefsDB::SetInt(const TString& key, int value, int userIndex, bool commit)
 int TPrefsDB::DeleteUser(int index) {
     if (!mDb || index < 0 || index >= GetUserCount())
         return GetUserCount();
-    if (MakeChange({TString(), TString(), index, true}) && mAutoCommit)
+    if (MakeChange({TString(), TString(), index, ChangeKind::kRemoveUser}) && mAutoCommit)
         Commit();
     return GetUserCount();
 }

@@ -61,6 +61,14 @@ public:
     bool SetValue(const TString& key, const TString& text, int userIndex, bool commit);
     int GetInt(const TString& key, int defaultInt, int userIndex);
     bool SetInt(const TString& key, int value, int userIndex, bool commit);
+    // Whether the key holds a value (an empty text counts).
+    bool HasValue(const TString& key, int userIndex);
+    // Removes a value (committed as SetValue commits). True when the key is
+    // gone afterwards, also when it was not there.
+    bool RemoveValue(const TString& key, int userIndex, bool commit);
+    // The keys of a player's table (-1: the global table) in byte order;
+    // empty for an index that is not a player.
+    std::vector<TString> GetKeys(int userIndex);
 
     int GetUserCount() const { return static_cast<int>(mUsers.size()); }
     // Removes a player (committed when auto-commit is on); an index that is
@@ -89,11 +97,12 @@ public:
 private:
     // One change since the file's last commit, kept so that it can be made
     // again on a copy in memory when the file stops taking changes.
+    enum class ChangeKind : uint8_t { kStore, kRemoveValue, kRemoveUser };
     struct Change {
         TString key;
         TString text;
         int userIndex;
-        bool removesUser;
+        ChangeKind kind;
     };
 
     // Opens the database: a copy in memory of readOnlySource when that is
@@ -109,6 +118,7 @@ private:
     // change the file cannot take moves the run into memory.
     bool MakeChange(const Change& change);
     bool StoreValue(const TString& key, const TString& text, int userIndex);
+    bool EraseValue(const TString& key, int userIndex);
     bool RemoveUser(int index);
     bool IsStorageFailure() const;
     // The file failed with a storage error: goes on on a copy in memory

@@ -273,6 +273,47 @@ TEST_F(TPrefsDBTest, Rollback_DropsTheOpenTransactionOnly) {
     EXPECT_EQ(reopened.GetUserCount(), 1);
 }
 
+// A value can be removed from a player's table or the global one, inside
+// the open transaction like any change; the keys of a table are listed in
+// byte order. A removal made while the disk is full is kept for the run
+// and reaches the file once it takes changes again.
+TEST_F(TPrefsDBTest, RemoveValue_AndGetKeys) {
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.SetValue("b", "2", 0, true));
+        ASSERT_TRUE(db.SetValue("a", "", 0, true));
+        ASSERT_TRUE(db.SetValue("g", "global", -1, true));
+        EXPECT_TRUE(db.HasValue("a", 0)) << "an empty text is a value";
+        EXPECT_FALSE(db.HasValue("c", 0));
+        std::vector<std::string> keys;
+        for (const TString& key : db.GetKeys(0))
+            keys.push_back(key.ToStd());
+        EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+        EXPECT_TRUE(db.GetKeys(5).empty());
+        EXPECT_EQ(db.GetUserCount(), 1) << "listing adds no player";
+
+        ASSERT_TRUE(db.RemoveValue("b", 0, false));
+        EXPECT_FALSE(db.HasValue("b", 0));
+        ASSERT_TRUE(db.Rollback());
+        EXPECT_TRUE(db.HasValue("b", 0)) << "a removal is undone with its transaction";
+        EXPECT_TRUE(db.RemoveValue("missing", 0, true)) << "nothing to remove";
+        EXPECT_TRUE(db.RemoveValue("b", 7, true)) << "no such player";
+        ASSERT_TRUE(db.RemoveValue("g", -1, true));
+        gFaults.diskFull = true;
+        EXPECT_TRUE(db.RemoveValue("b", 0, true));
+        EXPECT_FALSE(db.IsPersistent());
+        EXPECT_FALSE(db.HasValue("b", 0));
+        gFaults.diskFull = false;
+        EXPECT_TRUE(db.SetValue("after", "yes", 0, true));
+        EXPECT_TRUE(db.IsPersistent());
+    }
+    TPrefsDB db(mPath, true);
+    EXPECT_FALSE(db.HasValue("b", 0));
+    EXPECT_FALSE(db.HasValue("g", -1));
+    EXPECT_TRUE(db.HasValue("a", 0));
+    EXPECT_EQ(db.GetValue("after", "", 0).ToStd(), "yes");
+}
+
 TEST_F(TPrefsDBTest, DeleteUser_MovesLaterPlayersDownAndIgnoresBadIndexes) {
     {
         TPrefsDB db(mPath, true);

@@ -3,10 +3,14 @@
 // Saves the profiles of two players in turn, for ever, through the game's
 // settings object over "prefsdb.dat" in the user data folder: save number
 // r is player r % 2's, with every value of its progress record set to r
-// (mode Classic, quick play) and the quest map's current node 0 with r
-// lives. It goes on from the highest number already stored, and prints
-// "r" on a line of its own once save r has returned, so that a test that
-// kills it knows which saves were whole.
+// (mode Classic, quick play), or, where a value has a small range, to
+// r modulo it (ProfileValueFor), and the quest map's current node 0 with
+// lives from r the same way. Before each save it stores an avatar the game
+// cannot read, "x" followed by r, and removes the copy an earlier save
+// kept aside, so that each save also keeps that text aside. It goes on
+// from the highest number already stored, and prints "r" on a line of its
+// own once save r has returned, so that a test that kills it knows which
+// saves were whole.
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/settings/TSettings.h"
@@ -18,25 +22,30 @@
 #include "velk/data/vlkXmlData.h"
 #include "velk/game/GameConfig.h"
 
+#include "ProfileValues.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
 void FillRecord(dtUserState& u, int r) {
+    using V = ProfileValue;
     u.mode = kModeClassic;
-    u.avatar = r;
-    for (int32_t* value : {&u.level, &u.lives, &u.bestCombo, &u.totalScore, &u.infiniteLevel,
-                           &u.allQuest, &u.halfQuest})
+    u.avatar = ProfileValueFor(V::kAvatar, r);
+    for (int32_t* value : {&u.level, &u.bestCombo, &u.totalScore, &u.infiniteLevel})
         *value = r;
-    u.quickDifficultyBits.fill(r);
-    for (dtUserState::PerMode* table :
-         {&u.score, &u.highScore, &u.modeLevel, &u.modeBestCombo, &u.modeLives})
+    u.lives = ProfileValueFor(V::kLives, r);
+    u.allQuest = u.halfQuest = ProfileValueFor(V::kFlag, r);
+    u.quickDifficultyBits.fill(ProfileValueFor(V::kBits, r));
+    for (dtUserState::PerMode* table : {&u.score, &u.highScore, &u.modeLevel, &u.modeBestCombo})
         for (auto& row : *table)
             row.fill(r);
+    for (auto& row : u.modeLives)
+        row.fill(ProfileValueFor(V::kLives, r));
     if (clsMetamap* map = u.GetMetamap()) {
         map->SetCurrentNode(0);
-        map->SetCurrentNodeLives(r);
+        map->SetCurrentNodeLives(ProfileValueFor(V::kLives, r));
     }
 }
 
@@ -67,7 +76,14 @@ int main(int argc, char** argv) {
     for (int player = 0; player < 2; ++player)
         last = std::max(last, prefs.GetInt("ClassicUserTotalScore", 0, player));
     for (int r = last + 1;; ++r) {
-        prefs.SetInt("vlkUser", r % 2, -1, true);
+        const int player = r % 2;
+        prefs.SetInt("vlkUser", player, -1, true);
+        if (prefs.GetUserCount() > player &&
+            (!prefs.SetValue("UserAvatar", TString::Format("x%d", r), player, false) ||
+             !prefs.RemoveValue("UserAvatarUnread", player, false) || !prefs.Commit())) {
+            std::fprintf(stderr, "profile_writer: the avatar before save %d was not stored\n", r);
+            return 1;
+        }
         settings.LoadUserData();
         FillRecord(*settings.GetUserState(), r);
         if (!settings.Save()) {
