@@ -281,7 +281,7 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
         total = joker ? user->totalScore + user->levelScore : user->totalScore;
     else if (modeId > 0 && modeId < kModeIdCount)
         total = user->score[static_cast<size_t>(modeId)][DifficultyIndex(difficulty)];
-    mTotalShown = mTotalRunning = total;
+    mTotalShown = mTotalRunning = mTotalTarget = total;
     SetTextOf("lblTotalScore", TString::Format("%d", total));
     // The best combo shows this level's own figure from its start, not the
     // one the last level or life left there (Joker shows its rounds there).
@@ -524,11 +524,11 @@ void btmCorvalo::RefreshCounters() {
 void btmCorvalo::AddScore(int32_t points) {
     if (!mTotalCounter)
         mTotalCounter = std::make_unique<TLinearMove>();
+    // The count goes on from where it shows to the whole total, so that
+    // nothing of a count still running is lost.
+    mTotalTarget += points;
     mTotalBase = mTotalRunning;
-    int32_t target = points;
-    if (!mTotalCounter->IsDone())
-        target += static_cast<int32_t>(mTotalCounter->GetEnd() - mTotalCounter->GetValue());
-    mTotalCounter->Set(0.0f, static_cast<float>(target), kCountMs);
+    mTotalCounter->Set(0.0f, static_cast<float>(mTotalTarget - mTotalRunning), kCountMs);
     mTotalCounter->Start();
 }
 
@@ -543,7 +543,9 @@ void btmCorvalo::Animate(uint32_t now) {
     mLastAnimation = now;
     if (mTotalCounter && !mTotalCounter->IsDone()) {
         mTotalCounter->Update(elapsed);
-        mTotalRunning = static_cast<int32_t>(mTotalCounter->GetValue()) + mTotalBase;
+        mTotalRunning = mTotalCounter->IsDone()
+                            ? mTotalTarget
+                            : static_cast<int32_t>(mTotalCounter->GetValue()) + mTotalBase;
     }
     if (mLevelScoreCounter && !mLevelScoreCounter->IsDone()) {
         mLevelScoreCounter->Update(elapsed);
@@ -564,16 +566,17 @@ void btmCorvalo::OnBeforeFrame() {
 }
 
 int32_t btmCorvalo::StoreScore() {
+    // The whole total: a level may end while the count still runs.
     if (!mUser)
         return 0;
     if (style == TString("quest")) {
-        mUser->totalScore = mTotalShown;
-        return mTotalShown;
+        mUser->totalScore = mTotalTarget;
+        return mTotalTarget;
     }
     if (mode < 1 || mode > 5)
         return 0;
-    mUser->score[static_cast<size_t>(mode)][DifficultyIndex(difficulty)] = mTotalShown;
-    return mTotalShown;
+    mUser->score[static_cast<size_t>(mode)][DifficultyIndex(difficulty)] = mTotalTarget;
+    return mTotalTarget;
 }
 
 // ---- avatar ----
