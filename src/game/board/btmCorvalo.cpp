@@ -273,7 +273,7 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
     int level = user->level;
     if (fromWorldMap)
         if (const QuestMap* map = GetLevelServices().questMap; map && map->HasCurrentNode())
-            level = map->GetCurrentNodeLevel() + 1;
+            level = ShownNodeLevel(map->GetCurrentNodeLevel());
     SetTextOf("lblLevel", TString::Format("%d", level));
     SetTextOf("lblScore", TString::Format("%d", user->levelScore));
     int32_t total = 0;
@@ -363,7 +363,7 @@ void btmCorvalo::FillRoundDisplay(int jokerDifficulty) {
         return;
     TString rounds;
     if (IsQuestStyle()) {
-        const TJokerLevelRecord* record = GetJokerLevel(mUser->level - 1);
+        const TJokerLevelRecord* record = GetJokerLevel(NodeRecordIndex(mUser->level));
         if (record) {
             rounds = TString::Format("%d / %d", mUser->roundCounter, record->rounds);
         } else {

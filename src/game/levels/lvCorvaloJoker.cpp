@@ -8,6 +8,7 @@
 #include "game/board/TopPanel.h"
 #include "game/data/GameIds.h"
 #include "game/data/LevelRecords.h"
+#include "game/data/MetamapNodes.h"
 #include "game/gmCorvalo.h"
 #include "game/levels/LevelServices.h"
 #include "game/progress/QuestMap.h"
@@ -237,7 +238,7 @@ void lvCorvaloJoker::EndOfRound() {
     }
     mResultHandled = true;
     if (mRoundResult == kRoundWon) {
-        const TJokerLevelRecord* table = GetJokerLevel(mUser->level - 1);
+        const TJokerLevelRecord* table = GetJokerLevel(NodeRecordIndex(mUser->level));
         if (mQuest && table && mUser->roundCounter < table->rounds) {
             // The next round follows at once.
             mGame.onEndLevel();
@@ -255,7 +256,7 @@ void lvCorvaloJoker::EndOfRound() {
         return;
     }
     mUser->lives = std::max(0, mUser->lives - 1);
-    const TJokerLevelRecord* table = GetJokerLevel(mUser->level - 1);
+    const TJokerLevelRecord* table = GetJokerLevel(NodeRecordIndex(mUser->level));
     if (mQuest && table && mUser->roundCounter > table->roundsToWin) {
         mRoundResult = kRoundLostLevelWon;
         mOutcome = kWon;
