@@ -75,7 +75,7 @@ public:
     bool SetTaskIcon(int task);
     void HideNewRowAndTimeBar();
     // Each display whose source in the user state changed.
-    void RefreshCounters();
+    void RefreshCounters() override;
     void SetClockText(int32_t ms);
 
     // Read by tests and the layout probe.

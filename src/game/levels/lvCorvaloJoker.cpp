@@ -266,11 +266,17 @@ void lvCorvaloJoker::EndOfRound() {
         mCelebrationStarted = true;
         return;
     }
-    if (mScreen)
+    // The round is over: no clock runs down, so the warning and its beep
+    // end here, and the hearts show the life lost before the pop-up opens.
+    if (mScreen) {
         mScreen->StopGameplayMusic();
+        mScreen->SetBoardWarning(false);
+    }
     mResultsShown = true;
-    if (mBottom)
+    if (mBottom) {
+        mBottom->RefreshCounters();
         mBottom->SetAvatarVisible(false);
+    }
     RunLevelScript(TString::Format("ShowLoseLife(%d)", mUser->lives));
 }
 

@@ -150,9 +150,14 @@ TEST_F(JokerTest, AQuickRoundLostToAJoker) {
     EXPECT_EQ(lvCorvaloLevel::kMoodScare, Level()->GetMood());
     Frame();
     EXPECT_EQ(BoardActionQueue::kJokerShowAll, Level()->GetQueue()->GetCurrent());
+    EXPECT_EQ(1, screen->log.Count("SetBoardWarning 1"));
     ASSERT_TRUE(PlayRoundOut());
     EXPECT_EQ(2, user->lives);
     EXPECT_EQ(1, fakes.scripts.Count("ShowLoseLife(2)"));
+    // The round's end stops the warning and its beep, and the hearts show
+    // the life lost along with the pop-up.
+    EXPECT_EQ(1, screen->log.Count("SetBoardWarning 0"));
+    EXPECT_EQ(2, screen->bottom->livesShown);
     EXPECT_TRUE(screen->log.Has("SetAvatarVisible 0"));
     EXPECT_FALSE(screen->log.Has("StartCelebration"));
     // Input stays closed after the round's show.
