@@ -176,6 +176,7 @@ public:
     void ShowChainedCombo(int n) override { log.Add("ShowChainedCombo " + std::to_string(n)); }
     void ShowSuperCombo(int n) override { log.Add("ShowSuperCombo " + std::to_string(n)); }
     void ShowGridClear() override { log.Add("ShowGridClear"); }
+    void ShowGoalMet() override { log.Add("ShowGoalMet"); }
     void ShowAlmostThere() override { log.Add("ShowAlmostThere"); }
     void ShowGood() override { log.Add("ShowGood"); }
     void StopAlmostThere() override { log.Add("StopAlmostThere"); }
