@@ -271,9 +271,14 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
     // 5 to 8: level, scores, total.
     SetTextOf("lblLevelText", GetLocalizedString(TString("lblLevel")));
     int level = user->level;
-    if (fromWorldMap)
+    if (fromWorldMap) {
         if (const QuestMap* map = GetLevelServices().questMap; map && map->HasCurrentNode())
             level = ShownNodeLevel(map->GetCurrentNodeLevel());
+    } else if (joker && style != TString("quest")) {
+        // A quick-play Joker game is one level of rounds: the round display
+        // counts them.
+        level = 1;
+    }
     SetTextOf("lblLevel", TString::Format("%d", level));
     SetTextOf("lblScore", TString::Format("%d", user->levelScore));
     int32_t total = 0;

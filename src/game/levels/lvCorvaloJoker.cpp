@@ -132,9 +132,10 @@ void lvCorvaloJoker::Start() {
         mBottom->SetPlayInfo(mModeId, mDifficulty, 0, mStyle);
         SetupBottomPanel(*mBottom);
     }
-    // A quest level shows the mode's title before its first round only.
-    const bool title = !mQuest || mUser->roundCounter == 1;
+    // The mode's title shows before the first round only; a quick-play
+    // game counts its rounds by the player's level of the difficulty.
     const int round = mQuest ? mUser->roundCounter : mUser->level;
+    const bool title = round <= 1;
     mQueue->SetRoundTitle(title, static_cast<uint32_t>(std::max(0, round)));
     mQueue->PostRound();
     DisableInput();

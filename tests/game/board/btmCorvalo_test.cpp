@@ -772,11 +772,15 @@ TEST_F(PanelTest, JokerShowsItsRoundsAndKeepsTheScoreOfTheQuestLevel) {
     // the player's level of the difficulty against the table's.
     GameStyleCode = 2;
     scripts.globals["gGameStyle"] = "quick";
+    // A quick game is one level of rounds: the level stays 1 while the
+    // rounds count.
     user.modeLevel[kModeJoker][1] = 5;
+    user.level = 5;
     panel->SetPlayInfo(kModeJoker, 1, 0, TString("quick"));
     panel->SetupJoker(&user, 1);
     EXPECT_EQ(0, user.levelScore);
     EXPECT_EQ("5 / 2", TextOf("txtBestCombo"));
+    EXPECT_EQ("1", TextOf("lblLevel"));
     EXPECT_EQ(1u, scripts.Count("selectSize(2)"));
 
     // Without the round display nothing fails.

@@ -114,6 +114,27 @@ TEST_F(JokerTest, TheIntroShowsTheRoundAndTakesNoClick) {
     EXPECT_FLOAT_EQ(0.0f, screen->bottom->goalBar);
 }
 
+// Quick play counts its rounds by the player's level of the difficulty:
+// the mode's title comes before the first round only.
+TEST_F(JokerTest, QuickRoundsShowTheTitleBeforeTheFirstOnly) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        // The second round: the first one won.
+        user->modeLevel[kModeJoker][1] = 1;
+        user->levelOffset = level - 1;
+        screen->log.calls.clear();
+        Open("Joker", "quick", "medium");
+        ASSERT_NE(nullptr, Joker());
+        ASSERT_TRUE(WaitForInput());
+        // The strings come back as their labels.
+        const std::string round = "Anim_Round" + std::to_string(level);
+        const std::string title = level == 1 ? "Joker Upcase Mode_" : "";
+        EXPECT_EQ(1, screen->log.Count("StartCountdown " + title + round));
+        EXPECT_EQ(1, screen->log.CountPrefix("StartCountdown "));
+        game->SetLevel(nullptr);
+    }
+}
+
 TEST_F(JokerTest, AQuickRoundWon) {
     OpenQuick();
     ASSERT_TRUE(WaitForInput());
