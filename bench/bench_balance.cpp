@@ -436,8 +436,9 @@ private:
     void ClickSlot(int slot) {
         BoardSlots& s = Slots();
         if (mTrace)
-            std::printf("      %6.2f s: click slot %d (kind %d, state %u)\n", (mTime.NowMs() - 1000) / 1000.0, slot,
-                        s.kind[slot], s.tile[slot] ? s.tile[slot]->GetState() : 0u);
+            std::printf("      %6.2f s: click slot %d (kind %d, state %u)\n",
+                        (mTime.NowMs() - 1000) / 1000.0, slot, s.kind[slot],
+                        s.tile[slot] ? s.tile[slot]->GetState() : 0u);
         for (int i = 0; i < s.Size(); ++i)
             if (auto* tile = dynamic_cast<FakeBoardTile*>(s.tile[i]))
                 tile->hitSize = 0.0f;
