@@ -4,7 +4,8 @@
     bench/balance_goals.py TABLE... [--table 1,5,6,10,20,30,40,last]
 
   - random wins on Classic and Blitz records other than easy 1-5;
-  - the casual player's wins on easy level 1 of every mode;
+  - the casual and the relaxed player's wins on easy level 1 of every mode
+    (the relaxed one, a first-time player, should win 8 in 10 or more);
   - order breaks: a win count that rises from an easier difficulty to a
     harder one at the same level, or from one level to the next within a
     difficulty, by more than the noise of two samples of N games allows.
@@ -12,19 +13,19 @@
     standard error of the difference of two binomial rates at their pooled
     rate (at N = 100 and a pooled rate of a half: 15 games or more).
 
---table also prints wins (random/casual/good, of the table's games) and
-casual's mean time at the given levels for every mode and difficulty, as a
-Markdown table.
+--table also prints wins (random/casual/good/relaxed, of the table's games)
+and casual's mean time at the given levels for every mode and difficulty, as
+a Markdown table. Tables of three personas (before the relaxed player came)
+are read too.
 """
 
 import math
 import re
 import sys
 
-ROW = re.compile(
-    r"^(\w+)\s+(easy|medium|hard)\s+(\d+)\s+\|\s*(\d+)/(\d+)\s+([\d.]+)\s+\|\s*(\d+)/(\d+)\s+([\d.]+)"
-    r"\s+\|\s*(\d+)/(\d+)\s+([\d.]+)")
-PERSONAS = ("random", "casual", "good")
+ROW = re.compile(r"^(\w+)\s+(easy|medium|hard)\s+(\d+)((?:\s+\|\s*\d+/\d+\s+[\d.]+){3,4})\s*$")
+CELL = re.compile(r"(\d+)/(\d+)\s+([\d.]+)")
+PERSONAS = ("random", "casual", "good", "relaxed")
 DIFFS = ("easy", "medium", "hard")
 
 
@@ -38,8 +39,7 @@ def read(paths):
                 if not m:
                     continue
                 g = m.groups()
-                cells = tuple((int(g[3 + 3 * i]), int(g[4 + 3 * i]), float(g[5 + 3 * i]))
-                              for i in range(3))
+                cells = tuple((int(w), int(n), float(t)) for w, n, t in CELL.findall(g[3]))
                 table.setdefault((g[0], g[1]), {})[int(g[2])] = cells
     return table
 
@@ -84,8 +84,14 @@ def main():
         easy1 = table.get((mode, "easy"), {}).get(1)
         if easy1:
             print(f"{mode}: casual wins easy L1: {easy1[1][0]}/{easy1[1][1]}")
+            if len(easy1) > 3:
+                relaxed = easy1[3]
+                short = " (short of 8 in 10)" if relaxed[0] * 10 < relaxed[1] * 8 else ""
+                print(f"{mode}: relaxed wins easy L1: {relaxed[0]}/{relaxed[1]}{short}")
         breaks = []
         for p, persona in enumerate(PERSONAS):
+            if not any(len(c) > p for rows in table.values() for c in rows.values()):
+                continue
             for d in range(2):
                 low = table.get((mode, DIFFS[d]), {})
                 high = table.get((mode, DIFFS[d + 1]), {})
@@ -104,6 +110,8 @@ def main():
             print(f"    {b}")
         drifts = []
         for p, persona in enumerate(PERSONAS):
+            if not any(len(c) > p for rows in table.values() for c in rows.values()):
+                continue
             for diff in DIFFS:
                 rows = table.get((mode, diff), {})
                 lowest = None
@@ -135,7 +143,8 @@ def main():
                         cells.append("")
                         continue
                     label = f"L{level} " if p == "last" else ""
-                    cells.append(f"{label}{c[0][0]}/{c[1][0]}/{c[2][0]} {c[1][2]:.0f}s")
+                    wins = "/".join(str(cell[0]) for cell in c)
+                    cells.append(f"{label}{wins} {c[1][2]:.0f}s")
                 print(f"| {mode} {diff} | " + " | ".join(cells) + " |")
     return 0
 

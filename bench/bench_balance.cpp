@@ -1,11 +1,13 @@
 // bench_balance: how hard the shipped levels are to players of three kinds.
 // Quick games of every level of the five modes at each difficulty are played
 // headless (the rules' own code with fake tiles whose animations end at
-// once, a hand clock in 16 ms frames, a seeded deal) by three personas, and
+// once, a hand clock in 16 ms frames, a seeded deal) by four personas, and
 // the win rate and the mean game time of each level are printed as a table:
-//   random  clicks an open tile at random every 400-600 ms;
-//   casual  clicks every 500-700 ms and remembers the last 6 faces it saw;
-//   good    clicks every 300-400 ms and remembers the last 16.
+//   random   clicks an open tile at random every 400-600 ms;
+//   casual   clicks every 500-700 ms and remembers the last 6 faces it saw;
+//   good     clicks every 300-400 ms and remembers the last 16;
+//   relaxed  a first-time player: clicks every 1.0-1.5 s and remembers the
+//            last 4 faces.
 // A persona follows the level's turn: a tile clicked in it takes no second
 // click, and only the good player knows that a match stays open for more of
 // its face (the others start their next pair at once).
@@ -89,6 +91,7 @@ constexpr Persona kPersonas[] = {
     {"random", 400, 600, 0, false},
     {"casual", 500, 700, 6, false},
     {"good", 300, 400, 16, true},
+    {"relaxed", 1000, 1500, 4, false},
 };
 
 struct Mode {
@@ -433,8 +436,9 @@ private:
     void ClickSlot(int slot) {
         BoardSlots& s = Slots();
         if (mTrace)
-            std::printf("      %6.2f s: click slot %d (kind %d, state %u)\n", (mTime.NowMs() - 1000) / 1000.0, slot,
-                        s.kind[slot], s.tile[slot] ? s.tile[slot]->GetState() : 0u);
+            std::printf("      %6.2f s: click slot %d (kind %d, state %u)\n",
+                        (mTime.NowMs() - 1000) / 1000.0, slot, s.kind[slot],
+                        s.tile[slot] ? s.tile[slot]->GetState() : 0u);
         for (int i = 0; i < s.Size(); ++i)
             if (auto* tile = dynamic_cast<FakeBoardTile*>(s.tile[i]))
                 tile->hitSize = 0.0f;

@@ -301,6 +301,7 @@ private:
         popup("chained-combo", [this] { mBoard->ShowChainedCombo(5); });
         popup("super-combo", [this] { mBoard->ShowSuperCombo(7); });
         popup("grid-clear", [this] { mBoard->ShowGridClear(); });
+        popup("goal-met", [this] { mBoard->ShowGoalMet(); });
         popup("almost-there", [this] { mBoard->ShowAlmostThere(); });
         steps.push_back({500, "", [this] { mBoard->StopAlmostThere(); }});
         popup("good", [this] { mBoard->ShowGood(); });

@@ -5,6 +5,7 @@
 #include "framework/ui/window/TWindow.h"
 #include "game/board/BoardScreen.h"
 #include "game/data/LevelRecords.h"
+#include "game/data/MetamapNodes.h"
 #include "game/levels/BoardTrace.h"
 #include "game/levels/LevelServices.h"
 #include "game/levels/lvCorvaloBlitz.h"
@@ -346,7 +347,7 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
     if (won) {
         if (mode == kModeJoker) {
             ++u.roundCounter;
-            const TJokerLevelRecord* record = GetJokerLevel(u.level - 1);
+            const TJokerLevelRecord* record = GetJokerLevel(NodeRecordIndex(u.level));
             if (record && u.roundCounter <= record->rounds)
                 return NextStep::kCreateLevel;
         }
@@ -354,7 +355,7 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
         return NextStep::kNodeCompleted;
     }
     if (mode == kModeJoker) {
-        const TJokerLevelRecord* record = GetJokerLevel(u.level - 1);
+        const TJokerLevelRecord* record = GetJokerLevel(NodeRecordIndex(u.level));
         if (record && u.roundCounter > record->roundsToWin) {
             map->CompleteCurrentNode(u.levelScore);
             return NextStep::kNodeCompleted;

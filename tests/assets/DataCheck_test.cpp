@@ -9,9 +9,11 @@
 
 #include "support/TempFolder.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 namespace {
@@ -67,6 +69,39 @@ TEST(DataCheck, StringTable_HoldsTheWindowTitle) {
     // Markup is stored escaped in the cell and comes out as tags.
     EXPECT_NE(table.GetString("lblAvatarUnlockContent", "Cat").ToStd().find("<br>"),
               std::string::npos);
+    ClearNameRegistry();
+    SetAssetsFolder(TString("assets"));
+}
+
+// Joker shows a few cards of one face among jokers; the player turns the
+// good cards, and a joker costs a life at once. No text sends the player
+// looking for the jokers, and the level's instruction names the cost.
+TEST(DataCheck, JokerTexts_TellTheRuleTheLevelPlays) {
+    SetAssetsFolder(TString((fs::path(CORVALO_BINARY_DIR) / "assets").string().c_str()));
+    InitFileSystem();
+    TStringTable table;
+    ASSERT_TRUE(table.LoadFile("loc/en/strings.xml"));
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    // A seeking verb and "joker" in one sentence.
+    const std::regex seek(R"(\b(find|look for|search for|spot|hunt)\b[^.!?]*\bjokers?\b)");
+    std::vector<TString> labels;
+    table.GetLabels(labels);
+    int jokerTexts = 0;
+    for (const TString& label : labels) {
+        const std::string text = lower(table.GetString(label).ToStd());
+        if (text.find("joker") == std::string::npos)
+            continue;
+        ++jokerTexts;
+        EXPECT_FALSE(std::regex_search(text, seek)) << label.ToStd() << ": " << text;
+    }
+    EXPECT_GE(jokerTexts, 1);
+    const std::string rule = lower(table.GetString("instruction_joker").ToStd());
+    EXPECT_NE(rule.find("joker"), std::string::npos) << rule;
+    EXPECT_NE(rule.find("life"), std::string::npos) << rule;
     ClearNameRegistry();
     SetAssetsFolder(TString("assets"));
 }

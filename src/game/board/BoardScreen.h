@@ -42,6 +42,8 @@ public:
     virtual void ShowChainedCombo(int size) = 0;
     virtual void ShowSuperCombo(int size) = 0;
     virtual void ShowGridClear() = 0;
+    // The goal is met with time left: play goes on until the time is up.
+    virtual void ShowGoalMet() = 0;
     virtual void ShowAlmostThere() = 0;
     // The good-card pop-up of a Joker round found in full.
     virtual void ShowGood() = 0;

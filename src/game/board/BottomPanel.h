@@ -36,6 +36,9 @@ public:
     virtual void AddScore(int32_t points) = 0;
     // The shown total.
     virtual int32_t GetScore() const = 0;
+    // Brings the hearts, best combo and scores up to the user state now,
+    // ahead of the next bar update.
+    virtual void RefreshCounters() = 0;
     // 4 stand, 5 happy, 6 scare.
     virtual void SetAvatarMood(int mood) = 0;
     virtual void SetAvatarVisible(bool visible) = 0;

@@ -271,9 +271,14 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
     // 5 to 8: level, scores, total.
     SetTextOf("lblLevelText", GetLocalizedString(TString("lblLevel")));
     int level = user->level;
-    if (fromWorldMap)
+    if (fromWorldMap) {
         if (const QuestMap* map = GetLevelServices().questMap; map && map->HasCurrentNode())
-            level = map->GetCurrentNodeLevel() + 1;
+            level = ShownNodeLevel(map->GetCurrentNodeLevel());
+    } else if (joker && style != TString("quest")) {
+        // A quick-play Joker game is one level of rounds: the round display
+        // counts them.
+        level = 1;
+    }
     SetTextOf("lblLevel", TString::Format("%d", level));
     SetTextOf("lblScore", TString::Format("%d", user->levelScore));
     int32_t total = 0;
@@ -281,7 +286,7 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
         total = joker ? user->totalScore + user->levelScore : user->totalScore;
     else if (modeId > 0 && modeId < kModeIdCount)
         total = user->score[static_cast<size_t>(modeId)][DifficultyIndex(difficulty)];
-    mTotalShown = mTotalRunning = total;
+    mTotalShown = mTotalRunning = mTotalTarget = total;
     SetTextOf("lblTotalScore", TString::Format("%d", total));
     // The best combo shows this level's own figure from its start, not the
     // one the last level or life left there (Joker shows its rounds there).
@@ -363,7 +368,7 @@ void btmCorvalo::FillRoundDisplay(int jokerDifficulty) {
         return;
     TString rounds;
     if (IsQuestStyle()) {
-        const TJokerLevelRecord* record = GetJokerLevel(mUser->level - 1);
+        const TJokerLevelRecord* record = GetJokerLevel(NodeRecordIndex(mUser->level));
         if (record) {
             rounds = TString::Format("%d / %d", mUser->roundCounter, record->rounds);
         } else {
@@ -524,11 +529,11 @@ void btmCorvalo::RefreshCounters() {
 void btmCorvalo::AddScore(int32_t points) {
     if (!mTotalCounter)
         mTotalCounter = std::make_unique<TLinearMove>();
+    // The count goes on from where it shows to the whole total, so that
+    // nothing of a count still running is lost.
+    mTotalTarget += points;
     mTotalBase = mTotalRunning;
-    int32_t target = points;
-    if (!mTotalCounter->IsDone())
-        target += static_cast<int32_t>(mTotalCounter->GetEnd() - mTotalCounter->GetValue());
-    mTotalCounter->Set(0.0f, static_cast<float>(target), kCountMs);
+    mTotalCounter->Set(0.0f, static_cast<float>(mTotalTarget - mTotalRunning), kCountMs);
     mTotalCounter->Start();
 }
 
@@ -543,7 +548,9 @@ void btmCorvalo::Animate(uint32_t now) {
     mLastAnimation = now;
     if (mTotalCounter && !mTotalCounter->IsDone()) {
         mTotalCounter->Update(elapsed);
-        mTotalRunning = static_cast<int32_t>(mTotalCounter->GetValue()) + mTotalBase;
+        mTotalRunning = mTotalCounter->IsDone()
+                            ? mTotalTarget
+                            : static_cast<int32_t>(mTotalCounter->GetValue()) + mTotalBase;
     }
     if (mLevelScoreCounter && !mLevelScoreCounter->IsDone()) {
         mLevelScoreCounter->Update(elapsed);
@@ -564,16 +571,17 @@ void btmCorvalo::OnBeforeFrame() {
 }
 
 int32_t btmCorvalo::StoreScore() {
+    // The whole total: a level may end while the count still runs.
     if (!mUser)
         return 0;
     if (style == TString("quest")) {
-        mUser->totalScore = mTotalShown;
-        return mTotalShown;
+        mUser->totalScore = mTotalTarget;
+        return mTotalTarget;
     }
     if (mode < 1 || mode > 5)
         return 0;
-    mUser->score[static_cast<size_t>(mode)][DifficultyIndex(difficulty)] = mTotalShown;
-    return mTotalShown;
+    mUser->score[static_cast<size_t>(mode)][DifficultyIndex(difficulty)] = mTotalTarget;
+    return mTotalTarget;
 }
 
 // ---- avatar ----

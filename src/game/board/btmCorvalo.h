@@ -75,7 +75,7 @@ public:
     bool SetTaskIcon(int task);
     void HideNewRowAndTimeBar();
     // Each display whose source in the user state changed.
-    void RefreshCounters();
+    void RefreshCounters() override;
     void SetClockText(int32_t ms);
 
     // Read by tests and the layout probe.
@@ -126,6 +126,8 @@ private:
     int32_t mLevelScoreShown = 0;
     int32_t mTotalShown = 0;
     int32_t mTotalRunning = 0;
+    // The total with every point added, where the count ends.
+    int32_t mTotalTarget = 0;
     std::unique_ptr<vlkSprite> mTimeBar;
     TVec2 mTimeBarOrigin;
     std::shared_ptr<TTexture> mTimeBarTexture;

@@ -10,6 +10,7 @@
 #include "framework/ui/window/TWindowAnim.h"
 #include "game/board/GetLocalizedString.h"
 #include "game/board/wndCorvalo.h"
+#include "game/data/MetamapNodes.h"
 #include "game/levels/LevelServices.h"
 #include "game/progress/QuestMap.h"
 #include "game/state/dtUserState.h"
@@ -117,7 +118,7 @@ int32_t topCorvalo::GetCardLevel() const {
         LogPrintf("topCorvalo: quest play without a current node; the card shows level %d", level);
         return level;
     }
-    return map->GetCurrentNodeLevel() + 1;
+    return ShownNodeLevel(map->GetCurrentNodeLevel());
 }
 
 TString topCorvalo::GetAvatarAnimation(int32_t avatar) {

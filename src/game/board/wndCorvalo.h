@@ -64,6 +64,7 @@ public:
     void ShowChainedCombo(int size) override;
     void ShowSuperCombo(int size) override;
     void ShowGridClear() override;
+    void ShowGoalMet() override;
     void ShowAlmostThere() override;
     void ShowGood() override;
     void StopAlmostThere() override;
@@ -148,6 +149,8 @@ private:
     bool AnyPanelPlaying() const;
 
     // The pop-ups and effects.
+    // The two-line text of a cleared board or a goal met, by its labels.
+    void ShowTwoLines(const char* first, const char* second);
     void UpdatePopups(uint32_t elapsed);
     void UpdateEffects(uint32_t elapsed);
     void UpdateFireworks(uint32_t elapsed);

@@ -500,15 +500,23 @@ void wndCorvalo::StartCountdown(const TString& text) {
 }
 
 void wndCorvalo::ShowGridClear() {
+    ShowTwoLines("Anim_GridClearBonus1", "Anim_GridClearBonus2");
+}
+
+void wndCorvalo::ShowGoalMet() {
+    ShowTwoLines("Anim_GoalMet", "Anim_GoalMetPlayOn");
+}
+
+void wndCorvalo::ShowTwoLines(const char* first, const char* second) {
     if (!mGridClear1) {
         const TString file(mSpriteText ? kGridClearLetters : kGridClearText);
         mGridClear1 = MakeSequence(file, 20);
         mGridClear2 = mGridClear1 ? MakeSequence(file, 20) : nullptr;
         if (!mGridClear1)
             return;
-        mGridClear1->SetText(Localized("Anim_GridClearBonus1"));
-        mGridClear2->SetText(Localized("Anim_GridClearBonus2"));
     }
+    mGridClear1->SetText(Localized(first));
+    mGridClear2->SetText(Localized(second));
     const TPoint centre = GetFrameCentre();
     mGridClear1->SetPosition(centre.x, centre.y - kTextRise);
     mGridClear2->SetPosition(centre.x, centre.y - kGridClearSecondRise);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdarg>
+#include <map>
 #include <queue>
 #include <set>
 
@@ -335,7 +336,7 @@ struct NodeLevel {
 
 NodeLevel LevelOfNode(const TNodeDefinition& node) {
     NodeLevel level;
-    const int index = std::max(node.level, 1) - 1;
+    const int index = NodeRecordIndex(node.level);
     auto take = [&](const auto* record) {
         if (!record)
             return;
@@ -381,12 +382,22 @@ void CheckQuest(Lint& lint) {
         lint.Fail("metamap.xml: %d nodes (%d wanted)", count, kQuestNodes);
     std::set<int> rewarded; // power-ups handed out by the nodes before
     std::array<std::array<bool, 4>, kModeIdCount> played{};
+    // The node that plays each record of each mode.
+    std::array<std::map<int, int>, kModeIdCount> records;
     for (int i = 0; i < count; ++i) {
         const TNodeDefinition& node = *GetNodeDefinition(i);
         const NodeLevel level = LevelOfNode(node);
-        if (node.level != std::max(i, 1))
-            lint.Fail("metamap.xml: node %d plays level %d (%d wanted)", i + 1, node.level,
-                      std::max(i, 1));
+        // The player sees the node's number as its level.
+        if (ShownNodeLevel(node.level) != i + 1)
+            lint.Fail("metamap.xml: node %d shows \"Level %d\" (level %d; %d wanted)", i + 1,
+                      ShownNodeLevel(node.level), node.level, i);
+        if (node.mode > 0 && node.mode < kModeIdCount) {
+            const auto [at, fresh] =
+                records[static_cast<size_t>(node.mode)].emplace(NodeRecordIndex(node.level), i);
+            if (!fresh)
+                lint.Fail("metamap.xml: nodes %d and %d play the same level record of their mode",
+                          at->second + 1, i + 1);
+        }
         if (!level.exists) {
             lint.Fail("metamap.xml: node %d: level %d is not in its mode's table", i + 1,
                       node.level);

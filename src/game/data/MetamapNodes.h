@@ -15,6 +15,15 @@ struct TNodeDefinition {
     std::vector<int> neighbours; // 0-based indices unlocked by completing it
 };
 
+// Node levels count from 0: the player sees a node's level plus one, and
+// level 0 plays its mode's first record like level 1.
+inline int ShownNodeLevel(int level) {
+    return level + 1;
+}
+inline int NodeRecordIndex(int level) {
+    return level == 0 ? 0 : level - 1;
+}
+
 // Reads the "nodesmap" records of a node file into the node table,
 // stopping at the first node out of sequence or of an unknown mode.
 void LoadMetamapNodes(const TString& fileName);

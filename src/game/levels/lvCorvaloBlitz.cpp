@@ -82,6 +82,10 @@ void lvCorvaloBlitz::OnGroupScored(int n) {
             SetGoalBlink(false);
             if (mOutcome == kTimeUp)
                 DecideWon();
+            // Met with time left: the level goes on until the time is up,
+            // and the player is told so.
+            else if (counter > 0 && mOutcome == kPlaying && mScreen)
+                mScreen->ShowGoalMet();
         }
     }
     mLastGroup = n;

@@ -8,6 +8,7 @@
 #include "game/board/TopPanel.h"
 #include "game/data/GameIds.h"
 #include "game/data/LevelRecords.h"
+#include "game/data/MetamapNodes.h"
 #include "game/gmCorvalo.h"
 #include "game/levels/LevelServices.h"
 #include "game/progress/QuestMap.h"
@@ -131,9 +132,10 @@ void lvCorvaloJoker::Start() {
         mBottom->SetPlayInfo(mModeId, mDifficulty, 0, mStyle);
         SetupBottomPanel(*mBottom);
     }
-    // A quest level shows the mode's title before its first round only.
-    const bool title = !mQuest || mUser->roundCounter == 1;
+    // The mode's title shows before the first round only; a quick-play
+    // game counts its rounds by the player's level of the difficulty.
     const int round = mQuest ? mUser->roundCounter : mUser->level;
+    const bool title = round <= 1;
     mQueue->SetRoundTitle(title, static_cast<uint32_t>(std::max(0, round)));
     mQueue->PostRound();
     DisableInput();
@@ -237,7 +239,7 @@ void lvCorvaloJoker::EndOfRound() {
     }
     mResultHandled = true;
     if (mRoundResult == kRoundWon) {
-        const TJokerLevelRecord* table = GetJokerLevel(mUser->level - 1);
+        const TJokerLevelRecord* table = GetJokerLevel(NodeRecordIndex(mUser->level));
         if (mQuest && table && mUser->roundCounter < table->rounds) {
             // The next round follows at once.
             mGame.onEndLevel();
@@ -255,7 +257,7 @@ void lvCorvaloJoker::EndOfRound() {
         return;
     }
     mUser->lives = std::max(0, mUser->lives - 1);
-    const TJokerLevelRecord* table = GetJokerLevel(mUser->level - 1);
+    const TJokerLevelRecord* table = GetJokerLevel(NodeRecordIndex(mUser->level));
     if (mQuest && table && mUser->roundCounter > table->roundsToWin) {
         mRoundResult = kRoundLostLevelWon;
         mOutcome = kWon;
@@ -265,11 +267,17 @@ void lvCorvaloJoker::EndOfRound() {
         mCelebrationStarted = true;
         return;
     }
-    if (mScreen)
+    // The round is over: no clock runs down, so the warning and its beep
+    // end here, and the hearts show the life lost before the pop-up opens.
+    if (mScreen) {
         mScreen->StopGameplayMusic();
+        mScreen->SetBoardWarning(false);
+    }
     mResultsShown = true;
-    if (mBottom)
+    if (mBottom) {
+        mBottom->RefreshCounters();
         mBottom->SetAvatarVisible(false);
+    }
     RunLevelScript(TString::Format("ShowLoseLife(%d)", mUser->lives));
 }
 

@@ -409,10 +409,15 @@ void wndMetamap::UpdateEffects(uint32_t elapsed) {
         mWorldClearText->Update(elapsed);
         if (mWorldClearText->IsFinishedThisFrame()) {
             if (mFinishQuestPending) {
+                // One statement, so that the achievements wait in the
+                // screen script until the finish screen has closed (a
+                // second statement would open them over it at once).
                 mFinishQuestPending = 0;
-                RunLevelScript(TString("DoModal('scripts/finish_quest.lua')"));
+                RunLevelScript(TString(
+                    "DoModal('scripts/finish_quest.lua'); DoModal('scripts/achievement.lua')"));
+            } else {
+                RunLevelScript(TString("DoModal('scripts/achievement.lua')"));
             }
-            RunLevelScript(TString("DoModal('scripts/achievement.lua')"));
             if (mPathWaits) {
                 mPathEffect->Start();
                 OpenNode();

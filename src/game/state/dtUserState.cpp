@@ -1,6 +1,7 @@
 #include "game/state/dtUserState.h"
 
 #include "framework/core/log/TLog.h"
+#include "game/data/MetamapNodes.h"
 #include "game/progress/clsMetamap.h"
 #include "game/state/dtLevelState.h"
 #include "velk/game/GameTuning.h"
@@ -58,8 +59,9 @@ dtLevelState* dtUserState::NewLevelState(int newMode, int startLevel, int offset
                   ModeWord(newMode), number);
         return nullptr;
     }
-    recordIndex = std::clamp(number - 1, 0, tableSize - 1);
-    if (recordIndex != number - 1)
+    // Level 0 (the quest's first node) plays the first record.
+    recordIndex = std::clamp(NodeRecordIndex(number), 0, tableSize - 1);
+    if (recordIndex != NodeRecordIndex(number))
         LogPrintf("dtUserState: %s level %d is outside the level table (1 to %d); level %d's "
                   "record is used",
                   ModeWord(newMode), number, tableSize, recordIndex + 1);
@@ -122,8 +124,8 @@ bool dtUserState::StartJokerLevel(int startLevel) {
         LogPrintf("dtUserState: the Joker level table is empty; level %d cannot start", startLevel);
         return false;
     }
-    const int index = std::clamp(startLevel - 1, 0, count - 1);
-    if (index != startLevel - 1)
+    const int index = std::clamp(NodeRecordIndex(startLevel), 0, count - 1);
+    if (index != NodeRecordIndex(startLevel))
         LogPrintf("dtUserState: Joker level %d is outside the level table (1 to %d); level %d's "
                   "record is used",
                   startLevel, count, index + 1);

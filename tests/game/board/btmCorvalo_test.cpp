@@ -307,6 +307,50 @@ TEST_F(PanelTest, AddScoreCarriesWhatTheRunningCountHasNotShownYet) {
     EXPECT_EQ((EventLog{"text:lblTotalScore=1150"}), log);
 }
 
+// Two quick Joker rounds of known scores, each ending while the count still
+// runs (the next round starts from what the last one stored), with points
+// added in the middle of a count: the stored total is the whole sum, and
+// the count ends on it.
+TEST_F(PanelTest, RoundsEndingMidCountStoreTheWholeTotal) {
+    MakePanel();
+    user.score[kModeJoker][0] = 0;
+    const int32_t rounds[][3] = {{50, 30, 20}, {50, 50, 50}};
+    int32_t expected = 0;
+    uint32_t now = 1000;
+    for (const auto& points : rounds) {
+        panel->SetPlayInfo(kModeJoker, 0, 0, TString("quick"));
+        panel->SetupJoker(&user, 0);
+        EXPECT_EQ(std::to_string(expected), TextOf("lblTotalScore"));
+        panel->Animate(now);
+        for (int32_t p : points) {
+            panel->AddScore(p);
+            expected += p;
+            now += 300;
+            panel->Animate(now);
+        }
+        ASSERT_LT(panel->GetTotalRunning(), expected);
+        EXPECT_EQ(expected, panel->StoreScore());
+        EXPECT_EQ(expected, user.score[kModeJoker][0]);
+        panel->Animate(now + 800);
+        EXPECT_EQ(expected, panel->GetTotalRunning());
+        now += 1000;
+    }
+    EXPECT_EQ(250, expected);
+
+    // A quest level's total, with the bonus added while the count runs.
+    panel->SetPlayInfo(kModeJoker, 0, 0, TString("quest"));
+    user.totalScore = 3000;
+    user.levelScore = 0;
+    GameStyleCode = 1;
+    panel->SetupJoker(&user, 0);
+    panel->AddScore(450);
+    panel->Animate(now + 333);
+    panel->AddScore(500);
+    panel->Animate(now + 555);
+    EXPECT_EQ(3950, panel->StoreScore());
+    EXPECT_EQ(3950, user.totalScore);
+}
+
 TEST_F(PanelTest, TheLevelScoreCountsUpFromWhatItShowed) {
     MakePanel();
     panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
@@ -728,11 +772,15 @@ TEST_F(PanelTest, JokerShowsItsRoundsAndKeepsTheScoreOfTheQuestLevel) {
     // the player's level of the difficulty against the table's.
     GameStyleCode = 2;
     scripts.globals["gGameStyle"] = "quick";
+    // A quick game is one level of rounds: the level stays 1 while the
+    // rounds count.
     user.modeLevel[kModeJoker][1] = 5;
+    user.level = 5;
     panel->SetPlayInfo(kModeJoker, 1, 0, TString("quick"));
     panel->SetupJoker(&user, 1);
     EXPECT_EQ(0, user.levelScore);
     EXPECT_EQ("5 / 2", TextOf("txtBestCombo"));
+    EXPECT_EQ("1", TextOf("lblLevel"));
     EXPECT_EQ(1u, scripts.Count("selectSize(2)"));
 
     // Without the round display nothing fails.

@@ -139,6 +139,14 @@ TEST_F(GameDataLintTest, BrokenVariants_AreReported) {
          "metamap.xml: node 5 deals wild before the quest rewards it"},
         {"metamap.xml", "<mode>strategy</mode><level>2</level>",
          "<mode>rome</mode><level>2</level>", "node 3 has the unknown mode \"rome\""},
+        // The player sees a node's level plus one; each node of a mode plays
+        // a record of its own.
+        {"metamap.xml", "<mode>classic</mode><level>0</level>",
+         "<mode>classic</mode><level>1</level>",
+         "metamap.xml: node 1 shows \"Level 2\" (level 1; 0 wanted)"},
+        {"metamap.xml", "<mode>classic</mode><level>5</level>",
+         "<mode>classic</mode><level>0</level>",
+         "metamap.xml: nodes 1 and 6 play the same level record of their mode"},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> problems =

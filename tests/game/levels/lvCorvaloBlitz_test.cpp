@@ -68,7 +68,12 @@ TEST_F(BlitzTest, GoalReachedEarlyWinsAtTimeUp) {
     Play({{3, 50}, {4, 2500}});
     EXPECT_EQ(0, user->quota);
     EXPECT_EQ(lvCorvaloLevel::kPlaying, Level()->GetOutcome());
+    // The player is told that the goal is met and play goes on; a group
+    // scored after that tells it no more.
+    EXPECT_EQ(1, screen->log.Count("ShowGoalMet"));
+    Play({{5, 50}, {7, 2500}});
     ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(1, screen->log.Count("ShowGoalMet"));
     EXPECT_EQ(lvCorvaloLevel::kWon, Level()->GetOutcome());
     EXPECT_EQ(3, user->lives);
     EXPECT_TRUE(screen->log.Has("ShowScoreCard"));

@@ -65,7 +65,15 @@ TEST_F(ClassicTest, OpeningDealsTheRecordsRowsAndOpensInputWhenTheShowEnds) {
     for (int slot = 3; slot < 9; ++slot)
         EXPECT_NE(0, Slots().kind[slot]) << slot;
     EXPECT_FALSE(Level()->IsInputEnabled());
+    // The row timer holds through the opening show (the countdown and the
+    // cards shown and turned), and runs once input opens.
+    for (int frame = 0; frame < 2000 && !Level()->IsInputEnabled(); ++frame) {
+        Frame();
+        ASSERT_EQ(0.0f, screen->bottom->timeBar) << "frame " << frame;
+    }
     EXPECT_TRUE(WaitForInput());
+    Frames(30);
+    EXPECT_GT(screen->bottom->timeBar, 0.0f);
     EXPECT_TRUE(screen->log.Has("SetPlayInfo 1 0 0 quick"));
     EXPECT_TRUE(screen->log.Has("ResetAchievementPanels"));
     EXPECT_EQ(1, fakes.progress.ints["UserClassic"]);

@@ -114,6 +114,27 @@ TEST_F(JokerTest, TheIntroShowsTheRoundAndTakesNoClick) {
     EXPECT_FLOAT_EQ(0.0f, screen->bottom->goalBar);
 }
 
+// Quick play counts its rounds by the player's level of the difficulty:
+// the mode's title comes before the first round only.
+TEST_F(JokerTest, QuickRoundsShowTheTitleBeforeTheFirstOnly) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        // The second round: the first one won.
+        user->modeLevel[kModeJoker][1] = 1;
+        user->levelOffset = level - 1;
+        screen->log.calls.clear();
+        Open("Joker", "quick", "medium");
+        ASSERT_NE(nullptr, Joker());
+        ASSERT_TRUE(WaitForInput());
+        // The strings come back as their labels.
+        const std::string round = "Anim_Round" + std::to_string(level);
+        const std::string title = level == 1 ? "Joker Upcase Mode_" : "";
+        EXPECT_EQ(1, screen->log.Count("StartCountdown " + title + round));
+        EXPECT_EQ(1, screen->log.CountPrefix("StartCountdown "));
+        game->SetLevel(nullptr);
+    }
+}
+
 TEST_F(JokerTest, AQuickRoundWon) {
     OpenQuick();
     ASSERT_TRUE(WaitForInput());
@@ -150,9 +171,14 @@ TEST_F(JokerTest, AQuickRoundLostToAJoker) {
     EXPECT_EQ(lvCorvaloLevel::kMoodScare, Level()->GetMood());
     Frame();
     EXPECT_EQ(BoardActionQueue::kJokerShowAll, Level()->GetQueue()->GetCurrent());
+    EXPECT_EQ(1, screen->log.Count("SetBoardWarning 1"));
     ASSERT_TRUE(PlayRoundOut());
     EXPECT_EQ(2, user->lives);
     EXPECT_EQ(1, fakes.scripts.Count("ShowLoseLife(2)"));
+    // The round's end stops the warning and its beep, and the hearts show
+    // the life lost along with the pop-up.
+    EXPECT_EQ(1, screen->log.Count("SetBoardWarning 0"));
+    EXPECT_EQ(2, screen->bottom->livesShown);
     EXPECT_TRUE(screen->log.Has("SetAvatarVisible 0"));
     EXPECT_FALSE(screen->log.Has("StartCelebration"));
     // Input stays closed after the round's show.

@@ -12,9 +12,9 @@
 
 #include <fstream>
 #include <regex>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,21 +108,22 @@ protected:
         EXPECT_TRUE(IsOpen("worldmap.lua")) << RunLog();
     }
 
-    // The end of the quest, opened by the map with the achievements board
-    // over it (both in the tick its world clear text ends): Back leaves
-    // the board for the fireworks; the message panel comes once the title
-    // has played, its button fades to black and back to the map, which
-    // keeps the quest finished.
+    // The end of the quest, opened by the map when its world clear text
+    // ends: the fireworks, then the message panel once the title has
+    // played; its button fades to black and back to the map, which keeps
+    // the quest finished; only then the achievements board opens, and Back
+    // leaves it for the map.
     void WatchTheEndOfTheQuest(const std::string& prefix) {
+        const size_t boards = CountInLog(Opened("achievement.lua"));
         ASSERT_TRUE(WaitForLog(Opened("finish_quest.lua"))) << RunLog();
-        ASSERT_TRUE(WaitForLog(Opened("achievement.lua"))) << RunLog();
-        Capture(prefix + "-achievements");
-        ASSERT_TRUE(ClickUntil(512, 708, Closed("achievement.lua"))) << RunLog();
         Capture(prefix + "-fireworks");
         EXPECT_TRUE(CaptureUntil(
             prefix + "-message", 512 - 60, 494 - 12, 120, 24,
             [](const std::vector<double>& rgb) { return rgb[0] > 0.8 && rgb[2] < 0.4; }))
             << "no orange button on the finish panel";
+        EXPECT_EQ(CountInLog(Opened("achievement.lua")), boards)
+            << "the achievements opened over the finish screen\n"
+            << RunLog();
         // The button fades the screen through black and back, then the
         // screen closes: the map's sky goes dark, and the map comes back.
         ClickAt(512, 494);
@@ -132,6 +133,12 @@ protected:
                                  }))
             << "the map does not go dark";
         ASSERT_TRUE(WaitForLog(Closed("finish_quest.lua"))) << RunLog();
+        ASSERT_TRUE(WaitForLog(Opened("achievement.lua"), boards + 1)) << RunLog();
+        const std::string log = RunLog();
+        EXPECT_LT(log.rfind(Closed("finish_quest.lua")), log.rfind(Opened("achievement.lua")))
+            << log;
+        Capture(prefix + "-achievements");
+        ASSERT_TRUE(ClickUntil(512, 708, Closed("achievement.lua"), boards + 1)) << RunLog();
         CaptureOpenMap(prefix + "-map");
         const std::string map = Stored("UserMetamap");
         EXPECT_EQ(map.substr(map.size() - 2), "^1") << "the quest finished";
@@ -301,7 +308,8 @@ TEST_F(QuestWindow, AFinishedQuestIsCelebratedOnce) {
     Launch();
     OpenQuest();
     WatchTheEndOfTheQuest("finished");
-    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua"))) << RunLog();
+    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua")))
+        << RunLog();
     OpenQuest(2);
     CaptureOpenMap("finished-again");
     Wait(3000);
@@ -329,7 +337,8 @@ TEST_F(QuestWindow, AMapShortOfAButtonLogsTheErrorAndBackStillLeads) {
     ClickAt(node1.first, node1.second);
     Wait(1500);
     EXPECT_TRUE(IsOpen("worldmap.lua")) << "a press on the map is ignored";
-    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua"))) << RunLog();
+    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua")))
+        << RunLog();
     Capture("short-back-to-menu");
     OpenQuest(2);
     EndCleanly();

@@ -158,11 +158,15 @@ TEST_F(MetamapTest, FinalNode_FinishQuestThenAchievementsOnce) {
     Open();
     EXPECT_TRUE(Map().IsQuestFinished());
     EXPECT_EQ(map->GetMapClearEffectCount(), 12u);
-    Run([&] {
-        return Index("DoModal('scripts/achievement.lua')") < fakes.scripts.statements.size();
-    });
-    EXPECT_LT(Index("DoModal('scripts/finish_quest.lua')"),
-              Index("DoModal('scripts/achievement.lua')"));
+    // The finish screen first; the achievements in the same statement, so
+    // that the screen script opens them once the finish screen has closed.
+    const std::string both =
+        "DoModal('scripts/finish_quest.lua'); DoModal('scripts/achievement.lua')";
+    Run([&] { return Index(both) < fakes.scripts.statements.size(); });
+    EXPECT_EQ(1,
+              std::count(fakes.scripts.statements.begin(), fakes.scripts.statements.end(), both));
+    EXPECT_EQ(Index("DoModal('scripts/achievement.lua')"), fakes.scripts.statements.size());
+    EXPECT_EQ(Index("DoModal('scripts/finish_quest.lua')"), fakes.scripts.statements.size());
     screen->RemoveChild(map);
     map->DeleteThis();
     fakes.scripts.statements.clear();

@@ -43,7 +43,9 @@ TEST_F(UserStateTest, Starters_TakeTheRecordOfTheLevel) {
         {kClassic, 1, 1, 0, 2, 2, 2, nullptr},
         {kClassic, 4, 0, 3, 4, 2, 2, nullptr},
         {kClassic, 7, 0, 0, 7, 7, 2, "Classic level 7 is outside the level table (1 to 2)"},
-        {kClassic, 0, 0, 0, 0, 0, 1, "Classic level 0 is outside the level table"},
+        // Level 0, the quest's first node, plays the first record.
+        {kClassic, 0, 0, 0, 0, 0, 1, nullptr},
+        {kClassic, -1, 0, 0, -1, -1, 1, "Classic level -1 is outside the level table"},
         {kStrategy, 2, 0, 0, 2, 2, 2, nullptr},
         {kBlitz, 1, 1, 0, 2, 2, 2, nullptr},
         {kBlitz, 9, 0, 3, 9, 7, 2, "Blitz level 7 is outside the level table"},
@@ -94,9 +96,10 @@ TEST_F(UserStateTest, Starters_TakeTheRecordOfTheLevel) {
         EXPECT_EQ(recordId, c.recordId) << what;
         EXPECT_EQ(user.quota, quota) << what;
         EXPECT_EQ(user.GetLevelState()->GetDifficulty(), difficulty) << what;
-        if (c.logged) {
+        if (c.logged)
             EXPECT_TRUE(LogHas(c.logged)) << what;
-        }
+        else
+            EXPECT_FALSE(LogHas("level " + std::to_string(c.level) + " is outside")) << what;
     }
 }
 

@@ -71,6 +71,10 @@ public:
         mLog.Add("AddScore " + std::to_string(points));
     }
     int32_t GetScore() const override { return score; }
+    void RefreshCounters() override {
+        if (mUser)
+            livesShown = mUser->lives;
+    }
     void SetAvatarMood(int mood) override { mLog.Add("SetAvatarMood " + std::to_string(mood)); }
     void SetAvatarVisible(bool visible) override {
         mLog.Add(std::string("SetAvatarVisible ") + (visible ? "1" : "0"));
@@ -86,12 +90,16 @@ public:
     float goalBar = 0.0f;
     bool newRowEnabled = false;
     bool newRowButton = false;
+    // The hearts as the last refresh showed them; -1 before one.
+    int livesShown = -1;
 
 private:
     void Setup(const char* name, dtUserState* user) {
+        mUser = user;
         mLog.Add(std::string(name) + (user ? "" : " null"));
     }
     CallLog& mLog;
+    dtUserState* mUser = nullptr;
 };
 
 class FakeTopPanel : public TWindow, public TopPanel {
@@ -168,6 +176,7 @@ public:
     void ShowChainedCombo(int n) override { log.Add("ShowChainedCombo " + std::to_string(n)); }
     void ShowSuperCombo(int n) override { log.Add("ShowSuperCombo " + std::to_string(n)); }
     void ShowGridClear() override { log.Add("ShowGridClear"); }
+    void ShowGoalMet() override { log.Add("ShowGoalMet"); }
     void ShowAlmostThere() override { log.Add("ShowAlmostThere"); }
     void ShowGood() override { log.Add("ShowGood"); }
     void StopAlmostThere() override { log.Add("StopAlmostThere"); }

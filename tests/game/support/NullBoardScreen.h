@@ -23,6 +23,7 @@ public:
     void ShowChainedCombo(int) override {}
     void ShowSuperCombo(int) override {}
     void ShowGridClear() override {}
+    void ShowGoalMet() override {}
     void ShowAlmostThere() override {}
     void ShowGood() override {}
     void StopAlmostThere() override {}

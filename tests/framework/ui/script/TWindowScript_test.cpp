@@ -461,6 +461,21 @@ TEST_F(WindowScriptLoop, ANativeCallWhileTheScriptWaitsRunsInsideTheCoroutine) {
     Pump(3);
     EXPECT_EQ(Global("gSecond"), "back") << Log();
     EXPECT_EQ(manager->GetModalDepth(), 2u);
+
+    // Two dialogs in one statement: the second opens once the first has
+    // closed; in two statements the second would open over the first.
+    ASSERT_TRUE(RunLuaString("gSecond = DoModal('scripts/second.lua');"
+                             " gThird = DoModal('scripts/second.lua')"))
+        << Log();
+    ASSERT_EQ(manager->GetModalDepth(), 3u);
+    ButtonIn(Top(), "back")->Press();
+    Pump(3);
+    EXPECT_EQ(manager->GetModalDepth(), 3u) << Log();
+    EXPECT_EQ(Global("gThird"), "nil");
+    ButtonIn(Top(), "back")->Press();
+    Pump(3);
+    EXPECT_EQ(Global("gThird"), "back") << Log();
+    EXPECT_EQ(manager->GetModalDepth(), 2u);
 }
 
 TEST_F(WindowScriptLoop, DoModalOutsideTheCoroutineFailsWithALogLine) {
