@@ -90,10 +90,11 @@ const HostileCase kCases[] = {
      "t[i] = {i, i, i, i} end end) local after = piece .. piece "
      "error('went on with ' .. string.len(after))",
      "went on with 16777216", false, 4900},
-    // The save file does not grow without end.
+    // The save file does not grow without end. (Making the value is work
+    // the limit must not cut short either.)
     {"HugeStoredValue",
      "qvd_setCurrentUserString('junk', string.rep('x', 30 * 2^20)) error('stored')",
-     "a value is too long to store (31457280 bytes; at most 65536)", false},
+     "a value is too long to store (31457280 bytes; at most 65536)", false, 4900},
 };
 
 class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
