@@ -677,6 +677,9 @@ TLuaGameCall::~TLuaGameCall() {
         return;
     }
     account->stopped = false;
+    // Code run outside a call later in this pass is timed from its own
+    // first check, not from this call's start.
+    account->epoch = 0;
     RunWatch::Instance().Disarm(account);
     if (account->closed)
         delete account;

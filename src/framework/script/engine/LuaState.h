@@ -95,8 +95,9 @@ TLuaMemory LuaGetMemory(lua_State* L);
 // script's never sees it. Code that a caller runs without saying it calls
 // in (a plain lua_pcall) is timed from the first check of each pass of the
 // main loop (LuaNoteProgress, once per pass). States of a program that
-// never notes progress are never stopped. The shipped screens run for a few
-// milliseconds in a call; the limit is 5 seconds.
+// never notes progress are never stopped. The longest call of the shipped
+// screens, the first screen built with its pictures, takes 0.3 to 0.6
+// seconds; the limit is 5 seconds.
 inline constexpr int kLuaDefaultRunLimitMs = 5000;
 inline constexpr int kLuaRunCheckInstructions = 100000;
 void LuaNoteProgress();
