@@ -261,6 +261,15 @@ TEST_F(WindowScriptBuild, HostileScreenScriptsAreRefusedAndTheStateGoesOn) {
         {"a pattern match that backtracks for ever",
          "string.find(string.rep('a', 40) .. 'b', string.rep('a*', 30) .. 'c')",
          "scripts/hostile.lua:1: script ran for 200 ms without yielding or returning"},
+        {"a stop caught by pcall", "while true do pcall(function() while true do end end) end",
+         "scripts/hostile.lua:1: script ran for 200 ms without yielding or returning"},
+        {"a finalizer of its own", "getmetatable(newproxy(true)).__gc = function() end",
+         "attempt to call global 'newproxy' (a nil value)"},
+        // Last: the script's alert stays replaced. The engine would run it
+        // as the error handler with the count hook off.
+        {"an alert of its own that never returns",
+         "_ALERT = function() while true do end end while true do end",
+         "Script stopped: scripts/hostile.lua:1 ran for 200 ms"},
     };
     LuaSetRunLimit(200);
     for (const auto& c : cases) {
