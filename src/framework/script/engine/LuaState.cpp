@@ -110,7 +110,10 @@ public:
             mStarted = true;
             std::thread(&RunWatch::Run, this).detach();
         }
-        mWake.notify_one();
+        // The game calls into its scripts many times a frame: the thread
+        // is woken only when it would wait past the new deadline.
+        if (deadline < mWaitUntil)
+            mWake.notify_one();
     }
 
     void Disarm(StateAccount* account) {
@@ -138,6 +141,7 @@ private:
     std::condition_variable mWake;
     std::vector<StateAccount*> mArmed;
     bool mStarted = false;
+    Clock::time_point mWaitUntil = Clock::time_point::min(); // the thread's wait
 };
 
 void RunWatchdog(lua_State* L, lua_Debug*);
@@ -157,6 +161,7 @@ void RunWatch::Run() {
             }
             next = std::min(next, account->deadline);
         }
+        mWaitUntil = next;
         if (next == Clock::time_point::max())
             mWake.wait(lock);
         else
