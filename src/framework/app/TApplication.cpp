@@ -126,6 +126,14 @@ TApplication::TApplication(TPlatform* platform) : mPlatform(platform) {
         LogPrintf("::assets/settings.xml has no settings element (missing or damaged file): the "
                   "defaults stay");
     }
+    // "scriptrunlimit" (milliseconds) makes the scripts' run watchdog
+    // stricter, never laxer: the settings come from the assets folder,
+    // which a mod can replace.
+    const int runLimit = GetSettingInt("scriptrunlimit");
+    if (runLimit > 0 && runLimit < kLuaDefaultRunLimitMs) {
+        LuaSetRunLimit(runLimit);
+        LogPrintf("Scripts are stopped after %d ms without yielding or returning", runLimit);
+    }
     // 10.
     SetUserDataFolder(mPlatform->mUserDataFolder);
     SetUnwritableUserDataFolder(mPlatform->mUnwritableUserDataFolder);

@@ -8,9 +8,11 @@ namespace platform {
 
 namespace {
 
+// Never destroyed: threads that read the time (sound, drawing) may still
+// run while the process ends through exit().
 MonotonicTimeSource& Monotonic() {
-    static MonotonicTimeSource source;
-    return source;
+    static MonotonicTimeSource* const source = new MonotonicTimeSource;
+    return *source;
 }
 
 std::atomic<TimeSource*> gCurrent{nullptr};

@@ -10,7 +10,11 @@
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/globals/GameGlobals.h"
 
+#include <lauxlib.h>
 #include <lua.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -22,6 +26,31 @@ const TString kMuteKey("vlkAudioMute");
 const TString kVideoKey("vlkVideo");
 constexpr int kGlobal = -1;
 constexpr int kDefaultVolume = 75;
+
+// What a script may store in the profile: keys and values far longer than
+// the game's own (its longest key is 21 bytes, "UserLevelInstructions";
+// the longest value a script stores is a player's name, 16 characters or
+// at most 64 bytes; the longest of all, the quest map, 285 numbers, stays
+// under 3.5 KB), so that a script cannot make the save file grow without
+// end.
+constexpr size_t kMaxStoredKeyBytes = 256;
+constexpr size_t kMaxStoredValueBytes = 64 * 1024;
+
+// Refuses, with a Lua error and before anything is stored or made, a text
+// argument longer than limit bytes (a wide string at its longest UTF-8).
+// Called first thing: the error leaves by a long jump.
+void CheckStoredSize(lua_State* L, int index, size_t limit, const char* what) {
+    size_t bytes = 0;
+    if (LuaIsWString(L, index)) {
+        LuaToWString(L, index, &bytes);
+        bytes *= 3;
+    } else if (lua_type(L, index) == LUA_TSTRING) {
+        bytes = lua_objlen(L, index);
+    }
+    if (bytes > limit)
+        luaL_error(L, "%s is too long to store (%d bytes; at most %d)", what,
+                   static_cast<int>(std::min<size_t>(bytes, INT32_MAX)), static_cast<int>(limit));
+}
 
 int ArgInt(lua_State* L, int index) {
     return LuaCheckedInt(L, index);
@@ -239,6 +268,7 @@ int vlkGameSettings::qvd_getNumUsers(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_createNewUser(lua_State* L) {
+    CheckStoredSize(L, 1, kMaxStoredValueBytes, "a player's name");
     const int index = GetUserCount();
     mPrefs->SetValue(kNameKey, ArgText(L, 1), index, true);
     if (GetUserCount() > index)
@@ -254,6 +284,7 @@ int vlkGameSettings::qvd_setCurrentUser(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_changeCurrentUserName(lua_State* L) {
+    CheckStoredSize(L, 1, kMaxStoredValueBytes, "a player's name");
     mPrefs->SetValue(kNameKey, ArgText(L, 1), mPrefs->GetInt(kUserKey, 0, kGlobal), true);
     return 0;
 }
@@ -285,6 +316,7 @@ int vlkGameSettings::qvd_getCurrentUserInt(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_setCurrentUserInt(lua_State* L) {
+    CheckStoredSize(L, 1, kMaxStoredKeyBytes, "a key");
     StoreScriptInt(ArgText(L, 1), lua_tonumber(L, 2));
     return 0;
 }
@@ -304,6 +336,8 @@ int vlkGameSettings::qvd_getCurrentUserString(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_setCurrentUserString(lua_State* L) {
+    CheckStoredSize(L, 1, kMaxStoredKeyBytes, "a key");
+    CheckStoredSize(L, 2, kMaxStoredValueBytes, "a value");
     StoreScriptText(ArgText(L, 1), ArgText(L, 2));
     return 0;
 }

@@ -297,3 +297,44 @@ TEST_F(GameSettingsTest, UnwritableDataFolder_ItsPlayersAreListedAndChangesAreNo
 }
 
 } // namespace
+
+namespace {
+
+// What a script stores in the profile has a size limit far above the
+// game's own keys and values: past it the call fails with a Lua error and
+// nothing is stored; at it, the value is kept whole.
+TEST_F(GameSettingsTest, KeysAndValuesPastTheirLimitAreRefusedAndNothingIsStored) {
+    Run("qvd_createNewUser('Ann')");
+    const struct {
+        const char* what;
+        std::string statements;
+        const char* error;
+    } refused[] = {
+        {"a value", "qvd_setCurrentUserString('note', string.rep('x', 65537))",
+         "a value is too long to store (65537 bytes; at most 65536)"},
+        {"a wide value", "qvd_setCurrentUserString('note', towstring(string.rep('x', 21846)))",
+         "a value is too long to store (65538 bytes; at most 65536)"},
+        {"a key of a string", "qvd_setCurrentUserString(string.rep('k', 257), 'v')",
+         "a key is too long to store (257 bytes; at most 256)"},
+        {"a key of a number", "qvd_setCurrentUserInt(string.rep('k', 257), 1)",
+         "a key is too long to store (257 bytes; at most 256)"},
+        {"a new player's name", "qvd_createNewUser(string.rep('n', 65537))",
+         "a player's name is too long to store"},
+        {"a new name", "qvd_changeCurrentUserName(string.rep('n', 65537))",
+         "a player's name is too long to store"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Script()->DoLuaString(TString(c.statements.c_str())));
+        EXPECT_NE(Script()->GetGlobalString("LuaErrorMessage").ToStd().find(c.error),
+                  std::string::npos)
+            << Script()->GetGlobalString("LuaErrorMessage").ToStd();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Ann"}));
+        EXPECT_EQ(Run("result = qvd_getCurrentUserString('note', 'none')"), "none");
+    }
+    EXPECT_EQ(Run("qvd_setCurrentUserString('note', string.rep('x', 65536)) "
+                  "result = string.len(qvd_getCurrentUserString('note', ''))"),
+              "65536");
+}
+
+} // namespace

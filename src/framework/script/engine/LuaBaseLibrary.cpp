@@ -55,8 +55,10 @@ int Load(lua_State* L) {
     int pieces = 0;
     for (;;) {
         lua_pushvalue(L, 1);
-        if (lua_pcall(L, 0, 1, 0) != 0)
+        if (lua_pcall(L, 0, 1, 0) != 0) {
+            LuaAfterCaughtError(L);
             return LoadResult(L, LUA_ERRRUN);
+        }
         if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
             lua_pop(L, 1);
             break;
@@ -432,6 +434,93 @@ int CollectGarbage(lua_State* L) {
     return lua_gettop(L);
 }
 
+// The functions that catch errors give the watchdog's stop on (a stopped
+// script stays stopped until the game's call returns) and collect after a
+// memory error before the script goes on.
+
+// pcall(f, ...)
+int PCall(lua_State* L) {
+    luaL_checkany(L, 1);
+    LuaRaiseIfStopped(L);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    LuaSwitchRunning(L, L);
+    LuaAfterCaughtError(L);
+    lua_pushboolean(L, status == 0);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+// xpcall(f, handler): the handler goes through the stop-aware guard.
+int XPCall(lua_State* L) {
+    luaL_checkany(L, 2);
+    LuaRaiseIfStopped(L);
+    lua_settop(L, 2);
+    lua_pushcclosure(L, LuaStopAwareHandler, 1);
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    LuaSwitchRunning(L, L);
+    LuaAfterCaughtError(L);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// coroutine.resume(co, ...) over the stock function (the up-value): the
+// watchdog knows the coroutine runs meanwhile.
+int Resume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co, 1, "coroutine expected");
+    LuaRaiseIfStopped(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    LuaSwitchRunning(L, co);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    LuaSwitchRunning(L, L);
+    LuaAfterCaughtError(L);
+    if (status != 0)
+        return lua_error(L); // an argument the stock function refused
+    return lua_gettop(L);
+}
+
+// The function coroutine.wrap gives: up-values are the stock one and its
+// coroutine. An error in the coroutine goes on to the caller with the
+// caller's place before it, as the stock function gives it.
+int WrappedCall(lua_State* L) {
+    LuaRaiseIfStopped(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    LuaSwitchRunning(L, lua_tothread(L, lua_upvalueindex(2)));
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    LuaSwitchRunning(L, L);
+    LuaAfterCaughtError(L);
+    if (status == 0)
+        return lua_gettop(L);
+    if (lua_isstring(L, -1)) {
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    return lua_error(L);
+}
+
+// coroutine.wrap(f) over the stock function (the up-value).
+int Wrap(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    // The stock function's own up-value is its coroutine.
+    lua_getupvalue(L, -1, 1);
+    lua_pushcclosure(L, WrappedCall, 2);
+    return 1;
+}
+
+// Replaces table[name] with a closure of function over the old value.
+void WrapField(lua_State* L, int table, const char* name, lua_CFunction function) {
+    lua_getfield(L, table, name);
+    lua_pushcclosure(L, function, 1);
+    lua_setfield(L, table, name);
+}
+
 } // namespace
 
 void LuaOpenBaseAdditions(lua_State* L) {
@@ -440,7 +529,7 @@ void LuaOpenBaseAdditions(lua_State* L) {
         {"loadfile", LoadFile},   {"dofile", DoFile}, {"require", Require},
         {"unpack", Unpack},       {"type", Type},     {"tostring", ToString},
         {"towstring", ToWString}, {"print", Print},   {"getfenv", GetFEnv},
-        {"setfenv", SetFEnv},
+        {"setfenv", SetFEnv},     {"pcall", PCall},   {"xpcall", XPCall},
     };
     for (const luaL_Reg& f : functions) {
         lua_pushcfunction(L, f.func);
@@ -449,6 +538,12 @@ void LuaOpenBaseAdditions(lua_State* L) {
     lua_getglobal(L, "collectgarbage");
     lua_pushcclosure(L, CollectGarbage, 1);
     lua_setglobal(L, "collectgarbage");
+    lua_getglobal(L, "coroutine");
+    if (lua_istable(L, -1)) {
+        WrapField(L, lua_gettop(L), "resume", Resume);
+        WrapField(L, lua_gettop(L), "wrap", Wrap);
+    }
+    lua_pop(L, 1);
 
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     if (!lua_istable(L, -1)) {

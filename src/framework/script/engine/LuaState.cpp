@@ -19,13 +19,17 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,25 +39,135 @@ std::atomic<int> gRunLimitMs{kLuaDefaultRunLimitMs};
 std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
+// The watchdog's clock. steady_clock is CLOCK_MONOTONIC here, which stands
+// still while the machine is suspended: a script is not charged for a
+// sleeping laptop.
 using Clock = std::chrono::steady_clock;
 
 // What one state (and every coroutine thread of it) shares: the memory it
-// holds, and what the run watchdog last saw. Made with the state; the
-// allocator frees it with the state's last block.
+// holds, and what the run watchdog knows of the script running in it. Made
+// with the state; the allocator frees it with the state's last block (or
+// the last game call into it, when the state closed during one).
 struct StateAccount {
     size_t used = 0;
     size_t peak = 0;
     size_t budget = 0;
     bool opened = false; // lua_newstate gave the state back
+    bool closed = false; // its last block is gone; a game call still runs
+    // An allocation was refused; the next place that catches the error
+    // collects before the script goes on.
+    bool refused = false;
+
+    // The run watchdog. calls counts the game's calls into the state in
+    // progress (nested ones included); the outermost one's time is the
+    // script's, from start. Once stopped, the script stays stopped until
+    // that call returns.
+    int calls = 0;
     unsigned epoch = 0;
-    Clock::time_point lastCheck{};
-    Clock::duration busy{};
+    Clock::time_point start{};
+    bool stopped = false;
     int stepsLeft = kLuaRunCheckSteps; // of native work, until the next check
+    char stopText[LUA_IDSIZE + 96] = "";
+
+    // Shared with the watchdog's thread, under its mutex: the thread that
+    // runs the state's code now, and when the thread should make it check.
+    lua_State* running = nullptr;
+    Clock::time_point deadline{};
+    bool armed = false;
+
+    // Registry references of the functions the game's collections and
+    // protected calls use, made with the state: at its budget, a state
+    // could not give the blocks to make them.
+    int collectRef = LUA_NOREF;
+    int guardRef = LUA_NOREF;
 };
 
-// Longer than the engine takes for kLuaRunCheckInstructions instructions
-// even under the sanitizers.
-constexpr std::chrono::milliseconds kNativeGap{250};
+// How often the watchdog's thread makes a stopped script check again,
+// should it have got past a stop (in native code that caught the error).
+constexpr std::chrono::milliseconds kStoppedPoke{100};
+
+// The watchdog's thread: at each armed state's deadline it sets the count
+// hook of the thread running there to fire at the next instruction (which
+// lua_sethook allows from another thread), so a script is checked on time
+// however long its instructions take (a library call of a second, a
+// coroutine that ends before its first count). Made once, never destroyed:
+// it outlives every exit path of the process.
+class RunWatch {
+public:
+    static RunWatch& Instance() {
+        static RunWatch* const watch = new RunWatch;
+        return *watch;
+    }
+
+    void Arm(StateAccount* account, Clock::time_point deadline) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        account->deadline = deadline;
+        if (!account->armed) {
+            account->armed = true;
+            mArmed.push_back(account);
+        }
+        if (!mStarted) {
+            mStarted = true;
+            std::thread(&RunWatch::Run, this).detach();
+        }
+        // The game calls into its scripts many times a frame: the thread
+        // is woken only when it would wait past the new deadline.
+        if (deadline < mWaitUntil)
+            mWake.notify_one();
+    }
+
+    void Disarm(StateAccount* account) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        account->running = nullptr;
+        if (!account->armed)
+            return;
+        account->armed = false;
+        mArmed.erase(std::remove(mArmed.begin(), mArmed.end(), account), mArmed.end());
+    }
+
+    void SetRunning(StateAccount* account, lua_State* L) {
+        if (account->running == L)
+            return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        account->running = L;
+    }
+
+private:
+    RunWatch() = default;
+
+    void Run();
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::vector<StateAccount*> mArmed;
+    bool mStarted = false;
+    Clock::time_point mWaitUntil = Clock::time_point::min(); // the thread's wait
+};
+
+void RunWatchdog(lua_State* L, lua_Debug*);
+
+void RunWatch::Run() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point next = Clock::time_point::max();
+        for (StateAccount* account : mArmed) {
+            if (account->deadline <= now) {
+                // The running thread is alive: it is replaced under this
+                // mutex before it can end.
+                if (account->running)
+                    lua_sethook(account->running, RunWatchdog, LUA_MASKCOUNT, 1);
+                account->deadline = now + kStoppedPoke;
+            }
+            next = std::min(next, account->deadline);
+        }
+        mWaitUntil = next;
+        if (next == Clock::time_point::max())
+            mWake.wait(lock);
+        else
+            mWake.wait_until(lock, next);
+    }
+}
 
 // Every block of a state passes here. Growing past the state's budget
 // fails as the engine's "not enough memory" error; shrinking and freeing
@@ -66,15 +180,24 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         std::free(block);
         account->used -= oldSize;
         // The main state's own block is the first made and the last freed.
-        if (account->used == 0 && account->opened)
-            delete account;
+        if (account->used == 0 && account->opened) {
+            if (account->calls > 0)
+                account->closed = true;
+            else
+                delete account;
+        }
         return nullptr;
     }
-    if (newSize > oldSize && newSize - oldSize > account->budget - account->used)
+    if (newSize > oldSize &&
+        (account->used > account->budget || newSize - oldSize > account->budget - account->used)) {
+        account->refused = true;
         return nullptr;
+    }
     void* grown = std::realloc(block, newSize);
-    if (!grown)
+    if (!grown) {
+        account->refused = true;
         return nullptr;
+    }
     account->used = account->used - oldSize + newSize;
     if (account->used > account->peak)
         account->peak = account->used;
@@ -96,7 +219,8 @@ Clock::time_point RunClockNow() {
 }
 
 // The count hook: every kLuaRunCheckInstructions instructions of any
-// thread of the state.
+// thread of the state, and at the next instruction after the watchdog's
+// thread saw a deadline pass.
 void RunWatchdog(lua_State* L, lua_Debug*) {
     LuaCheckRunTime(L);
 }
@@ -156,8 +280,18 @@ void OpenDialectTable(lua_State* L) {
     lua_setfield(L, LUA_REGISTRYINDEX, kLuaDialectName);
 }
 
+int CollectFully(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
 int OpenAll(lua_State* L) {
     OpenLibrary(L, luaopen_base, "");
+    // A proxy's metatable would let a script attach a finalizer, which the
+    // engine runs with the count hook off (and outside any protected call
+    // at a collection the game makes). The 5.0 library had none.
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
     OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
@@ -169,6 +303,12 @@ int OpenAll(lua_State* L) {
     LuaOpenTableAdditions(L);
     LuaOpenBaseAdditions(L);
     OpenDialectTable(L);
+    StateAccount* account = AccountOf(L);
+    lua_pushcfunction(L, CollectFully);
+    account->collectRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushnil(L);
+    lua_pushcclosure(L, LuaStopAwareHandler, 1);
+    account->guardRef = luaL_ref(L, LUA_REGISTRYINDEX);
     return 0;
 }
 
@@ -406,37 +546,62 @@ int LuaLoadFile(lua_State* L, const char* fileName) {
     return status;
 }
 
+namespace {
+
+// Raises the stop of the state's script again (it was raised once, and
+// something caught it): the running thread then checks at every
+// instruction, so nothing more runs until the game's call returns.
+[[noreturn]] void RaiseStop(lua_State* L, StateAccount* account) {
+    lua_sethook(L, RunWatchdog, LUA_MASKCOUNT, 1);
+    lua_pushstring(L, account->stopText);
+    lua_error(L);
+    std::abort(); // lua_error does not return
+}
+
+void ArmWatch(StateAccount* account, Clock::duration left) {
+    const Clock::duration least = std::chrono::milliseconds(10);
+    RunWatch::Instance().Arm(account, Clock::now() + std::max(left, least));
+}
+
+} // namespace
+
 // The run watchdog, asked by the count hook and by native code that runs
-// long inside one call. The program's main loop moves the progress epoch
-// on each pass; a script during which it stands still while the engine (or
-// the pattern matcher) works for longer than the limit never gave control
-// back, and is stopped with an error that names its file and line. Only
-// the time between two checks close together counts: a long gap is time
-// spent in other native code (a screen loading its pictures), not a loop
-// of the script's. Without a main loop (tools, tests that never note
-// progress) the epoch stays 0 and nothing is timed.
+// long inside one call. A script's time runs from the game's call into the
+// state (TLuaGameCall: a protected call, a resume of the game's coroutine)
+// to its return, whatever filled it: instructions, library calls,
+// collections, coroutines the script made. Past the limit the script is
+// stopped with an error that names its file and line, and stays stopped
+// until that call returns. Code run by a caller that did not say it calls
+// in is timed from the watchdog's first check in each pass of the main
+// loop. Without a main loop (tools, tests that never note progress) the
+// epoch stays 0 and nothing is timed.
 void LuaCheckRunTime(lua_State* L) {
     StateAccount* account = AccountOf(L);
     account->stepsLeft = kLuaRunCheckSteps;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
     if (epoch == 0)
         return;
+    if (account->stopped)
+        RaiseStop(L, account);
     const Clock::time_point now = RunClockNow();
-    if (account->epoch != epoch) {
+    if (account->calls == 0 && account->epoch != epoch) {
         account->epoch = epoch;
-        account->lastCheck = now;
-        account->busy = Clock::duration::zero();
+        account->start = now;
         return;
     }
-    const Clock::duration gap = now - account->lastCheck;
-    account->lastCheck = now;
-    if (gap < kNativeGap)
-        account->busy += gap;
+    if (account->calls > 0)
+        RunWatch::Instance().SetRunning(account, L);
     const int limit = gRunLimitMs.load(std::memory_order_relaxed);
-    if (limit <= 0 || account->busy < std::chrono::milliseconds(limit))
+    const Clock::duration ran = now - account->start;
+    if (limit <= 0 || ran < std::chrono::milliseconds(limit)) {
+        // Early, at the watchdog thread's word: back to the usual count.
+        if (lua_gethookcount(L) != kLuaRunCheckInstructions && lua_gethook(L) == RunWatchdog) {
+            lua_sethook(L, RunWatchdog, LUA_MASKCOUNT, kLuaRunCheckInstructions);
+            if (account->calls > 0 && limit > 0)
+                ArmWatch(account, std::chrono::milliseconds(limit) - ran);
+        }
         return;
-    // Once stopped, the next script of this pass gets its own time.
-    account->busy = Clock::duration::zero();
+    }
     // The error leaves by a long jump: nothing here may need a destructor.
     // It names the nearest script function: the running one for the hook,
     // the caller for a native function such as string.find.
@@ -448,10 +613,124 @@ void LuaCheckRunTime(lua_State* L) {
             break;
         }
     }
-    LogPrintf("Script stopped: %s ran for %d ms without yielding or returning", where, limit);
+    LogPrintf(
+        "Script stopped: %s ran for %d ms without yielding or returning (stopped after "
+        "%lld ms)",
+        where, limit,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ran).count()));
     // Not luaL_error: it would put the caller's place before this one.
-    lua_pushfstring(L, "%s: script ran for %d ms without yielding or returning", where, limit);
+    std::snprintf(account->stopText, sizeof account->stopText,
+                  "%s: script ran for %d ms without yielding or returning", where, limit);
+    if (account->calls > 0) {
+        account->stopped = true;
+        RaiseStop(L, account);
+    }
+    // Outside a known call the next script of this pass gets its own time.
+    account->start = now;
+    lua_pushstring(L, account->stopText);
     lua_error(L);
+}
+
+void LuaRaiseIfStopped(lua_State* L) {
+    StateAccount* account = AccountOf(L);
+    if (account->stopped && gProgressEpoch.load(std::memory_order_relaxed) != 0)
+        RaiseStop(L, account);
+}
+
+void LuaAfterCaughtError(lua_State* L) {
+    StateAccount* account = AccountOf(L);
+    if (account->refused)
+        LuaCollectAfterMemoryError(L);
+    LuaRaiseIfStopped(L);
+}
+
+lua_State* LuaSwitchRunning(lua_State* L, lua_State* to) {
+    StateAccount* account = AccountOf(L);
+    lua_State* previous = account->running;
+    if (account->calls > 0)
+        RunWatch::Instance().SetRunning(account, to);
+    return previous;
+}
+
+TLuaGameCall::TLuaGameCall(lua_State* L) {
+    if (!L)
+        return;
+    StateAccount* account = AccountOf(L);
+    mAccount = account;
+    mPrevious = account->running;
+    const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
+    if (account->calls++ == 0) {
+        account->start = RunClockNow();
+        account->epoch = epoch;
+        account->stopped = false;
+        const int limit = gRunLimitMs.load(std::memory_order_relaxed);
+        if (epoch != 0 && limit > 0)
+            ArmWatch(account, std::chrono::milliseconds(limit));
+    } else if (account->stopped && epoch != 0) {
+        // A call the stopped script made through the game stops at once.
+        lua_sethook(L, RunWatchdog, LUA_MASKCOUNT, 1);
+    }
+    RunWatch::Instance().SetRunning(account, L);
+}
+
+TLuaGameCall::~TLuaGameCall() {
+    StateAccount* account = static_cast<StateAccount*>(mAccount);
+    if (!account)
+        return;
+    if (--account->calls > 0) {
+        RunWatch::Instance().SetRunning(account, mPrevious);
+        return;
+    }
+    account->stopped = false;
+    // Code run outside a call later in this pass is timed from its own
+    // first check, not from this call's start.
+    account->epoch = 0;
+    RunWatch::Instance().Disarm(account);
+    if (account->closed)
+        delete account;
+}
+
+int LuaStopAwareHandler(lua_State* L) {
+    // A stop is raised from inside the count hook, where the engine runs
+    // an error handler with the hook off: a handler of the script's would
+    // run unwatched, so it does not see the stop. A native one (the game's
+    // alert, which logs the error) does.
+    if (!lua_isfunction(L, lua_upvalueindex(1)) ||
+        (AccountOf(L)->stopped && !lua_iscfunction(L, lua_upvalueindex(1)))) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int LuaPCall(lua_State* L, int arguments, int results, int handler) {
+    TLuaGameCall call(L);
+    if (handler == 0 || !lua_checkstack(L, 3))
+        return lua_pcall(L, arguments, results, handler);
+    if (handler < 0)
+        handler += lua_gettop(L) + 1;
+    // The state's one guard goes in the handler's place, the handler in its
+    // up-value; the up-value of an outer call waits below the handler.
+    const int guardRef = AccountOf(L)->guardRef;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, guardRef);
+    lua_getupvalue(L, -1, 1);
+    lua_insert(L, handler);
+    const int guard = handler + 1;
+    lua_pushvalue(L, guard);
+    lua_setupvalue(L, -2, 1);
+    lua_replace(L, guard);
+    const int status = lua_pcall(L, arguments, results, guard);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, guardRef);
+    lua_getupvalue(L, -1, 1);
+    lua_replace(L, guard);
+    lua_pushvalue(L, handler);
+    lua_setupvalue(L, -2, 1);
+    lua_pop(L, 1);
+    lua_remove(L, handler);
+    return status;
 }
 
 int& LuaRunStepsLeft(lua_State* L) {
@@ -479,14 +758,26 @@ void LuaSetMemoryBudget(size_t bytes) {
     gMemoryBudget.store(bytes == 0 ? kLuaDefaultMemoryBudget : bytes);
 }
 
+bool LuaCollectGarbage(lua_State* L) {
+    if (!L || !lua_checkstack(L, 1))
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, AccountOf(L)->collectRef);
+    if (lua_pcall(L, 0, 0, 0) == 0)
+        return true;
+    LogPrintf("Lua: a collection failed (%s); the game goes on", ErrorText(L, -1));
+    lua_pop(L, 1);
+    return false;
+}
+
 void LuaCollectAfterMemoryError(lua_State* L) {
     // The engine collects step by step as it allocates; a state that just
     // ran into its budget is mostly garbage, which it would not get back
-    // in time for the next script's first allocations.
-    const StateAccount* account = AccountOf(L);
+    // in time for the script's next allocations.
+    StateAccount* account = AccountOf(L);
     LogPrintf("Lua: a script ran out of its memory budget (%zu bytes in use); collecting",
-              account ? account->used : size_t{0});
-    lua_gc(L, LUA_GCCOLLECT, 0);
+              account->used);
+    account->refused = false;
+    LuaCollectGarbage(L);
 }
 
 TLuaMemory LuaGetMemory(lua_State* L) {
@@ -527,7 +818,7 @@ void Alert(lua_State* L) {
     if (lua_isfunction(L, -1)) {
         lua_insert(L, -2);
         // An _ALERT that fails itself must not take the process down.
-        if (lua_pcall(L, 1, 0, 0) == 0)
+        if (LuaPCall(L, 1, 0, 0) == 0)
             return;
         std::fprintf(stderr, "error in _ALERT: %s\n", ErrorText(L, -1));
         lua_pop(L, 1);
@@ -539,7 +830,7 @@ void Alert(lua_State* L) {
 
 int RunLoaded(lua_State* L, int status) {
     if (status == 0)
-        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+        status = LuaPCall(L, 0, LUA_MULTRET, 0);
     if (status != 0)
         Alert(L);
     if (status == LUA_ERRMEM)
@@ -574,6 +865,7 @@ int LuaResume(lua_State* thread, int narg) {
             return kLua50ErrRun;
         }
     }
+    TLuaGameCall call(thread);
     return LuaStatusTo50(lua_resume(thread, narg));
 }
 

@@ -73,33 +73,78 @@ struct TLuaMemory {
 // After a call that failed with LUA_ERRMEM: a full collection (and a log
 // line), so the state's next scripts find their memory again.
 void LuaCollectAfterMemoryError(lua_State* L);
+// A full collection in a protected call, the only way the game collects: a
+// finalizer that fails is logged and the game goes on. False when it failed.
+bool LuaCollectGarbage(lua_State* L);
 // What a state holds now, the most it held, and its budget.
 TLuaMemory LuaGetMemory(lua_State* L);
 
-// The run watchdog. Every state counts the instructions its scripts run;
-// every kLuaRunCheckInstructions it adds up the time its scripts have run
-// since the program's main loop last noted progress (LuaNoteProgress, once
-// per pass), leaving out long stretches in native code. A script that kept
-// the loop waiting that long (an endless loop in a screen script) is
-// stopped with the Lua error "FILE:LINE: script ran for N ms without
-// yielding or returning" and a log line. States of a program that never
-// notes progress are never stopped. The shipped screens run for a few
-// milliseconds between two passes; the limit is 5 seconds.
+// The run watchdog. A script's time runs from the game's call into its
+// state (TLuaGameCall, which LuaPCall, LuaResume and LuaDoBuffer make) to
+// the call's return, whatever fills it: instructions, library calls,
+// collections, coroutines the script makes (they share the caller's time).
+// The count hook checks it every kLuaRunCheckInstructions instructions of
+// any thread, and a thread of the watchdog's own makes the running thread
+// check at its next instruction once the limit has passed, so a loop of
+// slow library calls is stopped on time too. A script that kept the game
+// waiting that long (an endless loop in a screen script) is stopped with
+// the Lua error "FILE:LINE: script ran for N ms without yielding or
+// returning" and one log line, and stays stopped until the game's call
+// returns: pcall, xpcall, coroutine.resume and coroutine.wrap give the stop
+// on, every further check raises it again, and an error handler of the
+// script's never sees it. Code that a caller runs without saying it calls
+// in (a plain lua_pcall) is timed from the first check of each pass of the
+// main loop (LuaNoteProgress, once per pass). States of a program that
+// never notes progress are never stopped. The longest call of the shipped
+// screens, the first screen built with its pictures, takes 0.3 to 0.6
+// seconds; the limit is 5 seconds.
 inline constexpr int kLuaDefaultRunLimitMs = 5000;
 inline constexpr int kLuaRunCheckInstructions = 100000;
 void LuaNoteProgress();
 // The limit in milliseconds; 0 or less stops nothing.
 void LuaSetRunLimit(int milliseconds);
+// One call of the game into a script of the state, for the watchdog: the
+// outermost one starts the script's time and ends a stop. Nested calls
+// (the script called the game, which called a script) share it.
+class TLuaGameCall {
+public:
+    explicit TLuaGameCall(lua_State* L);
+    ~TLuaGameCall();
+    TLuaGameCall(const TLuaGameCall&) = delete;
+    TLuaGameCall& operator=(const TLuaGameCall&) = delete;
+
+private:
+    void* mAccount = nullptr;
+    lua_State* mPrevious = nullptr;
+};
+// lua_pcall as one call of the game into the script. A handler given
+// (an index, as for lua_pcall) never sees the watchdog's stop unless it is
+// native; it is back in its place afterwards.
+int LuaPCall(lua_State* L, int arguments, int results, int handler);
 // Native code that can work long inside one call without running an
-// instruction (the pattern matcher) counts its steps down in the state's
-// LuaRunStepsLeft and, when they run out, asks the watchdog itself:
-// LuaCheckRunTime times the script as the count hook does, raises the same
-// error (naming the script that called the native function) and sets the
-// count back to kLuaRunCheckSteps. The count is kept between calls, so
-// many short calls in a row are timed as one long one.
+// instruction (the pattern matcher, a plain find) counts its steps down in
+// the state's LuaRunStepsLeft and, when they run out, asks the watchdog
+// itself: LuaCheckRunTime times the script as the count hook does, raises
+// the same error (naming the script that called the native function) and
+// sets the count back to kLuaRunCheckSteps. The count is kept between
+// calls, so many short calls in a row are timed as one long one.
 inline constexpr int kLuaRunCheckSteps = 1 << 16;
 void LuaCheckRunTime(lua_State* L);
 int& LuaRunStepsLeft(lua_State* L);
+// For the library functions that catch errors (pcall, xpcall,
+// coroutine.resume, coroutine.wrap, load's reader): LuaRaiseIfStopped
+// raises the stop again when the state's script has been stopped;
+// LuaAfterCaughtError, after a caught error, collects when an allocation
+// was refused (protected; the script goes on with its memory back) and
+// then raises a stop again.
+void LuaRaiseIfStopped(lua_State* L);
+void LuaAfterCaughtError(lua_State* L);
+// Tells the watchdog which thread of the state runs now (a coroutine being
+// resumed, or the resumer again); the one that ran before.
+lua_State* LuaSwitchRunning(lua_State* L, lua_State* to);
+// An error handler's guard, a closure over the handler as its one
+// up-value: the handler runs, except for a stop when it is a script's.
+int LuaStopAwareHandler(lua_State* L);
 // The watchdog reads the steady clock; a test hands it a clock of its own
 // (null: the steady clock again).
 using TLuaRunClock = std::chrono::steady_clock::time_point (*)();

@@ -80,9 +80,10 @@ void LuaOpenStringAdditions(lua_State* L) {
         return;
     }
     static const luaL_Reg functions[] = {
-        {"find", LuaStringFind}, {"format", LuaStringFormat}, {"gmatch", LuaStringGmatch},
-        {"gsub", LuaStringGsub}, {"lualex", LuaStringLex},    {"match", LuaStringMatch},
-        {"pack", LuaStringPack}, {"unpack", LuaStringUnpack},
+        // gfind is the 5.0 name of gmatch: both go through our matcher.
+        {"find", LuaStringFind},    {"format", LuaStringFormat}, {"gmatch", LuaStringGmatch},
+        {"gfind", LuaStringGmatch}, {"gsub", LuaStringGsub},     {"lualex", LuaStringLex},
+        {"match", LuaStringMatch},  {"pack", LuaStringPack},     {"unpack", LuaStringUnpack},
     };
     for (const luaL_Reg& f : functions) {
         lua_pushcfunction(L, f.func);

@@ -6,6 +6,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -438,15 +439,23 @@ size_t StartOffset(lua_Integer position, size_t length) {
     return position - 1 > size ? length : static_cast<size_t>(position - 1);
 }
 
-// The first place of needle in text, or null.
-const char* FindText(const char* text, size_t textLength, const char* needle, size_t needleLength) {
+// The first place of needle in text, or null. A search can take as many
+// comparisons as the two lengths multiplied: each byte compared or passed
+// over is a step of the watchdog's count.
+const char* FindText(lua_State* L, const char* text, size_t textLength, const char* needle,
+                     size_t needleLength) {
     if (needleLength == 0)
         return text;
+    int& stepsLeft = LuaRunStepsLeft(L);
     while (textLength >= needleLength) {
         const void* first = std::memchr(text, needle[0], textLength - needleLength + 1);
         if (!first)
             return nullptr;
         const char* at = static_cast<const char*>(first);
+        const size_t steps = static_cast<size_t>(at - text) + needleLength;
+        stepsLeft -= static_cast<int>(std::min<size_t>(steps, kLuaRunCheckSteps));
+        if (stepsLeft <= 0)
+            LuaCheckRunTime(L);
         if (std::memcmp(at + 1, needle + 1, needleLength - 1) == 0)
             return at;
         textLength -= static_cast<size_t>(at + 1 - text);
@@ -462,7 +471,7 @@ int FindOrMatch(lua_State* L, bool find) {
     const char* p = luaL_checklstring(L, 2, &patternLength);
     const size_t start = StartOffset(luaL_optinteger(L, 3, 1), length);
     if (find && (lua_toboolean(L, 4) || !std::strpbrk(p, kSpecials))) {
-        const char* at = FindText(s + start, length - start, p, patternLength);
+        const char* at = FindText(L, s + start, length - start, p, patternLength);
         if (!at) {
             lua_pushnil(L);
             return 1;

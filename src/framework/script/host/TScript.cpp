@@ -249,7 +249,7 @@ int TScript::RunFunction(int arguments, int results) {
         lua_insert(C, base);
         lua_getglobal(C, "_ALERT");
         lua_insert(C, base);
-        status = lua_pcall(C, arguments + 1, 1, base);
+        status = LuaPCall(C, arguments + 1, 1, base);
         lua_remove(C, base);
         if (status == 0) {
             // The closure is anchored while it is handed on.
@@ -271,7 +271,7 @@ int TScript::RunFunction(int arguments, int results) {
     if (!called) {
         lua_getglobal(C, "_ALERT");
         lua_insert(C, base);
-        status = lua_pcall(C, arguments, results, base);
+        status = LuaPCall(C, arguments, results, base);
         lua_remove(C, base);
         if (status == 0 && !InCoroutine() && results == 1 && lua_isfunction(C, -1)) {
             StartCoroutine();
@@ -411,7 +411,7 @@ void TScript::Alert(const TString& text) {
         return;
     }
     lua_pushstring(C, text.CStr());
-    if (lua_pcall(C, 1, 0, 0) != 0) {
+    if (LuaPCall(C, 1, 0, 0) != 0) {
         lua_pop(C, 1);
     }
 }
@@ -453,7 +453,7 @@ bool TScript::DoLuaString(const TString& source, uint32_t length, int results) {
         lua_getglobal(mMainState, kErrorGlobal);
         if (lua_isfunction(mMainState, -1)) {
             lua_pushstring(mMainState, message.CStr());
-            if (lua_pcall(mMainState, 1, 0, 0) != 0) {
+            if (LuaPCall(mMainState, 1, 0, 0) != 0) {
                 LogPrintf("Lua error: %s", LuaValueText(mMainState, -1).CStr());
                 lua_pop(mMainState, 1);
             }

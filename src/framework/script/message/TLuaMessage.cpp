@@ -57,6 +57,9 @@ void LuaOpenMessages(lua_State* L) {
     lua_setfield(L, -2, "__gc");
     lua_pushcfunction(L, MessageIndex);
     lua_setfield(L, -2, "__index");
+    // A script that reached the table could swap in a finalizer of its own.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
     lua_setfield(L, LUA_REGISTRYINDEX, kMetatableKey);
 }
 

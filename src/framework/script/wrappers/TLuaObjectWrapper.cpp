@@ -86,7 +86,7 @@ int TLuaFunction::Call() const {
     }
     lua_getglobal(mState, "_ALERT");
     lua_insert(mState, base);
-    int status = lua_pcall(mState, 0, 1, base);
+    int status = LuaPCall(mState, 0, 1, base);
     lua_settop(mState, base - 1);
     return LuaStatusTo50(status);
 }

@@ -37,8 +37,9 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
 
 TWindowScript::~TWindowScript() {
     StopMovie();
+    // Protected: a failing finalizer is logged and the shut-down goes on.
     if (lua_State* main = GetMainState())
-        lua_gc(main, LUA_GCCOLLECT, 0);
+        LuaCollectGarbage(main);
     mWindowTypes.clear();
     mWindows.clear();
 }

@@ -194,6 +194,164 @@ TEST(LuaSandbox, AScriptThatNeverGivesControlBackIsStopped) {
     LuaSetRunLimit(0);
 }
 
+// Runs code as one call of the game into the state, with a run limit and
+// a pass of the main loop going on; the error text ("" when it ran to its
+// end) and how long it ran by the steady clock.
+struct GameCallResult {
+    std::string error;
+    std::chrono::milliseconds took{};
+};
+GameCallResult RunAsGameCall(lua_State* L, const std::string& code, int limitMs) {
+    GameCallResult result;
+    if (LuaLoadBuffer(L, code.data(), code.size(), "@scripts/hostile.lua") != 0) {
+        result.error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return result;
+    }
+    LuaSetRunLimit(limitMs);
+    LuaNoteProgress();
+    const auto start = std::chrono::steady_clock::now();
+    if (LuaPCall(L, 0, 0, 0) != 0) {
+        const char* text = lua_tostring(L, -1);
+        result.error = text ? text : "(not a string)";
+        lua_pop(L, 1);
+    }
+    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    LuaSetRunLimit(0);
+    return result;
+}
+
+// Every way a script has to catch the watchdog's stop, or to spend its
+// time where the instruction count does not see it: the stop comes within
+// the limit and a second (by the clock of a busy machine, generously),
+// names the script's line, and the state is usable afterwards.
+TEST(LuaSandbox, TheStopCannotBeCaughtSkippedOrReset) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"pcall", "while true do pcall(function() while true do end end) end"},
+        {"xpcall with a handler that loops",
+         "while true do xpcall(function() while true do end end, "
+         "function() while true do end end) end"},
+        {"coroutine.wrap under pcall",
+         "while true do pcall(coroutine.wrap(function() while true do end end)) end"},
+        {"coroutine.resume",
+         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+        {"a caught error in a loop",
+         "while true do pcall(function() for i = 1, 1e5 do end error('again') end) end"},
+        {"load's reader", "while true do load(function() while true do end end) end"},
+        {"collections", "while true do collectgarbage() end"},
+        {"large strings", "while true do local s = string.rep('x', 4000000) end"},
+        {"a quadratic plain find",
+         "local s = string.rep('a', 2^21) local n = string.rep('a', 2^20) .. 'b' "
+         "while true do string.find(s, n, 1, true) end"},
+        {"fresh coroutines",
+         "while true do coroutine.wrap(function() for i = 1, 30000 do end end)() end"},
+        {"gfind", "for x in string.gfind(string.rep('a', 40) .. 'b', string.rep('a*', 30) .. 'c') "
+                  "do end"},
+    };
+    constexpr int kLimitMs = 300;
+    LuaTestState state;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameCallResult result = RunAsGameCall(state.L(), c.code, kLimitMs);
+        EXPECT_EQ(result.error,
+                  "scripts/hostile.lua:1: script ran for 300 ms without yielding or returning");
+        EXPECT_GE(result.took.count(), kLimitMs);
+        EXPECT_LE(result.took.count(), kLimitMs + 1000);
+        EXPECT_EQ(state.Eval("string.len(string.rep('y', 1000))"), "1000");
+    }
+}
+
+// Inside the game's call a stopped script stays stopped: the same error
+// comes again at every check, so the pcall that caught it gets nowhere;
+// the next call starts afresh.
+TEST(LuaSandbox, AStoppedScriptStaysStoppedUntilTheGameCallReturns) {
+    LuaTestState state;
+    ASSERT_TRUE(state.Run("gCaught = 0"));
+    const GameCallResult result = RunAsGameCall(
+        state.L(),
+        "while true do if not pcall(function() while true do end end) then gCaught = gCaught + 1 "
+        "end end",
+        200);
+    EXPECT_EQ(result.error,
+              "scripts/hostile.lua:1: script ran for 200 ms without yielding or returning");
+    // The one catch went nowhere: the loop that caught it was stopped before
+    // it could count.
+    EXPECT_EQ(state.Eval("gCaught"), "0");
+    EXPECT_EQ(RunAsGameCall(state.L(), "for i = 1, 1e5 do end", 200).error, "");
+}
+
+// A memory error that the script's own pcall caught: the state collects
+// before the script goes on, so its next allocation finds the memory the
+// failed one left as garbage.
+TEST(LuaSandbox, AfterACaughtMemoryErrorTheScriptFindsItsMemory) {
+    LuaSetMemoryBudget(size_t{16} << 20);
+    LuaTestState state;
+    LuaSetMemoryBudget(0);
+    // Many small tables as garbage, which the engine's own collection steps
+    // free a few dozen at a time; the sum is one allocation.
+    ASSERT_TRUE(state.Run("local piece = string.rep('y', 2^20) local ok, e = pcall(function() "
+                          "local t = {} for i = 1, 1e9 do t[i] = {i, i, i, i} end "
+                          "end) gError = e gAfter = string.len(piece .. piece .. piece)"))
+        << state.mError;
+    EXPECT_EQ(state.Eval("gError"), "not enough memory");
+    EXPECT_EQ(state.Eval("gAfter"), "3145728");
+}
+
+// Finalizer(f): a value whose finalizer is f, made natively.
+int MakeFinalized(lua_State* L) {
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, 1);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+// A script has no way to attach a finalizer: no newproxy, no metatable of
+// a userdata to write to, no debug library. Only native code makes one, and
+// the game's collections are protected: a finalizer that fails is logged
+// and the state goes on.
+TEST(LuaSandbox, NoFinalizerOfAScriptsOwnAndCollectionsAreProtected) {
+    LuaTestState tools;
+    lua_State* plain = LuaOpenState();
+    ASSERT_NE(plain, nullptr);
+    const struct {
+        const char* what;
+        const char* code;
+    } attempts[] = {
+        {"newproxy", "local p = newproxy(true) getmetatable(p).__gc = Mark"},
+        {"a wide string's metatable",
+         "local w = towstring('x') getmetatable(w).__gc = Mark w = nil collectgarbage() "
+         "getmetatable(towstring('y')).__gc = nil"},
+        {"setmetatable on a userdata", "setmetatable(towstring('x'), { __gc = Mark })"},
+        {"the debug library", "debug.setmetatable(towstring('x'), { __gc = Mark })"},
+        {"a table's __gc", "setmetatable({}, { __gc = Mark }) collectgarbage()"},
+    };
+    ASSERT_TRUE(LuaDoString(plain, "gMarks = 0 function Mark() gMarks = gMarks + 1 end") == 0);
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.what);
+        LuaDoString(plain, a.code);
+        LuaCollectGarbage(plain);
+        lua_getglobal(plain, "gMarks");
+        EXPECT_EQ(lua_tonumber(plain, -1), 0);
+        lua_pop(plain, 1);
+    }
+    lua_close(plain);
+
+    // A native finalizer that fails, at a collection the game makes.
+    lua_State* L = tools.L();
+    lua_pushcfunction(L, MakeFinalized);
+    lua_setglobal(L, "Finalized");
+    ASSERT_TRUE(tools.Run("gKeep = Finalized(function() error('gc boom') end) gKeep = nil"));
+    EXPECT_FALSE(LuaCollectGarbage(L));
+    EXPECT_EQ(tools.Eval("1 + 1"), "2");
+    EXPECT_TRUE(LuaCollectGarbage(L));
+}
+
 // One conversion from a script's number to a native integer: truncation
 // toward zero, NaN as 0, the ends of the range for what lies past them.
 TEST(LuaSandbox, ScriptNumbersBecomeIntegersWithoutOverflow) {

@@ -11,6 +11,9 @@
 #include "framework/ui/widgets/TText.h"
 #include "framework/ui/widgets/TTextEdit.h"
 
+#include <lauxlib.h>
+#include <lua.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -102,25 +105,72 @@ int NoteFinalizerDone(lua_State*) {
     return 0;
 }
 
+// Finalized(f): a value whose finalizer is f. Scripts have no way to make
+// one (no newproxy, and the game's metatables are locked); native code can.
+int MakeFinalized(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, 1);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
 // The state closes with a finalizer still to run that calls the window
 // functions: by then the window script is going, so they do nothing, and
 // the finalizer runs to its end.
 TEST_F(WindowScriptBuild, AFinalizerRunAsTheStateClosesReachesNoWindowFunction) {
     ASSERT_TRUE(Run(kDialog)) << Log();
     lua_register(script->GetState(), "NoteFinalizerDone", NoteFinalizerDone);
+    lua_register(script->GetState(), "Finalized", MakeFinalized);
     ASSERT_TRUE(Run(R"lua(
-        gKeep = newproxy(true)
-        getmetatable(gKeep).__gc = function()
+        gKeep = Finalized(function()
             MakeDialog { Window { name = 'late', w = 10, h = 10 } }
             GetLabel('caption')
             DestroyWindow('panel')
             NoteFinalizerDone()
-        end
+        end)
     )lua"))
         << Log();
     gFinalizersDone = 0;
     manager.reset();
     EXPECT_EQ(gFinalizersDone, 1);
+}
+
+// A finalizer that fails at the collection the window script makes as the
+// game quits: logged, and the shut-down goes on (it ended the process
+// through the engine's panic before).
+TEST_F(WindowScriptBuild, AFinalizerThatFailsAtQuitIsLoggedAndTheShutDownGoesOn) {
+    lua_register(script->GetState(), "Finalized", MakeFinalized);
+    ASSERT_TRUE(Run("gKeep = Finalized(function() error('gc boom') end) gKeep = nil")) << Log();
+    const size_t mark = Mark();
+    manager.reset();
+    EXPECT_NE(LogSince(mark).find("a collection failed"), std::string::npos) << LogSince(mark);
+    EXPECT_NE(LogSince(mark).find("gc boom"), std::string::npos) << LogSince(mark);
+}
+
+int NewMessage(lua_State* L) {
+    PushMessageObject(L, new TMessage(kUserType, "note"));
+    return 1;
+}
+
+// The message objects a script gets hand out no metatable, so no script
+// can give them a finalizer of its own.
+TEST_F(WindowScriptBuild, AMessageObjectsMetatableIsLocked) {
+    lua_register(script->GetState(), "NewMessage", NewMessage);
+    ASSERT_TRUE(Run("local m = NewMessage() gMeta = tostring(getmetatable(m)) gName = m.name"))
+        << Log();
+    EXPECT_EQ(Global("gMeta"), "false");
+    EXPECT_EQ(Global("gName"), "note");
+    // What the script writes there lands in the booleans' own table, which
+    // no collection reads.
+    ASSERT_TRUE(
+        Run("gMarks = 0 local m = NewMessage() "
+            "pcall(function() getmetatable(m).__gc = function() gMarks = gMarks + 1 end end) "
+            "m = nil collectgarbage() collectgarbage()"))
+        << Log();
+    EXPECT_EQ(Global("gMarks"), "0");
 }
 
 TEST_F(WindowScriptBuild, AnUnknownTypeMakesNothing) {
@@ -211,6 +261,15 @@ TEST_F(WindowScriptBuild, HostileScreenScriptsAreRefusedAndTheStateGoesOn) {
         {"a pattern match that backtracks for ever",
          "string.find(string.rep('a', 40) .. 'b', string.rep('a*', 30) .. 'c')",
          "scripts/hostile.lua:1: script ran for 200 ms without yielding or returning"},
+        {"a stop caught by pcall", "while true do pcall(function() while true do end end) end",
+         "scripts/hostile.lua:1: script ran for 200 ms without yielding or returning"},
+        {"a finalizer of its own", "getmetatable(newproxy(true)).__gc = function() end",
+         "attempt to call global 'newproxy' (a nil value)"},
+        // Last: the script's alert stays replaced. The engine would run it
+        // as the error handler with the count hook off.
+        {"an alert of its own that never returns",
+         "_ALERT = function() while true do end end while true do end",
+         "Script stopped: scripts/hostile.lua:1 ran for 200 ms"},
     };
     LuaSetRunLimit(200);
     for (const auto& c : cases) {

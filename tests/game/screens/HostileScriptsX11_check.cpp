@@ -1,0 +1,184 @@
+// Scripts from a replaced assets folder that try to freeze or end the
+// game, run through the real program in its window on a real X server
+// (tests/platform/run_under_xvfb.sh): each case is laid over the build's
+// assets as the first line of the start-up script ("scripts/main.lua"),
+// with the scripts' run limit set low ("scriptrunlimit") and the pointer
+// drawn by the game itself. For each, the log shows the expected line (a
+// script that runs on is stopped within the limit and a second, naming the
+// file and line), the game goes on drawing (the pointer moves in its
+// picture) and one SIGTERM ends it with exit 0. ctest runs the cases in
+// shards side by side.
+
+#include "support/XGameWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace support;
+
+constexpr int kLimitMs = 1000;
+// The start-up script as the log names it.
+const std::string kScript = "scripts/main.lua";
+
+struct HostileCase {
+    const char* name;
+    std::string body;    // the screen script, one line
+    const char* logLine; // what the log must show
+    bool stopped;        // stopped by the watchdog (else refused at once)
+    int limitMs = kLimitMs;
+};
+
+// "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
+// every stopped case.
+const HostileCase kCases[] = {
+    // Stopped before this round too.
+    {"EndlessLoop", "local n = 0 while true do n = n + 1 end", "", true},
+    {"RunawayPattern", "string.find(string.rep('a', 40) .. 'b', string.rep('a*', 30) .. 'c')", "",
+     true},
+    // The stop cannot be caught.
+    {"StopCaughtByPcall", "while true do pcall(function() while true do end end) end", "", true},
+    {"StopCaughtByXpcallWithALoopingHandler",
+     "while true do xpcall(function() while true do end end, function() while true do end end) "
+     "end",
+     "", true},
+    {"StopCaughtThroughCoroutineWrap",
+     "while true do pcall(coroutine.wrap(function() while true do end end)) end", "", true},
+    {"StopCaughtByCoroutineResume",
+     "while true do coroutine.resume(coroutine.create(function() while true do end end)) end", "",
+     true},
+    {"CaughtErrorInALoop",
+     "while true do pcall(function() for i = 1, 1e5 do end error('again') end) end", "", true},
+    // Time in library calls counts.
+    {"CollectionsInALoop", "while true do collectgarbage() end", "", true},
+    {"LargeStringsInALoop", "while true do local s = string.rep('x', 4000000) end", "", true},
+    {"QuadraticPlainFind",
+     "local s = string.rep('a', 2^21) local n = string.rep('a', 2^20) .. 'b' "
+     "while true do string.find(s, n, 1, true) end",
+     "", true},
+    // Coroutines share the caller's time.
+    {"FreshCoroutines",
+     "while true do coroutine.wrap(function() for i = 1, 30000 do end end)() end", "", true},
+    // gfind is our matcher.
+    {"RunawayGfind",
+     "for x in string.gfind(string.rep('a', 40) .. 'b', string.rep('a*', 30) .. 'c') do end", "",
+     true},
+    {"DeepGfind", "for x in string.gfind('b', string.rep('a*', 300000)) do end",
+     "bad argument #2 to 'gfind' (pattern too complex)", false},
+    // No finalizers of the script's own.
+    {"FinalizerThatNeverReturns",
+     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end "
+     "p = nil collectgarbage()",
+     "attempt to call global 'newproxy' (a nil value)", false},
+    {"FinalizerThatRaisesAtQuit",
+     "gKeep = newproxy(true) getmetatable(gKeep).__gc = function() error('gc boom') end",
+     "attempt to call global 'newproxy' (a nil value)", false},
+    // A memory error the script caught leaves room for what follows.
+    // (Many small tables as garbage: the engine's collection steps free a
+    // few dozen a step, and the sum at the end is one allocation. The fill
+    // is work the limit must not cut short on a busy machine.)
+    {"MemoryErrorCaughtByPcall",
+     "local piece = string.rep('y', 2^23) pcall(function() local t = {} for i = 1, 1e9 do "
+     "t[i] = {i, i, i, i} end end) local after = piece .. piece "
+     "error('went on with ' .. string.len(after))",
+     "went on with 16777216", false, 4900},
+    // The save file does not grow without end. (Making the value is work
+    // the limit must not cut short either.)
+    {"HugeStoredValue",
+     "qvd_setCurrentUserString('junk', string.rep('x', 30 * 2^20)) error('stored')",
+     "a value is too long to store (31457280 bytes; at most 65536)", false, 4900},
+};
+
+class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    HostileScripts() : XGameWindow(CORVALO_BINARY_DIR "/hostile-frames") {}
+
+    void SetUp() override {
+        XGameWindow::SetUp();
+        if (IsSkipped())
+            return;
+        LayOut();
+        const std::string assets = Folder() + "/assets";
+        std::ofstream(assets + "/settings.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <locale>en</locale>\n"
+            << "  <scriptrunlimit>" << GetParam().limitMs << "</scriptrunlimit>\n"
+            << "  <softwarecursor>1</softwarecursor>\n</settings>\n";
+        // The case goes before the start-up script's first line: a call
+        // of the game into the script that the game outlives when it fails.
+        const std::string startup = ReadWholeFile(assets + "/scripts/main.lua");
+        std::ofstream(assets + "/scripts/main.lua") << GetParam().body << "\n" << startup;
+    }
+
+    // The mean colour of a box around the place the pointer goes to, with
+    // the pointer elsewhere, then until it differs with the pointer there:
+    // the game drew a frame after the pointer moved.
+    bool DrawsThePointer() {
+        MoveTo(700, 600);
+        Wait(300);
+        Capture("away");
+        const std::vector<double> away = MeanColour("away", 300, 300, 24, 24);
+        MoveTo(300, 300);
+        return CaptureUntil(
+            "there", 300, 300, 24, 24,
+            [&](const std::vector<double>& rgb) {
+                double change = 0;
+                for (size_t i = 0; i < rgb.size() && i < away.size(); ++i)
+                    change += std::fabs(rgb[i] - away[i]);
+                return change > 0.05;
+            },
+            std::chrono::seconds(30));
+    }
+
+    size_t PreferencesBytes() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(UserFolder() + "/prefsdb.dat", error);
+        return error ? 0 : static_cast<size_t>(size);
+    }
+};
+
+TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
+    const HostileCase& c = GetParam();
+    Launch();
+    // The game's own clock says how long the script ran until it was
+    // stopped; the check waits generously for the line itself.
+    const std::string stopped = "Script stopped: " + kScript + ":1 ran for " +
+                                std::to_string(c.limitMs) + " ms without yielding or returning";
+    if (c.stopped) {
+        ASSERT_TRUE(WaitForLog(stopped)) << RunLog();
+        std::smatch m;
+        const std::string log = RunLog();
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("stopped after ([0-9]+) ms"))) << log;
+        EXPECT_LE(std::stoi(m[1].str()), c.limitMs + 1000) << log;
+        // The error the game's call ended with names the file and line.
+        EXPECT_TRUE(WaitForLog(kScript + ":1: script ran for " + std::to_string(c.limitMs) +
+                               " ms without yielding or returning"))
+            << RunLog();
+        EXPECT_EQ(CountInLog("Script stopped:"), 1u) << RunLog();
+    } else {
+        ASSERT_TRUE(WaitForLog(c.logLine)) << RunLog();
+        EXPECT_EQ(CountInLog("Script stopped:"), 0u) << RunLog();
+    }
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
+    EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+    CheckSanitizersQuiet();
+    // Nothing of a refused value reached the save file.
+    EXPECT_LT(PreferencesBytes(), size_t{1} << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileScripts, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
