@@ -80,6 +80,13 @@ size_t DifficultyIndex(int difficulty) {
     return difficulty == 0 ? 0 : difficulty == 1 ? 1 : 2;
 }
 
+// A state a hosting page or a plug-in reads: the level, the round and the
+// total as the panel shows them.
+void ReportState(const char* name, int32_t value) {
+    if (GameStates* states = GetLevelServices().states)
+        states->SetValue(TString(name), value);
+}
+
 const TString& RecordBackground(const dtLevelState* state, int mode) {
     static const TString kNone;
     if (!state)
@@ -283,6 +290,11 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
         total = user->score[static_cast<size_t>(modeId)][DifficultyIndex(difficulty)];
     mTotalShown = mTotalRunning = total;
     SetTextOf("lblTotalScore", TString::Format("%d", total));
+    // Joker's round is its sub-level (step 14); the other modes have none.
+    if (!joker)
+        ReportState("sublevel", 0);
+    ReportState("level", level);
+    ReportState("score", total);
     // The best combo shows this level's own figure from its start, not the
     // one the last level or life left there (Joker shows its rounds there).
     if (!joker) {
@@ -355,6 +367,10 @@ void btmCorvalo::ShowTask(Mode setupMode) {
 }
 
 void btmCorvalo::FillRoundDisplay(int jokerDifficulty) {
+    const bool quest = IsQuestStyle();
+    const size_t d = DifficultyIndex(jokerDifficulty);
+    const int round = quest ? mUser->roundCounter : mUser->modeLevel[kModeJoker][d];
+    ReportState("sublevel", round);
     // Both are optional.
     if (TText* label = Text("lblBestCombo"))
         label->SetText(GetLocalizedString(TString("lblRound")));
@@ -362,18 +378,16 @@ void btmCorvalo::FillRoundDisplay(int jokerDifficulty) {
     if (!display)
         return;
     TString rounds;
-    if (IsQuestStyle()) {
+    if (quest) {
         const TJokerLevelRecord* record = GetJokerLevel(mUser->level - 1);
         if (record) {
-            rounds = TString::Format("%d / %d", mUser->roundCounter, record->rounds);
+            rounds = TString::Format("%d / %d", round, record->rounds);
         } else {
             LogPrintf("btmCorvalo: no Joker level %d; the round shows alone", mUser->level);
-            rounds = TString::Format("%d", mUser->roundCounter);
+            rounds = TString::Format("%d", round);
         }
     } else {
-        const size_t d = DifficultyIndex(jokerDifficulty);
-        rounds =
-            TString::Format("%d / %d", mUser->modeLevel[kModeJoker][d], gGameTuning.joker.index[d]);
+        rounds = TString::Format("%d / %d", round, gGameTuning.joker.index[d]);
     }
     display->SetText(rounds);
 }
@@ -530,6 +544,8 @@ void btmCorvalo::AddScore(int32_t points) {
         target += static_cast<int32_t>(mTotalCounter->GetEnd() - mTotalCounter->GetValue());
     mTotalCounter->Set(0.0f, static_cast<float>(target), kCountMs);
     mTotalCounter->Start();
+    // The total the count ends at.
+    ReportState("score", mTotalBase + target);
 }
 
 bool btmCorvalo::OnAnimate() {
