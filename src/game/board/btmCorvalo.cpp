@@ -26,6 +26,7 @@
 #include "velk/globals/GameGlobals.h"
 #include "velk/motion/TLinearMove.h"
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -538,10 +539,14 @@ void btmCorvalo::RefreshCounters() {
 void btmCorvalo::AddScore(int32_t points) {
     if (!mTotalCounter)
         mTotalCounter = std::make_unique<TLinearMove>();
-    mTotalBase = mTotalRunning;
+    // What the running count has not shown yet comes on top. Counts are
+    // rounded: a float that ends a hair below its whole number would lose
+    // a point.
     int32_t target = points;
     if (!mTotalCounter->IsDone())
-        target += static_cast<int32_t>(mTotalCounter->GetEnd() - mTotalCounter->GetValue());
+        target += static_cast<int32_t>(std::lround(mTotalCounter->GetEnd())) -
+                  (mTotalRunning - mTotalBase);
+    mTotalBase = mTotalRunning;
     mTotalCounter->Set(0.0f, static_cast<float>(target), kCountMs);
     mTotalCounter->Start();
     // The total the count ends at.
@@ -559,14 +564,15 @@ void btmCorvalo::Animate(uint32_t now) {
     mLastAnimation = now;
     if (mTotalCounter && !mTotalCounter->IsDone()) {
         mTotalCounter->Update(elapsed);
-        mTotalRunning = static_cast<int32_t>(mTotalCounter->GetValue()) + mTotalBase;
+        mTotalRunning = static_cast<int32_t>(std::lround(mTotalCounter->GetValue())) + mTotalBase;
     }
     if (mLevelScoreCounter && !mLevelScoreCounter->IsDone()) {
         mLevelScoreCounter->Update(elapsed);
         // Looked up each time: a layout may take the text away.
         if (TText* score = Text("lblScore"))
             score->SetText(TString::Format(
-                "%d", static_cast<int32_t>(mLevelScoreCounter->GetValue()) + mLevelScoreBase));
+                "%d", static_cast<int32_t>(std::lround(mLevelScoreCounter->GetValue())) +
+                          mLevelScoreBase));
     }
 }
 

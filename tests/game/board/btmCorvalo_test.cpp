@@ -307,6 +307,24 @@ TEST_F(PanelTest, AddScoreCarriesWhatTheRunningCountHasNotShownYet) {
     EXPECT_EQ((EventLog{"text:lblTotalScore=1150"}), log);
 }
 
+// A score that comes while the count stands between two whole numbers
+// loses no point of what the count had still to show.
+TEST_F(PanelTest, AScoreInTheMiddleOfACountLosesNoPoint) {
+    MakePanel();
+    panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
+    panel->SetupClassic(&user);
+    panel->Animate(5000);
+    panel->AddScore(100);
+    // A third of the count: 33.375 points shown as 33.
+    panel->Animate(5267);
+    EXPECT_EQ(33, panel->GetTotalRunning());
+    fakes.states.written.clear();
+    panel->AddScore(50);
+    EXPECT_EQ((std::vector<std::string>{"score=150"}), fakes.states.written);
+    panel->Animate(9000);
+    EXPECT_EQ(150, panel->GetTotalRunning());
+}
+
 TEST_F(PanelTest, TheLevelScoreCountsUpFromWhatItShowed) {
     MakePanel();
     panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
