@@ -75,7 +75,7 @@ function MakeScoreCard(lastValue, lastCaption)
     end
     if OffersFullVersion() then
         card[table.getn(card) + 1] =
-            LabelledButton('btnFullVersion', 'score_card_full_version', 360, 30, false,
+            LabelledButton('btnFullVersion', 'score_card_full_version', 20, 310, false,
                            { command = FullVersion })
     end
     for i, line in ipairs(lines) do
