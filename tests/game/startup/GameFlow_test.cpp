@@ -17,6 +17,7 @@
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/host/TGameState.h"
+#include "framework/host/TGameStateHandler.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TTextEdit.h"
@@ -43,8 +44,11 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -799,5 +803,112 @@ INSTANTIATE_TEST_SUITE_P(Modes, GameFlowWinModeTest,
                          [](const ::testing::TestParamInfo<QuickMode>& info) {
                              return std::string(info.param.name);
                          });
+
+// A host of the game as a portal or a plug-in module is one: it is told
+// every state the game sets, answers the states it shapes the screens
+// with, and asks for a new game or for the menu when the test says so
+// (each question answered yes once).
+struct HostAnswers {
+    std::vector<std::string> sets;
+    std::map<std::string, std::string> shaped;
+    bool restart = false;
+    bool menu = false;
+    // The values set for a state, in turn.
+    std::vector<std::string> Values(const std::string& name) const {
+        std::vector<std::string> values;
+        for (const std::string& set : sets)
+            if (set.rfind(name + "=", 0) == 0)
+                values.push_back(set.substr(name.size() + 1));
+        return values;
+    }
+};
+
+class AnsweringHost : public TGameStateHandler {
+public:
+    explicit AnsweringHost(std::shared_ptr<HostAnswers> answers) : mAnswers(std::move(answers)) {}
+    bool OnSetState(const char* name, const char* value) override {
+        mAnswers->sets.push_back(std::string(name) + "=" + value);
+        return false;
+    }
+    const char* OnGetState(const char* name, const char* value) override {
+        const auto shaped = mAnswers->shaped.find(name);
+        return shaped == mAnswers->shaped.end() ? value : shaped->second.c_str();
+    }
+    bool QueryRestartMode() override { return std::exchange(mAnswers->restart, false); }
+    bool QueryJumpToMenu() override { return std::exchange(mAnswers->menu, false); }
+
+private:
+    std::shared_ptr<HostAnswers> mAnswers;
+};
+
+class HostedGameFlowTest : public GameFlowWinTest {
+protected:
+    void SetUp() override {
+        GameFlowWinTest::SetUp();
+        TGameState::AddHandler(new AnsweringHost(host));
+    }
+    // The screens opened over the main screen so far, of one script.
+    size_t Opened(const std::string& script) const {
+        return static_cast<size_t>(std::count(mScreens.begin(), mScreens.end(), script));
+    }
+    std::shared_ptr<HostAnswers> host = std::make_shared<HostAnswers>();
+};
+
+// The game's own scripts take a host's requests and tell it what the Parts
+// of the game it watches are: a new game opens the first level again at
+// once; the total goes out as it changes; the card of the host's last
+// level offers a restart and the full version, and Continue on it ends the
+// game with no more content; the way to the menu leaves the choosing
+// screen.
+TEST_F(HostedGameFlowTest, TheGameTakesTheHostsRequests) {
+    host->shaped = {{"maxlevel", "1"},
+                    {"restartbutton", "1"},
+                    {"systemmode", "portal"},
+                    {"upsellfrequency", "1"}};
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    steps.push_back({"the host's new game: the board again, without the choosing screen",
+                     [this] { host->restart = true; },
+                     [this] {
+                         return Opened("scripts/game.lua") == 2 &&
+                                Opened("scripts/quickplay.lua") == 1 && BoardReady();
+                     }});
+    Win(steps, "Classic easy");
+    steps.push_back({"the card of the host's last level, with a restart and the full version",
+                     [] {},
+                     [this] {
+                         TWindow* card = Find("bmpScoreCard");
+                         return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                                Find("btnContinue") && Find("btnRestart") && Find("btnFullVersion");
+                     }});
+    steps.push_back({"Full version: the host is told", Click("btnFullVersion"),
+                     [this] { return !host->Values("downloadbutton").empty(); }});
+    steps.push_back({"Continue: the game ends on the choosing screen", Click("btnContinue"),
+                     [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
+    steps.push_back({"the host's way to the menu", [this] { host->menu = true; },
+                     [this] { return MenuReady(); }});
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    std::string told;
+    for (const std::string& set : host->sets)
+        told += " " + set;
+    SCOPED_TRACE("the host was told:" + told);
+    // The level and the round as the board showed them, at each board.
+    EXPECT_EQ(host->Values("level"), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(host->Values("sublevel"), (std::vector<std::string>{"0", "0"}));
+    // The total went out while the level was played, and the game ended
+    // with it: no more content, then the end; no break before it.
+    const std::vector<std::string> scores = host->Values("score");
+    ASSERT_GE(scores.size(), 3u);
+    EXPECT_EQ(scores.front(), "0");
+    EXPECT_NE(scores.back(), "0");
+    const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+    ASSERT_NE(end, host->sets.end());
+    EXPECT_EQ(*(end - 1), "nomorecontent=1");
+    EXPECT_EQ(host->Values("breaknow").size(), 0u);
+    EXPECT_EQ(StoredInt("ClassicUserLevel"), 1) << "the mode starts over";
+}
 
 } // namespace
