@@ -911,4 +911,44 @@ TEST_F(HostedGameFlowTest, TheGameTakesTheHostsRequests) {
     EXPECT_EQ(StoredInt("ClassicUserLevel"), 1) << "the mode starts over";
 }
 
+// Left through Pause, Main menu after a match on level 2, the game ends
+// with the board's total (the total level 1 left, and the match), which
+// the host was told while it was played.
+TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    WinAndContinue(steps, "Classic easy", [this] { return Board().level > mWonLevel; });
+    steps.push_back({"level 2 takes clicks", [] {},
+                     [this] { return Board().level > mWonLevel && Board().Playing(); }, kLevelMs});
+    size_t scoresBefore = 0;
+    steps.push_back(
+        {"a match on level 2",
+         [this, &scoresBefore] {
+             scoresBefore = host->Values("score").size();
+             for (const support::TracedSlot* slot : support::PerfectMove(Board()))
+                 ClickAt(slot->CentreX(), slot->CentreY());
+         },
+         [this, &scoresBefore] { return host->Values("score").size() > scoresBefore; }});
+    steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
+    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+    ASSERT_NE(end, host->sets.end());
+    std::string lastScore;
+    for (auto set = host->sets.begin(); set != end; ++set)
+        if (set->rfind("score=", 0) == 0)
+            lastScore = set->substr(6);
+    const int levelOneTotal = StoredInt("UserScoreClassicSmall");
+    EXPECT_GT(levelOneTotal, 0);
+    EXPECT_GT(std::atoi(lastScore.c_str()), levelOneTotal);
+    // Level 1's score went out as it was played, before its end.
+    const std::vector<std::string> scores = host->Values("score");
+    EXPECT_GT(std::count_if(scores.begin(), scores.end(),
+                            [](const std::string& score) { return score != "0"; }),
+              1);
+}
+
 } // namespace
