@@ -926,7 +926,8 @@ TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
         {"a match on level 2",
          [this, &scoresBefore] {
              scoresBefore = host->Values("score").size();
-             for (const support::TracedSlot* slot : support::PerfectMove(Board()))
+             const support::TracedBoard board = Board();
+             for (const support::TracedSlot* slot : support::PerfectMove(board))
                  ClickAt(slot->CentreX(), slot->CentreY());
          },
          [this, &scoresBefore] { return host->Values("score").size() > scoresBefore; }});
