@@ -18,6 +18,7 @@
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/host/TGameState.h"
 #include "framework/host/TGameStateHandler.h"
+#include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TTextEdit.h"
@@ -950,6 +951,35 @@ TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
     EXPECT_GT(std::count_if(scores.begin(), scores.end(),
                             [](const std::string& score) { return score != "0"; }),
               1);
+}
+
+// The player's mute in the options: the host learns each change, and once
+// the sound is on again the game plays at its volume from before.
+TEST_F(HostedGameFlowTest, TheHostLearnsThePlayersMute) {
+    ASSERT_TRUE(mApplication->InitSoundManager() || TSoundManager::Instance());
+    std::vector<Step> steps;
+    FirstStart(steps);
+    steps.push_back({"menu Options", Click("btnOptions"),
+                     [this] { return Shows("scripts/options.lua", "vlkOptionsDialog"); }});
+    float volume = -1;
+    steps.push_back({"the sound muted",
+                     [this, &volume] {
+                         volume = TSoundManager::Instance()->GetMasterVolume();
+                         ClickOn("chkAudioMute");
+                     },
+                     [this] { return host->Values("mute") == std::vector<std::string>{"1"}; }});
+    steps.push_back({"and on again", Click("chkAudioMute"),
+                     [this] { return host->Values("mute").size() == 2; }});
+    steps.push_back({"OK: the menu", Click("btnOk"), [this] { return MenuReady(); }});
+    float after = -1;
+    steps.push_back({"the volume",
+                     [&after] { after = TSoundManager::Instance()->GetMasterVolume(); },
+                     [&after] { return after >= 0; }});
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(host->Values("mute"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_GT(volume, 0.0f);
+    EXPECT_FLOAT_EQ(after, volume);
 }
 
 } // namespace
