@@ -12,8 +12,9 @@ local kRight = kHAlignRight + kVAlignCenter
 
 -- What a hosting page lets the card offer. The last level it allows
 -- ("maxlevel", none when below 1) ends a quick game; a restart only when
--- it says one may be offered; the full version every "upsellfrequency"
--- levels, inside a portal ("systemmode").
+-- it says one may be offered; inside a portal ("systemmode") the full
+-- version every "upsellfrequency" levels (0: on every card, below 0:
+-- never).
 local function HostNumber(state)
     return tonumber(GetState(state)) or 0
 end
@@ -25,7 +26,10 @@ end
 
 local function OffersFullVersion()
     local every = HostNumber(kUpsellFrequency)
-    return GetState(kSystemMode) ~= '' and every > 0 and math.fmod(HostNumber(kLevel), every) == 0
+    if GetState(kSystemMode) == '' or every < 0 then
+        return false
+    end
+    return every == 0 or math.fmod(HostNumber(kLevel), every) == 0
 end
 
 local function Continue()

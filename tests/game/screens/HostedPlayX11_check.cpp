@@ -16,8 +16,9 @@
 //    page's next game (7) starts it again from the choosing screen, and
 //    its way to the menu (1) leaves the board.
 //  - MsnQuickGame: every waiting text is answered before the game goes
-//    on; a new game and the way to the menu from the board; Pause, Main
-//    menu ends the game with its short score.
+//    on; the score card's full version; a new game and the way to the
+//    menu from the board; Pause, Main menu ends the game with its short
+//    score.
 //  - QuarrowQuestNode: a quest node's board reports the node's own level.
 // Every run ends with Alt+F4: exit code 0, nothing from the sanitizers, no
 // script error.
@@ -293,8 +294,13 @@ TEST_F(HostedPlay, MsnQuickGame) {
     page.Code(5);
     ASSERT_TRUE(WaitForBoard(0));
 
-    // Level 1 won; Continue: a break, answered; level 2.
+    // Level 1 won: the card offers the full version (the page gives no
+    // frequency: every card), and the page is told when it is pressed;
+    // Continue: a break, answered; level 2.
     ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    EXPECT_FALSE(CardHas("btnRestart")) << Output();
+    ASSERT_TRUE(PressOnCard("btnFullVersion", [&] { return page.Count("CustomEvent") > 0; }));
+    ASSERT_TRUE(WaitForText("CustomEvent(\"<gamedata>DeluxeDownload</gamedata>\")"));
     ASSERT_TRUE(PressOnCard("btnContinue", [&] { return page.Count(kBreak) > 0; }));
     ASSERT_TRUE(WaitForText(std::string(kBreak) + "1</breakpoint>"));
     page.Code(5);
