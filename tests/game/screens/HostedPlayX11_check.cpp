@@ -11,8 +11,9 @@
 //    level; the page's new game (8) opens the first level again at once;
 //    the score card offers a restart, which the page is told of.
 //  - QuarrowLastLevel: "-max_levels=2" ends quick play after level 2
-//    ("MaxLevelReached", the score with level 2, the end); the card of
-//    level 2 offers the full version every second level ("GoDeluxe"); the
+//    ("MaxLevelReached", the score with level 2, the end) where level 1
+//    went on after a break; the card of level 2 offers the full version
+//    every second level ("GoDeluxe"); the
 //    page's next game (7) starts it again from the choosing screen, and
 //    its way to the menu (1) leaves the board.
 //  - MsnQuickGame: every waiting text is answered before the game goes
@@ -235,13 +236,20 @@ TEST_F(HostedPlay, QuarrowQuickGame) {
 
 TEST_F(HostedPlay, QuarrowLastLevel) {
     RegisterAndClose();
-    DoctorHosted("UserClassicLevelEasy", "2");
     LaunchHosted({"-quarrow", "-upsell_levels=2", "-max_levels=2"});
     ASSERT_TRUE(WaitForText(kReady));
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
     page.Code(7);
     OpenQuickBoard("PanelClassic", 1);
     ASSERT_TRUE(WaitForText(kClassicReady));
+
+    // Level 1 won: no full version on its card (every second level);
+    // Continue: a break, level 2.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    EXPECT_FALSE(CardHas("btnFullVersion")) << Output();
+    ASSERT_TRUE(PressOnCard("btnContinue", [&] { return page.Count(kBreak) > 0; }));
+    ASSERT_TRUE(WaitForText(std::string(kBreak) + "1</breakpoint>"));
+    ASSERT_TRUE(WaitForBoard(1));
 
     // Level 2 won: its card offers the full version (no restart: the page
     // gave no interval); the page is told when it is pressed.
@@ -260,7 +268,7 @@ TEST_F(HostedPlay, QuarrowLastLevel) {
     ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
     EXPECT_NE(mText.find("<level>2</level><sublevel>0</sublevel>"), std::string::npos) << mText;
     ASSERT_TRUE(WaitForText(kEnd));
-    EXPECT_EQ(0u, page.Count(kBreak)) << "no break after the last level";
+    EXPECT_EQ(1u, page.Count(kBreak)) << "no break after the last level";
     ASSERT_TRUE(WaitForGameLine("open scripts/quickplay.lua", choosers + 1)) << Output();
     EXPECT_EQ("1", StoredHosted("UserClassicLevelEasy"));
 
