@@ -47,7 +47,9 @@ function LeaveToMenu(again)
         gQuitToMenu = true
     end
     qvd_quitToMainMenu()
-    -- A pause or the quit question closed with the rest: the game runs on.
+    -- A pause or the quit question closed with the rest: the game runs on,
+    -- and the next close request asks again.
+    gQuitVerifyActive = 0
     SetState(kPause, false)
 end
 

@@ -982,4 +982,17 @@ TEST_F(HostedGameFlowTest, TheHostLearnsThePlayersMute) {
     EXPECT_FLOAT_EQ(after, volume);
 }
 
+// The host's way to the menu while the close question stands: the
+// question goes with the rest, and the next close request asks again.
+TEST_F(HostedGameFlowTest, TheWayToTheMenuClosesTheCloseQuestion) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    steps.push_back({"a close request asks", [this] { mWindow->Inject(platform::kWmClose); },
+                     [this] { return TopName() == "scripts/quit_verify.lua"; }});
+    steps.push_back({"the host's way to the menu", [this] { host->menu = true; },
+                     [this] { return MenuReady(); }});
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+}
+
 } // namespace
