@@ -995,4 +995,21 @@ TEST_F(HostedGameFlowTest, TheWayToTheMenuClosesTheCloseQuestion) {
     EXPECT_EQ(LogFaults(), "") << Report();
 }
 
+// A board left alone fills up and a life is lost; the host's new game
+// while the pop-up stands: the pop-up and the board go, the first level
+// opens again, and the game that was left ends nowhere (no "gameover").
+TEST_F(HostedGameFlowTest, ANewGameFromTheLostLifesPopUp) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    steps.push_back({"the board left alone: a life lost", [] {},
+                     [this] { return Shows("scripts/lose_life.lua", "wndLoseLife"); }, kLevelMs});
+    steps.push_back({"the host's new game: the board again", [this] { host->restart = true; },
+                     [this] { return Opened("scripts/game.lua") == 2 && BoardReady(); }});
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    EXPECT_TRUE(host->Values("gameover").empty());
+    EXPECT_EQ(Opened("scripts/quickplay.lua"), 1u);
+}
+
 } // namespace
