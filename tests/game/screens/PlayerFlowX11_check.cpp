@@ -341,6 +341,10 @@ TEST_F(PlayerFlow, PlayersAndPause) {
     Click("btnAvatar_boy");
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/register.lua: ok"));
     ASSERT_TRUE(CaptureFirstPicture("two-players"));
+    // A click before the list takes clicks and stands is lost, and OK
+    // would then keep Bob.
+    ASSERT_TRUE(WaitUntil("the player list taking clicks", [&] { return InputOpen(); }));
+    ASSERT_TRUE(WaitForStill(322, 190, 380, 124));
     Click("btnUser1");
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/changeplayer.lua: ok"));
     ASSERT_TRUE(WaitForLine("menu Ann avatar 1", 2)) << Output();
