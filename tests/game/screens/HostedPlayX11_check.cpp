@@ -282,6 +282,11 @@ TEST_F(HostedPlay, QuarrowLastLevel) {
     const size_t menus = Count("menu Ann avatar");
     page.Code(1);
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    // Its curtains open: it takes clicks.
+    ASSERT_TRUE(WaitUntil("the menu taking clicks", [&] {
+        const std::string output = Output();
+        return output.find("blocker false", output.rfind("menu Ann avatar")) != std::string::npos;
+    }));
     Capture("menu-again");
     EndCleanly();
 }
