@@ -5,17 +5,9 @@
 
 ReadFile('scripts/common.lua')
 
--- A new game: a hosting page learns its mode and that it starts at level 1.
+-- A new game: a hosting page learns its mode. The bottom panel tells it
+-- the level, the round and the score as they change.
 SetState(kGameMode, gGameMode or '')
-SetState(kLevel, 1)
-
--- The total score as the bottom panel shows it, for a hosting page.
-function ReportScore()
-    local total = tonumber(GetLabel('lblTotalScore'))
-    if total then
-        SetState(kScore, total)
-    end
-end
 
 ---------------------------------------------------------------------------
 -- The screen's functions.
@@ -72,8 +64,11 @@ end
 function ShowLoseLife(lives)
     gLifeCount = tonumber(lives) or 0
     DoModal('scripts/lose_life.lua')
+    -- The game was left (a host's request) while the pop-up stood.
+    if gQuitToMenu or gRestartGame then
+        return
+    end
     if gLifeCount == 0 then
-        ReportScore()
         SetState(kGameOver, 1)
     end
     onEndLevel()

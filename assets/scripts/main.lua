@@ -36,6 +36,40 @@ function ShowMainMenu()
     end
 end
 
+-- Leaves whatever stands above the main menu, as Pause's Main menu does:
+-- every screen and pop-up closes at once. With `again` the game that was
+-- being played starts anew from its beginning (the menu's game loop sees
+-- gRestartGame); otherwise the menu stands again.
+function LeaveToMenu(again)
+    if again then
+        gRestartGame = true
+    else
+        gQuitToMenu = true
+    end
+    qvd_quitToMainMenu()
+    -- A pause or the quit question closed with the rest: the game runs on,
+    -- and the next close request asks again.
+    gQuitVerifyActive = 0
+    SetState(kPause, false)
+end
+
+-- A hosting page or a plug-in may ask for the main menu or for a new game;
+-- the game's loop runs this between events while anything hosts the game.
+-- A new game is taken while a game is on (its board with its pop-ups and
+-- score card, or its choosing screen after it ended); elsewhere there is
+-- no game to start again and the request is dropped.
+function CheckHostRequests()
+    if QueryJumpToMenu() then
+        LeaveToMenu(false)
+    elseif QueryRestartMode() then
+        if gGameRunning then
+            LeaveToMenu(true)
+        else
+            DebugOut('main.lua: no game is on; the request for a new game is dropped')
+        end
+    end
+end
+
 return function()
     while qvd_getNumUsers() == 0 do
         DoModal('scripts/register.lua')

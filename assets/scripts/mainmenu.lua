@@ -43,14 +43,26 @@ local function LoadAndPlay()
     return DoModal('scripts/game.lua')
 end
 
+-- A game that starts again (LeaveToMenu in main.lua sets gRestartGame)
+-- loads at once, from its beginning, without the choosing screen.
 local function PlayFrom(chooser)
     gQuitToMenu = nil
-    while DoModal(chooser) == 'play' and not gQuitToMenu do
-        if LoadAndPlay() ~= 'closed' or gQuitToMenu then
+    gRestartGame = nil
+    local play = DoModal(chooser) == 'play'
+    while (play or gRestartGame) and not gQuitToMenu do
+        if gRestartGame then
+            gRestartGame = nil
+            gfn_startGameAgain()
+        end
+        gGameRunning = true
+        if LoadAndPlay() ~= 'closed' and not gRestartGame then
             break
         end
+        play = not gRestartGame and not gQuitToMenu and DoModal(chooser) == 'play'
     end
+    gGameRunning = nil
     gQuitToMenu = nil
+    gRestartGame = nil
 end
 
 local function Open(script)

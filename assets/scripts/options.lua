@@ -13,6 +13,16 @@ end
 
 local left = kHAlignLeft + kVAlignCenter
 
+-- The player's mute as the dialog shows it once built. A host learns the
+-- change ("mute") before the game's own volume follows: what it keeps to
+-- give back is the volume from before the mute.
+local muted = false
+function ToggleMute()
+    muted = not muted
+    SetState(kMute, muted)
+    qvd_toggleSoundMute()
+end
+
 MakeDialog {
     vlkOptionsDialog {
         name = 'dlgOptions', x = 212, y = 150, w = 600, h = 400,
@@ -22,7 +32,7 @@ MakeDialog {
                  command = function() qvd_toggleFullScreen() end },
         Label('lblFullScreen', 'options_full_screen', 104, 86, 200, 40, nil, left),
         Button { name = 'chkAudioMute', type = kToggle, graphics = kCheckBox, x = 330, y = 90,
-                 command = function() qvd_toggleSoundMute() end },
+                 command = function() ToggleMute() end },
         Label('lblMute', 'options_mute', 374, 86, 200, 40, nil, left),
         Label('lblSound', 'options_sound', 60, 160, 160, 40, nil, left),
         VolumeSlider('sliderSoundLevel', 230, 163),
@@ -39,3 +49,4 @@ MakeDialog {
         }),
     },
 }
+muted = GetButtonToggleState('chkAudioMute')

@@ -31,10 +31,7 @@ local function ToMainMenu()
         return
     end
     SetState(kPause, false)
-    -- The game ends here: a hosting page learns its last score first.
-    if ReportScore then
-        ReportScore()
-    end
+    -- The game ends here ("score" holds the board's total).
     SetState(kGameOver, 1)
     gQuitToMenu = true
     CloseWindow()

@@ -14,6 +14,7 @@
 #include "game/levels/lvCorvaloRome.h"
 #include "game/levels/lvCorvaloStrategy.h"
 #include "game/progress/QuestMap.h"
+#include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/game/GameTuning.h"
@@ -54,9 +55,13 @@ gmCorvalo* CurrentGame() {
     return dynamic_cast<gmCorvalo*>(gCurrentGame);
 }
 
-int ScriptOnEndLevel(lua_State*) {
-    if (gmCorvalo* game = CurrentGame())
+// "onEndLevel(true)": the level just won was the last the host allows.
+int ScriptOnEndLevel(lua_State* state) {
+    if (gmCorvalo* game = CurrentGame()) {
+        if (lua_toboolean(state, 1))
+            game->EndGameAfterThisLevel();
         game->onEndLevel();
+    }
     return 0;
 }
 
@@ -64,15 +69,6 @@ int ScriptCreateLevel(lua_State*) {
     if (gmCorvalo* game = CurrentGame())
         game->gfn_CreateLevel();
     return 0;
-}
-
-// 0 easy, 1 medium, 2 for anything else.
-int DifficultyIndex(const TString& difficulty) {
-    if (difficulty == TString("easy"))
-        return 0;
-    if (difficulty == TString("medium"))
-        return 1;
-    return 2;
 }
 
 int LevelCount(int mode) {
@@ -181,7 +177,7 @@ int gmCorvalo::PrepareLevel() {
     const TString style = GetScriptGlobal("gGameStyle");
     const TString difficulty = GetScriptGlobal("gGameDifficulty");
     const bool quest = style == TString("quest");
-    const int d = DifficultyIndex(difficulty);
+    const int d = DifficultyIndexFromName(difficulty);
 
     int mode = kModeNone;
     if (modeWord == TString("Classic"))
@@ -302,21 +298,25 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
     dtUserState& u = *mUser;
     const int mode = ModeFromWord(GetScriptGlobal("gGameMode"));
     const bool quest = GetScriptGlobal("gGameStyle") == TString("quest");
-    const int d = DifficultyIndex(GetScriptGlobal("gGameDifficulty"));
+    const int d = DifficultyIndexFromName(GetScriptGlobal("gGameDifficulty"));
     const bool won = GetLivesAtStart() == u.lives;
 
+    const bool lastLevel = mLastLevel;
+    mLastLevel = false;
     if (!quest) {
         u.levelOffset = 0;
+        if (won && lastLevel) {
+            if (mode != kModeNone)
+                u.highScore[mode][d] = std::max(u.highScore[mode][d], u.score[mode][d]);
+            u.ResetQuickGame(mode, d);
+            return NextStep::kEndSequence;
+        }
         if (won) {
             u.levelOffset = 1;
             if (mode != kModeNone)
                 u.highScore[mode][d] = std::max(u.highScore[mode][d], u.score[mode][d]);
         } else if (u.lives == 0) {
-            if (mode != kModeNone) {
-                u.modeLevel[mode][d] = mode == kModeRome ? gGameTuning.rome.index[d] : 1;
-                u.modeLives[mode][d] = gGameTuning.game.lives;
-            }
-            u.ResetForNewGame();
+            u.ResetQuickGame(mode, d);
             return NextStep::kEndSequence;
         } else {
             if (mode != kModeNone)

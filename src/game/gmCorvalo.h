@@ -57,6 +57,10 @@ public:
     // and the end of the level is booked (what follows).
     int PrepareLevel();
     NextStep BookEndOfLevel();
+    // The level about to be booked is the last one the host allows: a won
+    // quick-play level then ends the game (its mode starts over next time)
+    // instead of leading to the next. Taken by the next booking.
+    void EndGameAfterThisLevel() { mLastLevel = true; }
 
     dtUserState* GetUser() const { return mUser; }
     // The owner window as the board screen; null when it is none.
@@ -76,6 +80,7 @@ public:
 
 private:
     dtUserState* mUser = nullptr;
+    bool mLastLevel = false;
     // Null unless the environment asks for the board trace.
     std::unique_ptr<BoardTrace> mTrace;
 };

@@ -5,6 +5,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
+#include "framework/host/TGameState.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -64,6 +65,16 @@ bool ReactToEvent(const TEvent& event) {
         break;
     }
     return true;
+}
+
+// A hosting page or a plug-in module may ask for a new game or for the
+// main menu. While anything hosts the game, the screen script is given the
+// chance to ask for such requests after each event ("CheckHostRequests",
+// which the start-up script defines where it can act on them).
+void LetScriptTakeHostRequests() {
+    if (TGameState::GetHandlerCount() == 0 || ScreenScriptDied())
+        return;
+    RunLuaString("if CheckHostRequests then CheckHostRequests() end");
 }
 
 } // namespace
@@ -144,6 +155,7 @@ int GameMain(TApplication* application, const char*) {
                 break;
             if (manager)
                 manager->HandleEvent(event);
+            LetScriptTakeHostRequests();
         }
         DestroyGameGlobals();
         DestroyGameAssetMap();

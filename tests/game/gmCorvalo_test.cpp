@@ -229,6 +229,29 @@ TEST_F(GameObjectTest, QuickPlayEndActsOnWhatFollows) {
     EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
 }
 
+// The host's last level won: the game ends there and its mode starts over
+// next time; the next booking goes on as usual.
+TEST_F(GameObjectTest, TheHostsLastLevelEndsTheQuickGame) {
+    fakes.scripts.SetGame("Classic", "quick", "easy");
+    user->modeLevel[1][E] = 2;
+    user->modeLives[1][E] = 2;
+    user->score[1][E] = 700;
+    user->highScore[1][E] = 400;
+    user->lives = 2;
+    game->SetLivesAtStart(2);
+    game->EndGameAfterThisLevel();
+    EXPECT_EQ(gmCorvalo::NextStep::kEndSequence, game->BookEndOfLevel());
+    EXPECT_EQ(700, user->highScore[1][E]);
+    EXPECT_EQ(1, user->modeLevel[1][E]);
+    EXPECT_EQ(gGameTuning.game.lives, user->modeLives[1][E]);
+    EXPECT_EQ(0, user->score[1][E]);
+    EXPECT_EQ(0, user->levelOffset);
+
+    user->lives = 3;
+    game->SetLivesAtStart(3);
+    EXPECT_EQ(gmCorvalo::NextStep::kNextQuickLevel, game->BookEndOfLevel());
+}
+
 TEST_F(GameObjectTest, QuestEndOfLevel) {
     fakes.scripts.SetGame("Classic", "quest", "easy");
     user->levelScore = 300;

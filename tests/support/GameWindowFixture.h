@@ -64,10 +64,10 @@ protected:
                       Folder() / "assets" / "scripts" / "main.lua");
     }
 
-    // Starts the game and waits for its window.
-    void Launch() {
+    // Starts the game, with the arguments given, and waits for its window.
+    void Launch(std::vector<std::string> arguments = {}) {
         mOutputSeen = 0;
-        Start((Folder() / "corvalo").string(), nullptr);
+        Start((Folder() / "corvalo").string(), nullptr, std::move(arguments));
         mWindow = FindWindow("^Corvalo$");
         ASSERT_FALSE(mWindow.empty()) << Output() << Errors();
         ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);
@@ -318,6 +318,37 @@ protected:
         });
         mMoves = moves;
         return outcome;
+    }
+
+    // From the menu to the quick-play board of a mode's panel
+    // ("PanelClassic", ...) and difficulty (1 easy, 2 medium, 3 hard);
+    // `level` the board trace's level count before it.
+    void OpenQuickBoard(const std::string& panel, int difficulty, int level = 0) {
+        ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
+        const std::string button = panel + "/btnDifficulty" + std::to_string(difficulty);
+        ASSERT_TRUE(PressUntil(button, "closed scripts/quickplay.lua: play"));
+        ASSERT_TRUE(WaitForBoard(level)) << panel << " " << difficulty;
+    }
+
+    // Pause, Main menu, Yes: the board closes and the menu stands again.
+    void PauseToMenu(const std::string& name) {
+        // The game pauses by itself when its window is not the active one.
+        if (Count("open scripts/pause.lua") == Count("closed scripts/pause.lua")) {
+            ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
+        }
+        LeavePause(name);
+    }
+    void LeavePause(const std::string& name) {
+        const size_t menus = Count("menu " + name + " avatar");
+        // The panel slides in from above: a click before it rests could
+        // meet How to play passing where Main menu will stand.
+        ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
+        ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
+        Capture("pause-question");
+        ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
+        ASSERT_TRUE(WaitForLine("closed scripts/game.lua")) << Output();
+        ASSERT_TRUE(WaitForNext("menu " + name + " avatar", menus)) << Output();
+        ASSERT_TRUE(WaitUntil("the board trace closed", [&] { return Board().closed; }));
     }
 
     // --- the profile ------------------------------------------------------

@@ -140,8 +140,9 @@ protected:
 
     // Starts a program with its output going to a file of its own and its
     // errors to another; probeMode, when given, goes into
-    // "CORVALO_PROBE_MODE".
-    void Start(const std::string& program, const char* probeMode) {
+    // "CORVALO_PROBE_MODE"; the arguments follow "--multiple".
+    void Start(const std::string& program, const char* probeMode,
+               std::vector<std::string> arguments = {}) {
         mOutput = (mRoot.Path() / "out.txt").string();
         mErrors = (mRoot.Path() / "errors.txt").string();
         mChild = fork();
@@ -152,7 +153,12 @@ protected:
             dup2(errors, 2);
             if (probeMode)
                 setenv("CORVALO_PROBE_MODE", probeMode, 1);
-            execl(program.c_str(), program.c_str(), "--multiple", static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(program.c_str()),
+                                    const_cast<char*>("--multiple")};
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
     }

@@ -26,6 +26,7 @@
 #include "velk/globals/GameGlobals.h"
 #include "velk/motion/TLinearMove.h"
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -78,6 +79,13 @@ bool IsQuestStyle() {
 // 0 Small, 1 Medium, anything else Large.
 size_t DifficultyIndex(int difficulty) {
     return difficulty == 0 ? 0 : difficulty == 1 ? 1 : 2;
+}
+
+// A state a hosting page or a plug-in reads: the level, the round and the
+// total as the panel shows them.
+void ReportState(const char* name, int32_t value) {
+    if (GameStates* states = GetLevelServices().states)
+        states->SetValue(TString(name), value);
 }
 
 const TString& RecordBackground(const dtLevelState* state, int mode) {
@@ -288,6 +296,11 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
         total = user->score[static_cast<size_t>(modeId)][DifficultyIndex(difficulty)];
     mTotalShown = mTotalRunning = mTotalTarget = total;
     SetTextOf("lblTotalScore", TString::Format("%d", total));
+    // Joker's round is its sub-level; the other modes have none.
+    if (!joker)
+        ReportState("sublevel", 0);
+    ReportState("level", level);
+    ReportState("score", total);
     // The best combo shows this level's own figure from its start, not the
     // one the last level or life left there (Joker shows its rounds there).
     if (!joker) {
@@ -360,6 +373,10 @@ void btmCorvalo::ShowTask(Mode setupMode) {
 }
 
 void btmCorvalo::FillRoundDisplay(int jokerDifficulty) {
+    const bool quest = IsQuestStyle();
+    const size_t d = DifficultyIndex(jokerDifficulty);
+    const int round = quest ? mUser->roundCounter : mUser->modeLevel[kModeJoker][d];
+    ReportState("sublevel", round);
     // Both are optional.
     if (TText* label = Text("lblBestCombo"))
         label->SetText(GetLocalizedString(TString("lblRound")));
@@ -367,18 +384,16 @@ void btmCorvalo::FillRoundDisplay(int jokerDifficulty) {
     if (!display)
         return;
     TString rounds;
-    if (IsQuestStyle()) {
+    if (quest) {
         const TJokerLevelRecord* record = GetJokerLevel(NodeRecordIndex(mUser->level));
         if (record) {
-            rounds = TString::Format("%d / %d", mUser->roundCounter, record->rounds);
+            rounds = TString::Format("%d / %d", round, record->rounds);
         } else {
             LogPrintf("btmCorvalo: no Joker level %d; the round shows alone", mUser->level);
-            rounds = TString::Format("%d", mUser->roundCounter);
+            rounds = TString::Format("%d", round);
         }
     } else {
-        const size_t d = DifficultyIndex(jokerDifficulty);
-        rounds =
-            TString::Format("%d / %d", mUser->modeLevel[kModeJoker][d], gGameTuning.joker.index[d]);
+        rounds = TString::Format("%d / %d", round, gGameTuning.joker.index[d]);
     }
     display->SetText(rounds);
 }
@@ -535,6 +550,8 @@ void btmCorvalo::AddScore(int32_t points) {
     mTotalBase = mTotalRunning;
     mTotalCounter->Set(0.0f, static_cast<float>(mTotalTarget - mTotalRunning), kCountMs);
     mTotalCounter->Start();
+    // The total the count ends at.
+    ReportState("score", mTotalTarget);
 }
 
 bool btmCorvalo::OnAnimate() {
@@ -548,16 +565,19 @@ void btmCorvalo::Animate(uint32_t now) {
     mLastAnimation = now;
     if (mTotalCounter && !mTotalCounter->IsDone()) {
         mTotalCounter->Update(elapsed);
-        mTotalRunning = mTotalCounter->IsDone()
-                            ? mTotalTarget
-                            : static_cast<int32_t>(mTotalCounter->GetValue()) + mTotalBase;
+        // Rounded: a float a hair below its whole number would lose a point.
+        mTotalRunning =
+            mTotalCounter->IsDone()
+                ? mTotalTarget
+                : static_cast<int32_t>(std::lround(mTotalCounter->GetValue())) + mTotalBase;
     }
     if (mLevelScoreCounter && !mLevelScoreCounter->IsDone()) {
         mLevelScoreCounter->Update(elapsed);
         // Looked up each time: a layout may take the text away.
         if (TText* score = Text("lblScore"))
             score->SetText(TString::Format(
-                "%d", static_cast<int32_t>(mLevelScoreCounter->GetValue()) + mLevelScoreBase));
+                "%d", static_cast<int32_t>(std::lround(mLevelScoreCounter->GetValue())) +
+                          mLevelScoreBase));
     }
 }
 

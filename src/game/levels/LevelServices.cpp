@@ -1,5 +1,6 @@
 #include "game/levels/LevelServices.h"
 
+#include "framework/host/TGameState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/sound/asset/TSound.h"
 #include "framework/ui/script/TWindowScript.h"
@@ -41,6 +42,10 @@ public:
 class RegistryStates : public GameStates {
 public:
     TString GetValue(const TString& name) override { return GetGameStateValue(name); }
+    void SetValue(const TString& name, int32_t value) override {
+        if (TGameState* registry = TGameState::GetInstance())
+            registry->SetStateInt(name, value);
+    }
 };
 
 LevelServices& Current() {

@@ -2,6 +2,8 @@
 
 #include "framework/core/text/TString.h"
 
+#include <cstdint>
+
 class QuestMap;
 class dtUserState;
 
@@ -38,6 +40,8 @@ class GameStates {
 public:
     virtual ~GameStates() = default;
     virtual TString GetValue(const TString& name) = 0;
+    // Writes a state, which every host handler is offered.
+    virtual void SetValue(const TString& name, int32_t value) = 0;
 };
 
 // The current player's stored progress and the record it fills.

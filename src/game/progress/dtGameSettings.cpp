@@ -428,6 +428,14 @@ TString ModeNameFromIndex(int index) {
     }
 }
 
+int DifficultyIndexFromName(const TString& name) {
+    if (name == TString("easy"))
+        return 0;
+    if (name == TString("medium"))
+        return 1;
+    return 2;
+}
+
 dtGameSettings::dtGameSettings() {
     if (TScript* script = GetGameScript()) {
         BindScriptFunction(*script, "gfn_changeUserData", this, &dtGameSettings::ChangeUserData);
@@ -436,6 +444,7 @@ dtGameSettings::dtGameSettings() {
                            &dtGameSettings::MarkInstructionShown);
         BindScriptFunction(*script, "gfn_getCurrentUserAvatar", this,
                            &dtGameSettings::GetCurrentUserAvatarName);
+        BindScriptFunction(*script, "gfn_startGameAgain", this, &dtGameSettings::StartGameAgain);
     }
     GetLevelServices().progress = this;
 }
@@ -677,6 +686,25 @@ bool dtGameSettings::Save() {
 
 void dtGameSettings::ChangeUserData() {
     LoadUserData();
+    Save();
+}
+
+void dtGameSettings::StartGameAgain() {
+    dtUserState* user = GetUserState();
+    if (!user) {
+        LogPrintf("dtGameSettings: no player progress; no game to start again");
+        return;
+    }
+    if (IsQuickStyle()) {
+        user->ResetQuickGame(ModeIndexFromName(GetScriptGlobal("gGameMode")),
+                             DifficultyIndexFromName(GetScriptGlobal("gGameDifficulty")));
+    } else {
+        const int level = user->level;
+        user->ResetForNewGame();
+        user->level = level;
+        if (clsMetamap* map = user->GetMetamap())
+            map->SetCurrentNodeLives(user->lives);
+    }
     Save();
 }
 

@@ -40,7 +40,8 @@ public:
     static constexpr int kProfileVersion = 3;
 
     // Binds "gfn_changeUserData", "gnf_changeAvatar",
-    // "gfn_isShownInstruction" and "gfn_getCurrentUserAvatar".
+    // "gfn_isShownInstruction", "gfn_getCurrentUserAvatar" and
+    // "gfn_startGameAgain".
     dtGameSettings();
     ~dtGameSettings() override;
 
@@ -54,6 +55,12 @@ public:
     void SaveUserData() override { Save(); }
     // Load, then save: after the current player changed.
     void ChangeUserData();
+    // The game the script globals name starts again from its beginning and
+    // is saved: in quick play the mode and difficulty from their first
+    // level with full lives and no score; in the quest the current node
+    // with full lives from its first round. Works on the record loaded
+    // last, which a board that still stands shares.
+    void StartGameAgain();
     // Stores the quest map alone as "UserMetamap".
     void SaveMetamap() override;
     // One value of the current player, committed at once.
@@ -127,6 +134,8 @@ private:
 // indices give the empty text and names compare lower-cased, -1 for others.
 int ModeIndexFromName(const TString& name);
 TString ModeNameFromIndex(int index);
+// "easy" 0, "medium" 1, anything else 2 (hard).
+int DifficultyIndexFromName(const TString& name);
 
 // Makes the start-up create a dtGameSettings and load the current player's
 // profile once the game data is read.

@@ -166,6 +166,17 @@ void dtUserState::ResetForNewGame() {
     extraScore = 0;
 }
 
+void dtUserState::ResetQuickGame(int mode, int difficultyIndex) {
+    if (mode >= kModeClassic && mode < kModeIdCount && difficultyIndex >= 0 &&
+        difficultyIndex < 3) {
+        const size_t d = static_cast<size_t>(difficultyIndex);
+        modeLevel[mode][d] = mode == kModeRome ? gGameTuning.rome.index[d] : 1;
+        modeLives[mode][d] = gGameTuning.game.lives;
+        score[mode][d] = 0;
+    }
+    ResetForNewGame();
+}
+
 void dtUserState::AddDifficultyFlag(int modeId, int flag) {
     if (flag != 1 && flag != 2 && flag != 4)
         return;

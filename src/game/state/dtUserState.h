@@ -44,6 +44,10 @@ public:
     // A new game: level 1, lives from the tuning block, scores, combo,
     // offset and infinite level 0.
     void ResetForNewGame();
+    // A quick-play game of a mode (1-5) and difficulty index (0-2) starts
+    // again: its first level with full lives, then ResetForNewGame. Other
+    // modes or indexes reset nothing of the per-mode tables.
+    void ResetQuickGame(int mode, int difficultyIndex);
     // ORs flag 1, 2 or 4 into the quest difficulty bits of a mode (1-5);
     // other values change nothing.
     void AddDifficultyFlag(int mode, int flag);

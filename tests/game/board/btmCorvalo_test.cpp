@@ -351,6 +351,24 @@ TEST_F(PanelTest, RoundsEndingMidCountStoreTheWholeTotal) {
     EXPECT_EQ(3950, user.totalScore);
 }
 
+// A score that comes while the count stands between two whole numbers
+// loses no point of what the count had still to show.
+TEST_F(PanelTest, AScoreInTheMiddleOfACountLosesNoPoint) {
+    MakePanel();
+    panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
+    panel->SetupClassic(&user);
+    panel->Animate(5000);
+    panel->AddScore(100);
+    // A third of the count: 33.375 points shown as 33.
+    panel->Animate(5267);
+    EXPECT_EQ(33, panel->GetTotalRunning());
+    fakes.states.written.clear();
+    panel->AddScore(50);
+    EXPECT_EQ((std::vector<std::string>{"score=150"}), fakes.states.written);
+    panel->Animate(9000);
+    EXPECT_EQ(150, panel->GetTotalRunning());
+}
+
 TEST_F(PanelTest, TheLevelScoreCountsUpFromWhatItShowed) {
     MakePanel();
     panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
@@ -787,6 +805,57 @@ TEST_F(PanelTest, JokerShowsItsRoundsAndKeepsTheScoreOfTheQuestLevel) {
     Remove("txtBestCombo");
     Remove("lblBestCombo");
     panel->SetupJoker(&user, 1);
+}
+
+// A host reads the level, the round and the total as the panel shows
+// them: at each set-up, and the total a count will end at as soon as the
+// score changes.
+TEST_F(PanelTest, AHostIsToldTheLevelTheRoundAndTheTotal) {
+    MakePanel();
+    using Written = std::vector<std::string>;
+    // Quick play: the player's level, no round.
+    user.level = 7;
+    user.score[kModeClassic][0] = 900;
+    panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
+    panel->SetupClassic(&user);
+    EXPECT_EQ((Written{"sublevel=0", "level=7", "score=900"}), fakes.states.written);
+
+    // Scoring: the total the count ends at, before the count has run.
+    fakes.states.written.clear();
+    panel->Animate(1000);
+    panel->AddScore(100);
+    panel->Animate(1200);
+    panel->AddScore(50);
+    EXPECT_EQ((Written{"score=1000", "score=1050"}), fakes.states.written);
+
+    // A quest node: its own level, as the panel shows it.
+    fakes.states.written.clear();
+    GameStyleCode = 1;
+    scripts.globals["gGameStyle"] = "quest";
+    fakes.questMap.nodeLevel = 11;
+    user.totalScore = 4000;
+    panel->SetPlayInfo(kModeClassic, 0, 0, TString("quest"));
+    panel->SetupClassic(&user);
+    EXPECT_EQ((Written{"sublevel=0", "level=12", "score=4000"}), fakes.states.written);
+
+    // Joker: its round is the sub-level, in the quest and in quick play.
+    fakes.states.written.clear();
+    ASSERT_TRUE(user.StartJokerLevel(2));
+    user.level = 2;
+    user.roundCounter = 3;
+    user.levelScore = 0;
+    fakes.questMap.nodeLevel = 1;
+    panel->SetPlayInfo(kModeJoker, 0, 0, TString("quest"));
+    panel->SetupJoker(&user, 2);
+    EXPECT_EQ((Written{"level=2", "score=4000", "sublevel=3"}), fakes.states.written);
+    fakes.states.written.clear();
+    GameStyleCode = 2;
+    scripts.globals["gGameStyle"] = "quick";
+    user.modeLevel[kModeJoker][1] = 5;
+    panel->SetPlayInfo(kModeJoker, 1, 0, TString("quick"));
+    panel->SetupJoker(&user, 1);
+    ASSERT_EQ(3u, fakes.states.written.size());
+    EXPECT_EQ("sublevel=5", fakes.states.written[2]);
 }
 
 TEST_F(PanelTest, TheTimeBarKeepsItsLeftEndAndTheSparkRidesItsRightEnd) {

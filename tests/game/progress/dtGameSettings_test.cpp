@@ -222,6 +222,41 @@ TEST_F(GameSettingsStoreTest, QuestLoad_LevelAndTotalFromTheMap) {
     EXPECT_EQ(User().GetMetamap()->GetCurrentNodeIndex(), 2) << "the map is read in every style";
 }
 
+// A game started again from its beginning, saved at once: quick play's
+// mode and difficulty from their first level, full lives, no score; the
+// quest's current node with full lives; other modes and difficulties keep
+// where they were.
+TEST_F(GameSettingsStoreTest, StartGameAgain_FromTheBeginningAndSaved) {
+    Style("quick");
+    Script().SetGlobalString("gGameMode", TString("Rome"));
+    Script().SetGlobalString("gGameDifficulty", TString("medium"));
+    mSettings->ChangeUserData();
+    User().modeLevel[kModeRome][1] = gGameTuning.rome.index[1] + 3;
+    User().modeLives[kModeRome][1] = 1;
+    User().score[kModeRome][1] = 800;
+    User().modeLevel[kModeClassic][1] = 4;
+    User().lives = 1;
+    EXPECT_EQ(Run("gfn_startGameAgain(); result = 'done'"), "done");
+    mSettings->LoadUserData();
+    EXPECT_EQ(User().modeLevel[kModeRome][1], gGameTuning.rome.index[1]);
+    EXPECT_EQ(User().modeLives[kModeRome][1], gGameTuning.game.lives);
+    EXPECT_EQ(User().score[kModeRome][1], 0);
+    EXPECT_EQ(User().modeLevel[kModeClassic][1], 4) << "another mode keeps its level";
+
+    Style("quest");
+    mSettings->LoadUserData();
+    clsMetamap* map = User().GetMetamap();
+    map->SetCurrentNode(2);
+    map->SetCurrentNodeLives(1);
+    mSettings->SaveMetamap();
+    mSettings->LoadUserData();
+    mSettings->StartGameAgain();
+    mSettings->LoadUserData();
+    EXPECT_EQ(User().level, 2) << "the node's own level";
+    EXPECT_EQ(User().GetMetamap()->GetCurrentNodeIndex(), 2);
+    EXPECT_EQ(User().GetMetamap()->GetCurrentNodeLives(), gGameTuning.game.lives);
+}
+
 TEST_F(GameSettingsStoreTest, OneZeroKeys_OnlyOneIsTrue) {
     Style("quest");
     mSettings->ChangeUserData();

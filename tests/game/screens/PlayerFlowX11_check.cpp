@@ -56,32 +56,7 @@ protected:
     // From the menu to the board of a mode's difficulty (1 easy, 2 medium,
     // 3 hard); `level` the board trace's level count before it.
     void OpenBoard(const Mode& mode, int difficulty, int level = 0) {
-        ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
-        const std::string button =
-            std::string(mode.panel) + "/btnDifficulty" + std::to_string(difficulty);
-        ASSERT_TRUE(PressUntil(button, "closed scripts/quickplay.lua: play"));
-        ASSERT_TRUE(WaitForBoard(level)) << mode.name << " " << difficulty;
-    }
-
-    // Pause, Main menu, Yes: the board closes and the menu stands again.
-    void PauseToMenu(const std::string& name) {
-        // The game pauses by itself when its window is not the active one.
-        if (Count("open scripts/pause.lua") == Count("closed scripts/pause.lua")) {
-            ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
-        }
-        LeavePause(name);
-    }
-    void LeavePause(const std::string& name) {
-        const size_t menus = Count("menu " + name + " avatar");
-        // The panel slides in from above: a click before it rests could
-        // meet How to play passing where Main menu will stand.
-        ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
-        ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
-        Capture("pause-question");
-        ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
-        ASSERT_TRUE(WaitForLine("closed scripts/game.lua")) << Output();
-        ASSERT_TRUE(WaitForNext("menu " + name + " avatar", menus)) << Output();
-        ASSERT_TRUE(WaitUntil("the board trace closed", [&] { return Board().closed; }));
+        OpenQuickBoard(mode.panel, difficulty, level);
     }
 
     // Captures until the picture in the box differs from the same box of
@@ -366,6 +341,10 @@ TEST_F(PlayerFlow, PlayersAndPause) {
     Click("btnAvatar_boy");
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/register.lua: ok"));
     ASSERT_TRUE(CaptureFirstPicture("two-players"));
+    // A click before the list takes clicks and stands is lost, and OK
+    // would then keep Bob.
+    ASSERT_TRUE(WaitUntil("the player list taking clicks", [&] { return InputOpen(); }));
+    ASSERT_TRUE(WaitForStill(322, 190, 380, 124));
     Click("btnUser1");
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/changeplayer.lua: ok"));
     ASSERT_TRUE(WaitForLine("menu Ann avatar 1", 2)) << Output();

@@ -17,6 +17,8 @@
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/host/TGameState.h"
+#include "framework/host/TGameStateHandler.h"
+#include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TTextEdit.h"
@@ -43,8 +45,11 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -799,5 +804,212 @@ INSTANTIATE_TEST_SUITE_P(Modes, GameFlowWinModeTest,
                          [](const ::testing::TestParamInfo<QuickMode>& info) {
                              return std::string(info.param.name);
                          });
+
+// A host of the game as a portal or a plug-in module is one: it is told
+// every state the game sets, answers the states it shapes the screens
+// with, and asks for a new game or for the menu when the test says so
+// (each question answered yes once).
+struct HostAnswers {
+    std::vector<std::string> sets;
+    std::map<std::string, std::string> shaped;
+    bool restart = false;
+    bool menu = false;
+    // The values set for a state, in turn.
+    std::vector<std::string> Values(const std::string& name) const {
+        std::vector<std::string> values;
+        for (const std::string& set : sets)
+            if (set.rfind(name + "=", 0) == 0)
+                values.push_back(set.substr(name.size() + 1));
+        return values;
+    }
+};
+
+class AnsweringHost : public TGameStateHandler {
+public:
+    explicit AnsweringHost(std::shared_ptr<HostAnswers> answers) : mAnswers(std::move(answers)) {}
+    bool OnSetState(const char* name, const char* value) override {
+        mAnswers->sets.push_back(std::string(name) + "=" + value);
+        return false;
+    }
+    const char* OnGetState(const char* name, const char* value) override {
+        const auto shaped = mAnswers->shaped.find(name);
+        return shaped == mAnswers->shaped.end() ? value : shaped->second.c_str();
+    }
+    bool QueryRestartMode() override { return std::exchange(mAnswers->restart, false); }
+    bool QueryJumpToMenu() override { return std::exchange(mAnswers->menu, false); }
+
+private:
+    std::shared_ptr<HostAnswers> mAnswers;
+};
+
+class HostedGameFlowTest : public GameFlowWinTest {
+protected:
+    void SetUp() override {
+        GameFlowWinTest::SetUp();
+        TGameState::AddHandler(new AnsweringHost(host));
+    }
+    // The screens opened over the main screen so far, of one script.
+    size_t Opened(const std::string& script) const {
+        return static_cast<size_t>(std::count(mScreens.begin(), mScreens.end(), script));
+    }
+    std::shared_ptr<HostAnswers> host = std::make_shared<HostAnswers>();
+};
+
+// The game's own scripts take a host's requests and tell it what the Parts
+// of the game it watches are: a new game opens the first level again at
+// once; the total goes out as it changes; the card of the host's last
+// level offers a restart and the full version, and Continue on it ends the
+// game with no more content; the way to the menu leaves the choosing
+// screen.
+TEST_F(HostedGameFlowTest, TheGameTakesTheHostsRequests) {
+    host->shaped = {{"maxlevel", "1"},
+                    {"restartbutton", "1"},
+                    {"systemmode", "portal"},
+                    {"upsellfrequency", "1"}};
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    steps.push_back({"the host's new game: the board again, without the choosing screen",
+                     [this] { host->restart = true; },
+                     [this] {
+                         return Opened("scripts/game.lua") == 2 &&
+                                Opened("scripts/quickplay.lua") == 1 && BoardReady();
+                     }});
+    Win(steps, "Classic easy");
+    steps.push_back({"the card of the host's last level, with a restart and the full version",
+                     [] {},
+                     [this] {
+                         TWindow* card = Find("bmpScoreCard");
+                         return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                                Find("btnContinue") && Find("btnRestart") && Find("btnFullVersion");
+                     }});
+    steps.push_back({"Full version: the host is told", Click("btnFullVersion"),
+                     [this] { return !host->Values("downloadbutton").empty(); }});
+    steps.push_back({"Continue: the game ends on the choosing screen", Click("btnContinue"),
+                     [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
+    steps.push_back({"the host's way to the menu", [this] { host->menu = true; },
+                     [this] { return MenuReady(); }});
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    std::string told;
+    for (const std::string& set : host->sets)
+        told += " " + set;
+    SCOPED_TRACE("the host was told:" + told);
+    // The level and the round as the board showed them, at each board.
+    EXPECT_EQ(host->Values("level"), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(host->Values("sublevel"), (std::vector<std::string>{"0", "0"}));
+    // The total went out while the level was played, and the game ended
+    // with it: no more content, then the end; no break before it.
+    const std::vector<std::string> scores = host->Values("score");
+    ASSERT_GE(scores.size(), 3u);
+    EXPECT_EQ(scores.front(), "0");
+    EXPECT_NE(scores.back(), "0");
+    const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+    ASSERT_NE(end, host->sets.end());
+    EXPECT_EQ(*(end - 1), "nomorecontent=1");
+    EXPECT_EQ(host->Values("breaknow").size(), 0u);
+    EXPECT_EQ(StoredInt("ClassicUserLevel"), 1) << "the mode starts over";
+}
+
+// Left through Pause, Main menu after a match on level 2, the game ends
+// with the board's total (the total level 1 left, and the match), which
+// the host was told while it was played.
+TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    WinAndContinue(steps, "Classic easy", [this] { return Board().level > mWonLevel; });
+    steps.push_back({"level 2 takes clicks", [] {},
+                     [this] { return Board().level > mWonLevel && Board().Playing(); }, kLevelMs});
+    size_t scoresBefore = 0;
+    steps.push_back(
+        {"a match on level 2",
+         [this, &scoresBefore] {
+             scoresBefore = host->Values("score").size();
+             const support::TracedBoard board = Board();
+             for (const support::TracedSlot* slot : support::PerfectMove(board))
+                 ClickAt(slot->CentreX(), slot->CentreY());
+         },
+         [this, &scoresBefore] { return host->Values("score").size() > scoresBefore; }});
+    steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
+    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+    ASSERT_NE(end, host->sets.end());
+    std::string lastScore;
+    for (auto set = host->sets.begin(); set != end; ++set)
+        if (set->rfind("score=", 0) == 0)
+            lastScore = set->substr(6);
+    const int levelOneTotal = StoredInt("UserScoreClassicSmall");
+    EXPECT_GT(levelOneTotal, 0);
+    EXPECT_GT(std::atoi(lastScore.c_str()), levelOneTotal);
+    // Level 1's score went out as it was played, before its end.
+    const std::vector<std::string> scores = host->Values("score");
+    EXPECT_GT(std::count_if(scores.begin(), scores.end(),
+                            [](const std::string& score) { return score != "0"; }),
+              1);
+}
+
+// The player's mute in the options: the host learns each change, and once
+// the sound is on again the game plays at its volume from before.
+TEST_F(HostedGameFlowTest, TheHostLearnsThePlayersMute) {
+    ASSERT_TRUE(mApplication->InitSoundManager() || TSoundManager::Instance());
+    std::vector<Step> steps;
+    FirstStart(steps);
+    steps.push_back({"menu Options", Click("btnOptions"),
+                     [this] { return Shows("scripts/options.lua", "vlkOptionsDialog"); }});
+    float volume = -1;
+    steps.push_back({"the sound muted",
+                     [this, &volume] {
+                         volume = TSoundManager::Instance()->GetMasterVolume();
+                         ClickOn("chkAudioMute");
+                     },
+                     [this] { return host->Values("mute") == std::vector<std::string>{"1"}; }});
+    steps.push_back({"and on again", Click("chkAudioMute"),
+                     [this] { return host->Values("mute").size() == 2; }});
+    steps.push_back({"OK: the menu", Click("btnOk"), [this] { return MenuReady(); }});
+    float after = -1;
+    steps.push_back({"the volume",
+                     [&after] { after = TSoundManager::Instance()->GetMasterVolume(); },
+                     [&after] { return after >= 0; }});
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(host->Values("mute"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_GT(volume, 0.0f);
+    EXPECT_FLOAT_EQ(after, volume);
+}
+
+// The host's way to the menu while the close question stands: the
+// question goes with the rest, and the next close request asks again.
+TEST_F(HostedGameFlowTest, TheWayToTheMenuClosesTheCloseQuestion) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    steps.push_back({"a close request asks", [this] { mWindow->Inject(platform::kWmClose); },
+                     [this] { return TopName() == "scripts/quit_verify.lua"; }});
+    steps.push_back({"the host's way to the menu", [this] { host->menu = true; },
+                     [this] { return MenuReady(); }});
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+}
+
+// A board left alone fills up and a life is lost; the host's new game
+// while the pop-up stands: the pop-up and the board go, the first level
+// opens again, and the game that was left ends nowhere (no "gameover").
+TEST_F(HostedGameFlowTest, ANewGameFromTheLostLifesPopUp) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    steps.push_back({"the board left alone: a life lost", [] {},
+                     [this] { return Shows("scripts/lose_life.lua", "wndLoseLife"); }, kLevelMs});
+    steps.push_back({"the host's new game: the board again", [this] { host->restart = true; },
+                     [this] { return Opened("scripts/game.lua") == 2 && BoardReady(); }});
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    EXPECT_TRUE(host->Values("gameover").empty());
+    EXPECT_EQ(Opened("scripts/quickplay.lua"), 1u);
+}
 
 } // namespace

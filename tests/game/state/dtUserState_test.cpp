@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class UserStateTest : public support::GameDataTest {
@@ -182,6 +184,40 @@ TEST_F(UserStateTest, ResetForNewGame) {
     EXPECT_EQ(user.infiniteLevel, 0);
     EXPECT_EQ(user.extraScore, 0);
     EXPECT_EQ(user.scoreAchieved, 1) << "the other words stay";
+}
+
+TEST_F(UserStateTest, ResetQuickGame_TheModesFirstLevelWithFullLives) {
+    gGameTuning.game.lives = 4;
+    gGameTuning.rome.index = {1, 10, 20};
+    dtUserState user;
+    const struct {
+        int mode;
+        int d;
+        int firstLevel;
+    } cases[] = {{kModeClassic, 0, 1}, {kModeJoker, 2, 1}, {kModeRome, 1, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        user.modeLevel[c.mode][c.d] = 7;
+        user.modeLives[c.mode][c.d] = 1;
+        user.score[c.mode][c.d] = 500;
+        user.level = 7;
+        user.lives = 1;
+        user.ResetQuickGame(c.mode, c.d);
+        EXPECT_EQ(user.modeLevel[c.mode][c.d], c.firstLevel);
+        EXPECT_EQ(user.modeLives[c.mode][c.d], 4);
+        EXPECT_EQ(user.score[c.mode][c.d], 0);
+        EXPECT_EQ(user.level, 1);
+        EXPECT_EQ(user.lives, 4);
+    }
+    // Outside the tables only the new game's fields change.
+    const dtUserState::PerMode levels = user.modeLevel;
+    for (const auto& [mode, d] :
+         {std::pair{0, 0}, std::pair{6, 0}, std::pair{1, -1}, std::pair{1, 3}}) {
+        user.level = 9;
+        user.ResetQuickGame(mode, d);
+        EXPECT_EQ(user.level, 1);
+        EXPECT_EQ(user.modeLevel, levels);
+    }
 }
 
 TEST_F(UserStateTest, AddDifficultyFlag_TakesOnlyOneTwoOrFour) {

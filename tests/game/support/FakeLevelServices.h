@@ -60,7 +60,13 @@ public:
         auto found = values.find(name.ToStd());
         return found == values.end() ? TString() : TString(found->second.c_str());
     }
+    void SetValue(const TString& name, int32_t value) override {
+        values[name.ToStd()] = std::to_string(value);
+        written.push_back(name.ToStd() + "=" + std::to_string(value));
+    }
     std::map<std::string, std::string> values;
+    // Every write, in order.
+    std::vector<std::string> written;
 };
 
 class FakeProgressStore : public ProgressStore {

@@ -1,0 +1,414 @@
+// The game hosted by a portal page, played in its own window on a 1280 x
+// 800 X server: the check is the page (support/PortalPage.h: it reads the
+// texts the game posts and answers with codes) and the player (xdotool and
+// the board trace's perfect memory). Each test registers a player in a run
+// of its own, doctors the profile with prefstool and then starts the
+// hosted run; what it waits for is a text from the game or a line it
+// prints, in the order the game must post or print them. Each test prints
+// the texts the page received.
+//  - QuarrowQuickGame: the board's total goes out as the board opens and
+//    while the level is played; Pause, Main menu reports it with the
+//    level; the page's new game (8) opens the first level again at once;
+//    the score card offers a restart, which the page is told of.
+//  - QuarrowLastLevel: "-max_levels=2" ends quick play after level 2
+//    ("MaxLevelReached", the score with level 2, the end) where level 1
+//    went on after a break; the card of level 2 offers the full version
+//    every second level ("GoDeluxe"); the
+//    page's next game (7) starts it again from the choosing screen, and
+//    its way to the menu (1) leaves the board.
+//  - MsnQuickGame: every waiting text is answered before the game goes
+//    on; the score card's full version; a new game and the way to the
+//    menu from the board; Pause, Main menu ends the game with its short
+//    score.
+//  - QuarrowQuestNode: a quest node's board reports the node's own level.
+// Every run ends with Alt+F4: exit code 0, nothing from the sanitizers, no
+// script error.
+
+#include "support/GameWindowFixture.h"
+#include "support/PortalPage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace support;
+
+// Where the top panel places the score card in the picture.
+constexpr int kScoreCardX = 194;
+constexpr int kScoreCardY = 189;
+
+const char kLoad[] = "LoadBroadcast(\"<data><percentcomplete>100</percentcomplete></data>\")";
+const char kReady[] = "SessionReady(\"<data></data>\")";
+const char kClassicReady[] = "GameReady(\"<data><mode>Classic</mode></data>\")";
+const char kBreak[] = "GameBreak(\"<data><breakpoint>";
+const char kEnd[] = "GameEnd(\"<gamedata></gamedata>\")";
+
+class HostedPlay : public GameWindowFixture {
+protected:
+    std::string FramesFolder() const override { return CORVALO_BINARY_DIR "/hosted-frames"; }
+
+    void TearDown() override {
+        std::printf("The page received:\n%s", Texts().c_str());
+        GameWindowFixture::TearDown();
+    }
+
+    // A first run, hosted by a page of its own, registers the player and
+    // ends. (A hosted run keeps the profile in the program's folder.)
+    void RegisterAndClose() {
+        PortalPage first;
+        Launch({"-quarrow", first.WindowSwitch()});
+        first.ForgetGameEnd();
+        Register("Ann", "girl");
+        const Ending ending = CloseAndAnswerYes();
+        ASSERT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
+    }
+    // The profile store of the program's folder, as for Doctor and Stored.
+    std::vector<std::string> Prefstool(std::vector<std::string> command) const {
+        command.insert(command.begin(),
+                       {CORVALO_BINARY_DIR "/tools/prefstool", "--dir", Folder().string()});
+        return command;
+    }
+    void DoctorHosted(const std::string& key, const std::string& value) {
+        std::string said;
+        EXPECT_EQ(RunProgram(Prefstool({"set", key, value, "0"}), &said), 0) << said;
+    }
+    std::string StoredHosted(const std::string& key) const {
+        std::string said;
+        RunProgram(Prefstool({"get", key, "0"}), &said);
+        std::smatch m;
+        return std::regex_search(said, m, std::regex("value: \"([^\"]*)\"")) ? m[1].str() : said;
+    }
+    void LaunchHosted(std::vector<std::string> switches) {
+        switches.push_back(page.WindowSwitch());
+        Launch(switches);
+        page.ForgetGameEnd();
+    }
+
+    std::string Texts() const {
+        std::string all;
+        for (const std::string& text : page.texts)
+            all += "  " + text + "\n";
+        return all;
+    }
+    // Waits for a text that starts with the prefix and came after the one
+    // waited for last; it is kept in mText.
+    bool WaitForText(const std::string& prefix) {
+        const bool came = WaitUntil("the page's text " + prefix, [&] {
+            page.Gather();
+            for (size_t i = mSeen; i < page.texts.size(); ++i) {
+                if (page.texts[i].rfind(prefix, 0) == 0) {
+                    mSeen = i + 1;
+                    mText = page.texts[i];
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!came)
+            ADD_FAILURE() << "the page received:\n" << Texts();
+        return came;
+    }
+    // Gathers the page's texts while waiting for a line of the game.
+    bool WaitForGameLine(const std::string& line, size_t count) {
+        return WaitUntil("\"" + line + "\" in the game's output", [&] {
+            page.Gather();
+            return Count(line) >= count;
+        });
+    }
+    // A new board opened (the count of boards opened before it given) and
+    // takes clicks.
+    void WaitForNewBoard(size_t boards) {
+        ASSERT_TRUE(WaitForGameLine("open scripts/game.lua", boards + 1)) << Output();
+        ASSERT_TRUE(WaitForBoard(0));
+    }
+
+    // Plays the level standing to a win and waits for its score card (the
+    // count of cards laid out before it given), standing still.
+    void WinLevel(const std::string& name) {
+        const size_t cards = Count("layout btnContinue ");
+        ASSERT_EQ(1, PlayToTheEnd()) << name << " was not won in " << mMoves << " moves";
+        ASSERT_TRUE(WaitForNext("layout btnContinue ", cards));
+        ASSERT_TRUE(WaitUntil("the score card on the screen", [&] {
+            page.Gather();
+            Capture(name + "-card");
+            const std::vector<double> bar = MeanColour(name + "-card", 262, 224, 500, 40);
+            return bar[0] > 0.75 && bar[2] < 0.45;
+        }));
+    }
+    // Clicks a button of the score card until the condition holds, again
+    // now and then should a click have been lost.
+    template <typename Condition> bool PressOnCard(const std::string& button, Condition condition) {
+        const Place place = WaitForPlace(button);
+        XClock::time_point next = XClock::now();
+        return WaitUntil(button + " on the score card taken", [&] {
+            page.Gather();
+            if (condition())
+                return true;
+            if (XClock::now() >= next) {
+                ClickAt(kScoreCardX + place.CentreX(), kScoreCardY + place.CentreY());
+                next = XClock::now() + std::chrono::milliseconds(1500);
+            }
+            return false;
+        });
+    }
+    // Whether the score card laid out last holds the button.
+    bool CardHas(const std::string& button) const {
+        const std::string output = Output();
+        const size_t card = output.rfind("layout bmpScoreCard ");
+        return card != std::string::npos &&
+               output.find("layout " + button + " ", card) != std::string::npos;
+    }
+
+    // The scores of the broadcasts that came after the text at `from`.
+    std::vector<long> BroadcastsFrom(size_t from) const {
+        std::vector<long> scores;
+        const std::regex score("^ScoreBroadcast\\(\"<game><score>(-?\\d+)</score>");
+        for (size_t i = from; i < page.texts.size(); ++i) {
+            std::smatch m;
+            if (std::regex_search(page.texts[i], m, score))
+                scores.push_back(std::stol(m[1]));
+        }
+        return scores;
+    }
+
+    PortalPage page;
+    size_t mSeen = 0;
+    std::string mText;
+};
+
+TEST_F(HostedPlay, QuarrowQuickGame) {
+    RegisterAndClose();
+    DoctorHosted("UserClassicLevelEasy", "2");
+    DoctorHosted("UserScoreClassicSmall", "1234");
+    LaunchHosted({"-quarrow", "-com_interval=0", "-upsell_levels=2", "-max_levels=2"});
+    ASSERT_TRUE(WaitForText(kReady));
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+    // The page starts its game; the first asks for no new one.
+    page.Code(7);
+
+    // Level 2 of Classic: the board's total goes out as it opens.
+    OpenQuickBoard("PanelClassic", 1);
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    ASSERT_TRUE(WaitForText("ScoreBroadcast(\"<game><score>1234</score>"));
+    Capture("level-2");
+    // Left through Pause: the board's total, at its level, then the end.
+    PauseToMenu("Ann");
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>1234</score><time>"));
+    EXPECT_NE(mText.find("</time><level>2</level><sublevel>0</sublevel></game>\")"),
+              std::string::npos)
+        << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+
+    // Level 2 again; the page asks for a new game: the first level opens at
+    // once, without the choosing screen.
+    OpenQuickBoard("PanelClassic", 1);
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    const size_t boards = Count("open scripts/game.lua");
+    const size_t choosers = Count("open scripts/quickplay.lua");
+    page.Code(8);
+    ASSERT_NO_FATAL_FAILURE(WaitForNewBoard(boards));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    const size_t restarted = mSeen;
+    EXPECT_EQ(choosers, Count("open scripts/quickplay.lua"));
+    EXPECT_EQ("1", StoredHosted("UserClassicLevelEasy"));
+    Capture("restarted");
+
+    // Played to a win: the score went out while it was played.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    const std::vector<long> scores = BroadcastsFrom(restarted);
+    EXPECT_TRUE(std::any_of(scores.begin(), scores.end(), [](long s) { return s > 0; })) << Texts();
+    // The card of level 1 offers a restart (a score was submitted and the
+    // page's interval has passed) and not the full version (every second
+    // level). The restart: the page is told, and the first level opens.
+    EXPECT_TRUE(CardHas("btnRestart")) << Output();
+    EXPECT_FALSE(CardHas("btnFullVersion")) << Output();
+    const size_t boardsBefore = Count("open scripts/game.lua");
+    ASSERT_TRUE(PressOnCard("btnRestart", [&] { return page.Count("Restart") > 0; }));
+    ASSERT_TRUE(WaitForText("Restart"));
+    ASSERT_NO_FATAL_FAILURE(WaitForNewBoard(boardsBefore));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    EndCleanly();
+}
+
+TEST_F(HostedPlay, QuarrowLastLevel) {
+    RegisterAndClose();
+    LaunchHosted({"-quarrow", "-upsell_levels=2", "-max_levels=2"});
+    ASSERT_TRUE(WaitForText(kReady));
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+    page.Code(7);
+    OpenQuickBoard("PanelClassic", 1);
+    ASSERT_TRUE(WaitForText(kClassicReady));
+
+    // Level 1 won: no full version on its card (every second level);
+    // Continue: a break, level 2.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    EXPECT_FALSE(CardHas("btnFullVersion")) << Output();
+    ASSERT_TRUE(PressOnCard("btnContinue", [&] { return page.Count(kBreak) > 0; }));
+    ASSERT_TRUE(WaitForText(std::string(kBreak) + "1</breakpoint>"));
+    ASSERT_TRUE(WaitForBoard(1));
+
+    // Level 2 won: its card offers the full version (no restart: the page
+    // gave no interval); the page is told when it is pressed.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-2"));
+    EXPECT_TRUE(CardHas("btnFullVersion")) << Output();
+    EXPECT_FALSE(CardHas("btnRestart")) << Output();
+    ASSERT_TRUE(PressOnCard("btnFullVersion", [&] { return page.Count("GoDeluxe") > 0; }));
+    ASSERT_TRUE(WaitForText("GoDeluxe"));
+
+    // Continue after the page's last level: no more content, the score
+    // with level 2, the end; the board closes on the choosing screen and
+    // the mode starts over.
+    const size_t choosers = Count("open scripts/quickplay.lua");
+    ASSERT_TRUE(PressOnCard("btnContinue", [&] { return page.Count("MaxLevelReached") > 0; }));
+    ASSERT_TRUE(WaitForText("MaxLevelReached"));
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    EXPECT_NE(mText.find("<level>2</level><sublevel>0</sublevel>"), std::string::npos) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    EXPECT_EQ(1u, page.Count(kBreak)) << "no break after the last level";
+    ASSERT_TRUE(WaitForGameLine("open scripts/quickplay.lua", choosers + 1)) << Output();
+    EXPECT_EQ("1", StoredHosted("UserClassicLevelEasy"));
+
+    // The page's next game, while the choosing screen stands: the same
+    // game again from its start.
+    const size_t boards = Count("open scripts/game.lua");
+    page.Code(7);
+    ASSERT_NO_FATAL_FAILURE(WaitForNewBoard(boards));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    // The page's way to the menu: the board goes, the menu stands.
+    const size_t menus = Count("menu Ann avatar");
+    page.Code(1);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    // Its curtains open: it takes clicks.
+    ASSERT_TRUE(WaitUntil("the menu taking clicks", [&] {
+        const std::string output = Output();
+        return output.find("blocker false", output.rfind("menu Ann avatar")) != std::string::npos;
+    }));
+    Capture("menu-again");
+    EndCleanly();
+}
+
+TEST_F(HostedPlay, MsnQuickGame) {
+    RegisterAndClose();
+    LaunchHosted({"-msn"});
+    // Each waiting text holds the game until the page answers.
+    ASSERT_TRUE(WaitForText(kLoad));
+    page.Code(5);
+    ASSERT_TRUE(WaitForText(kReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+    page.Code(7);
+    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
+    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+
+    // Level 1 won: the card offers the full version (the page gives no
+    // frequency: every card), and the page is told when it is pressed;
+    // Continue: a break, answered; level 2.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    EXPECT_FALSE(CardHas("btnRestart")) << Output();
+    ASSERT_TRUE(PressOnCard("btnFullVersion", [&] { return page.Count("CustomEvent") > 0; }));
+    ASSERT_TRUE(WaitForText("CustomEvent(\"<gamedata>DeluxeDownload</gamedata>\")"));
+    ASSERT_TRUE(PressOnCard("btnContinue", [&] { return page.Count(kBreak) > 0; }));
+    ASSERT_TRUE(WaitForText(std::string(kBreak) + "1</breakpoint>"));
+    page.Code(5);
+    ASSERT_TRUE(WaitForBoard(1));
+
+    // A new game from the page: the first level, its game announced.
+    const size_t boards = Count("open scripts/game.lua");
+    page.Code(8);
+    ASSERT_NO_FATAL_FAILURE(WaitForGameLine("open scripts/game.lua", boards + 1));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+    // The way to the menu from the board.
+    const size_t menus = Count("menu Ann avatar");
+    page.Code(1);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+
+    // Another game, left through Pause: the short score, then the end,
+    // which waits for the page.
+    page.Code(7);
+    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
+    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+    ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
+    const size_t menusBefore = Count("menu Ann avatar");
+    ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
+    ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
+    ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    EXPECT_NE(mText.find("</time></game>\")"), std::string::npos) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    page.Code(5);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menusBefore + 1)) << Output();
+    EndCleanly();
+}
+
+TEST_F(HostedPlay, QuarrowQuestNode) {
+    RegisterAndClose();
+    // Nodes 1 and 2 won: node 3, a Strategy level, is open.
+    std::string said;
+    ASSERT_EQ(RunProgram(Prefstool({"--assets", (Folder() / "assets").string(), "quest", "2", "0"}),
+                         &said),
+              0)
+        << said;
+    LaunchHosted({"-quarrow"});
+    ASSERT_TRUE(WaitForText(kReady));
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+    page.Code(7);
+    ASSERT_TRUE(PressUntil("btnQuest", "open scripts/worldmap.lua"));
+    // Node 3 where the node table places it, pressed until the map gives
+    // way to the board.
+    const std::string table = ReadWholeFile(CORVALO_TEST_DATA "/../../assets/metamap.xml");
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(table, m, std::regex("<node name=\"3\"><x>(\\d+)</x><y>(\\d+)</y>")));
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]);
+    XClock::time_point next = XClock::now();
+    ASSERT_TRUE(WaitUntil("node 3 played", [&] {
+        page.Gather();
+        if (Count("closed scripts/worldmap.lua: play") > 0)
+            return true;
+        if (XClock::now() >= next) {
+            ClickAt(x, y);
+            next = XClock::now() + std::chrono::milliseconds(1500);
+        }
+        return false;
+    }));
+    ASSERT_TRUE(WaitForText("GameReady(\"<data><mode>"));
+    // The mode's instructions, on a first quest level of the mode, closed
+    // with OK.
+    XClock::time_point nextOk = XClock::now();
+    ASSERT_TRUE(WaitUntil("node 3's board", [&] {
+        page.Gather();
+        if (Board().Playing())
+            return true;
+        if (Count("open scripts/instruction_level.lua") >
+                Count("closed scripts/instruction_level.lua") &&
+            XClock::now() >= nextOk && InputOpen()) {
+            Click("btnOk");
+            nextOk = XClock::now() + std::chrono::milliseconds(1500);
+        }
+        return false;
+    }));
+    Capture("node-3");
+    // Left through Pause: the score comes with the node's own level.
+    ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
+    ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
+    ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
+    ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    EXPECT_NE(mText.find("<level>3</level><sublevel>0</sublevel>"), std::string::npos) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    EndCleanly();
+}
+
+} // namespace
