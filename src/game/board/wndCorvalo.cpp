@@ -163,9 +163,9 @@ bool wndCorvalo::OnAnimate() {
 bool wndCorvalo::AnyEffectPlaying() const {
     if (mOpening || mClosing)
         return true;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()})
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()})
         if (text && text->IsVisible() && text->IsPlaying() && !text->IsFinished())
             return true;
     if (mCombo && !mCombo->IsDone())
@@ -184,9 +184,9 @@ bool wndCorvalo::AnyEffectPlaying() const {
 
 uint64_t wndCorvalo::EffectsPresent() const {
     vlkLookHash hash;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()}) {
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()}) {
         hash.Add(text);
         if (!text)
             continue;
@@ -233,16 +233,7 @@ void wndCorvalo::OnBeforeFrame() {
     addFx(mScoreTrail.get());
     for (const auto& snow : mSnow)
         addFx(snow.get());
-    for (TRect& box : boxes) {
-        box = TRect(box.left + offset.x - vlkLookWatch::kMargin,
-                    box.top + offset.y - vlkLookWatch::kMargin,
-                    box.right + offset.x + vlkLookWatch::kMargin,
-                    box.bottom + offset.y + vlkLookWatch::kMargin);
-        InvalidateScreenRect(box);
-    }
-    for (const TRect& box : mAmbientBoxes)
-        InvalidateScreenRect(box);
-    mAmbientBoxes.swap(boxes);
+    mParticleWatch.Check(std::move(boxes), offset);
     const uint64_t present = EffectsPresent();
     if (present != mEffectsPresent || AnyEffectPlaying()) {
         mEffectsPresent = present;

@@ -2,6 +2,7 @@
 
 #include "game/board/BoardScreen.h"
 #include "velk/container/vlkGameContainer.h"
+#include "velk/display/vlkBoxWatch.h"
 #include "velk/display/vlkLookWatch.h"
 
 #include <cstdint>
@@ -209,5 +210,5 @@ private:
     std::set<std::string> mLogged;
     uint64_t mEffectsPresent = 0;
     vlkLookWatch mClipWatch;
-    std::vector<TRect> mAmbientBoxes;
+    vlkBoxWatch mParticleWatch;
 };

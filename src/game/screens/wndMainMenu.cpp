@@ -256,23 +256,13 @@ void wndMainMenu::OnBeforeFrame() {
     mFigureWatch.Check({mFigure.get()}, offset);
     // The particles, each where the last frame drew it and where the next
     // one draws it (the window's drawing starts from the identity world).
+    // A particle may fade where it stands: every step of the card draws
+    // them again.
     std::vector<TRect> boxes;
     if (mTitleCard && mTitleCard->IsActive() && mTitleCard->IsVisible())
         mTitleCard->AddDrawnBounds(TMat4(), boxes);
-    for (TRect& box : boxes)
-        box = TRect(box.left + offset.x - vlkLookWatch::kMargin,
-                    box.top + offset.y - vlkLookWatch::kMargin,
-                    box.right + offset.x + vlkLookWatch::kMargin,
-                    box.bottom + offset.y + vlkLookWatch::kMargin);
-    // A particle may fade where it stands: every step of the card draws
-    // them again.
-    if (!mParticlesMoved && boxes == mParticleBoxes)
-        return;
+    mParticleWatch.Check(std::move(boxes), offset, mParticlesMoved != 0);
     mParticlesMoved = 0;
-    for (const std::vector<TRect>* list : {&mParticleBoxes, &boxes})
-        for (const TRect& box : *list)
-            InvalidateScreenRect(box);
-    mParticleBoxes.swap(boxes);
 }
 
 void wndMainMenu::Draw() {

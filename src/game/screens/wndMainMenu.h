@@ -3,6 +3,7 @@
 #include "framework/core/math/TRect.h"
 #include "framework/core/math/TVector.h"
 #include "framework/ui/window/TWindow.h"
+#include "velk/display/vlkBoxWatch.h"
 #include "velk/display/vlkLookWatch.h"
 
 #include <array>
@@ -103,9 +104,7 @@ private:
     std::unique_ptr<TParticleSystem> mTitleCard;
     std::unique_ptr<vlkSprite> mBackground;
     vlkLookWatch mFigureWatch;
-    // The screen rectangles the title card's particles were drawn in at
-    // the last frame.
-    std::vector<TRect> mParticleBoxes;
+    vlkBoxWatch mParticleWatch;
     // The title card stepped since the last frame.
     uint8_t mParticlesMoved = 0;
     // A curtain was drawn at the last frame.
