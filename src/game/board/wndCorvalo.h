@@ -135,9 +135,10 @@ protected:
     ~wndCorvalo() override;
 
 private:
-    // The step changes only the board, the pop-up clips and the ambient
-    // particles: each is drawn again where it changed; an effect that plays
-    // or comes or goes draws the whole screen.
+    // The step changes only the board, the pop-up clips and the particles
+    // (the fireworks' among them): each is drawn again where it changed;
+    // another effect that plays or comes or goes draws the whole screen.
+    // Paused, what the pause stopped is not drawn again.
     void InvalidateChanges() override {}
     void OnBeforeFrame() override;
     bool AnyEffectPlaying() const;
@@ -209,6 +210,8 @@ private:
     int32_t mPanelCount = 0;
     std::set<std::string> mLogged;
     uint64_t mEffectsPresent = 0;
+    // The last step found the game paused.
+    uint8_t mPausedStep = 0;
     vlkLookWatch mClipWatch;
     vlkBoxWatch mParticleWatch;
 };
