@@ -884,10 +884,21 @@ protected:
         return {what, [this] { mWatchFrom = mClock->NowMs(); },
                 [this, ms] { return mClock->NowMs() - mWatchFrom >= ms; }, ms + 1000};
     }
-    // The won level's card stands a while before Continue.
+    // The check: on, or off for a stretch whose frames another run checks.
+    Step Check(bool on) {
+        return {on ? "the check on" : "the check off",
+                [on] { SetSetting(TString("checkpartialframes"), TString(on ? "1" : "0")); },
+                [] { return true; }};
+    }
+    // The won level's card stands a while before Continue. The level's
+    // play is checked where checkPlay says so (it is the same board in
+    // every mode, and the longest stretch of frames by far).
     void WinWatchAndContinue(std::vector<Step>& steps, const std::string& what,
-                             std::function<bool()> next) {
+                             std::function<bool()> next, bool checkPlay = false) {
+        if (!checkPlay)
+            steps.push_back(Check(false));
         Win(steps, what);
+        steps.push_back(Check(true));
         // A level of rounds (Joker's) plays on to its last round.
         steps.push_back({what + ": the score card", [] {},
                          [this] {
@@ -979,8 +990,9 @@ protected:
     // pause's pop-ups.
     void QuickPlayCard(std::vector<Step>& steps, const char* name, const char* panel) {
         QuickPlayEasy(steps, panel);
-        WinWatchAndContinue(steps, std::string(name) + " easy",
-                            [this] { return Board().level > mWonLevel; });
+        WinWatchAndContinue(
+            steps, std::string(name) + " easy", [this] { return Board().level > mWonLevel; },
+            std::string(name) == "Classic");
         steps.push_back({"the next level takes clicks", [] {},
                          [this] {
                              const support::TracedBoard board = Board();
@@ -1001,7 +1013,7 @@ protected:
     }
 
     static constexpr uint32_t kWatchMs = 4000;
-    static constexpr uint32_t kCardMs = 20000;
+    static constexpr uint32_t kCardMs = 12000;
     // A press of OK on a pop-up again when it did not close in this time.
     static constexpr uint32_t kOkMs = 2000;
     uint32_t mOkAt = 0;
