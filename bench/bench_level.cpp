@@ -1,39 +1,48 @@
-// A level with nobody playing, as a player meets it: lays out the real game
-// program with the build's assets and a start-up script that opens the
-// board of a Classic level, starts it with a scratch home of its own under
-// SDL's offscreen driver and then on a private X server, waits for the
-// board to come to rest, and then counts over S seconds the frames it
-// presents (its start-up trace says "frames N" every few frames) and the
-// processor time it takes, every thread. Prints the share of a core, the
-// frames a second, the processor milliseconds a frame and the peak memory
-// in the level. Beside it, in the same run and on the same display, LÖVE
-// draws one still picture the size of the window every 12 ms (the scene in
-// bench/love-still), and the ratio of the two frame costs is printed. The
-// goals: at rest a frame costs no more than LÖVE's, the process takes at
-// most 30% of a core on the X server, and the peak memory in the level is
-// at most 150 MiB. Under the offscreen driver the window is never in front,
-// so the program draws at its background rate (a frame every 200 ms): the
-// round on the X server is the one a player meets.
+// Every screen a player sits at, at rest, as a player meets it: lays out
+// the real game program with the build's assets and the start-up script of
+// bench/screens, which opens one screen (the first screen of a fresh
+// profile, the main menu, quick play and the world map as the menu's
+// buttons open them, a Classic level); starts it with a scratch home of its
+// own under SDL's offscreen driver and then on a private X server, waits
+// for the screen to come to rest, and then counts over S seconds the frames
+// it presents (its start-up trace says "frames N" every few frames) and the
+// processor time it takes, every thread. On the X server it also opens the
+// pause pop-up over the level and wins a level for its score card, with
+// clicks through xdotool (the board trace gives the cards). Prints for each
+// screen the share of a core, the frames a second, the processor
+// milliseconds a frame and the peak memory. Beside them, in the same run
+// and on the same display, LÖVE draws one still picture the size of the
+// window every 12 ms (the scene in bench/love-still), and the ratio of each
+// screen's frame cost to LÖVE's is printed. The goals: every screen at rest
+// takes at most 15% of a core on the X server and at most half of LÖVE's
+// processor time a frame; the peak memory in a level is at most 150 MiB.
+// Under the offscreen driver the window is never in front, so the program
+// draws at its background rate (a frame every 200 ms): the round on the X
+// server is the one a player meets.
 //
 //   bench_level [--program PATH] [--settle SECONDS] [--seconds S] [--runs N]
+//               [--screens LIST]
 //
-// --settle: seconds from the board's opening to the measure (9: the
-// curtains and the count-down are over); --seconds: the measure (8);
-// --runs: runs of each, interleaved (2).
+// --settle: seconds from a screen's opening to the measure (9 for a level:
+// the curtains and the count-down are over; 4 for the others); --seconds:
+// the measure (8); --runs: runs of each, interleaved with LÖVE's (2);
+// --screens: a comma-separated list of first, menu, quickplay, worldmap,
+// level, pause, card (all by default).
 
+#include "support/GameDriver.h"
 #include "support/LoveRun.h"
 #include "support/ProgramRun.h"
 #include "support/XServerRound.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +53,10 @@ namespace fs = std::filesystem;
 
 struct Options {
     std::string program = CORVALO_PROGRAM;
-    double settle = 9.0;
+    double settle = -1.0;
     double seconds = 8.0;
     int runs = 2;
+    std::string screens = "first,menu,quickplay,worldmap,level,pause,card";
 };
 
 // What one measure saw; -1 where it saw nothing.
@@ -57,74 +67,76 @@ struct Figures {
     double peakMiB = -1.0;
 };
 
-bool FileHas(const fs::path& file, const std::string& text) {
-    std::ifstream in(file);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return all.find(text) != std::string::npos;
+void SleepFor(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// The program folder: the program, the build's assets, and the start-up
-// script that opens the board of the level over the shipped one.
-bool LayOut(const fs::path& folder, const std::string& program) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    fs::copy_file(program, folder / "corvalo", error);
-    if (error)
+// How each screen is reached once the program started: the line that says
+// it opened, and for pause and the card what the player does then.
+bool Reach(const std::string& screen, bench::GameRun& run, const bench::XClicker& clicker) {
+    static const std::map<std::string, std::string> kOpened = {
+        {"first", "open scripts/register.lua"},
+        {"menu", "open menu"},
+        {"quickplay", "open scripts/quickplay.lua"},
+        {"worldmap", "open scripts/worldmap.lua"},
+        {"level", "open scripts/game.lua"},
+        {"pause", "open scripts/game.lua"},
+        {"card", "open scripts/game.lua"}};
+    if (!run.WaitFor(kOpened.at(screen)))
         return false;
-    fs::copy(CORVALO_ASSETS_DIR, folder / "assets", fs::copy_options::recursive, error);
-    if (error)
-        return false;
-    fs::copy_file(CORVALO_BOARD_DATA "/scripts/main.lua", folder / "assets/scripts/main.lua",
-                  fs::copy_options::overwrite_existing, error);
-    if (error)
-        return false;
-    std::ofstream level(folder / "assets/scripts/board_level.lua");
-    level << "gGameMode = 'Classic'\ngGameStyle = 'quick'\ngGameDifficulty = 'easy'\n";
-    return static_cast<bool>(level);
-}
-
-Figures RunGame(const fs::path& scratch, const Options& options) {
-    Figures figures;
-    const fs::path home = scratch / "home";
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
-    const fs::path trace = home / "trace.txt";
-    const fs::path output = home / "output.txt";
-    const pid_t child = StartProgram((scratch / "game" / "corvalo").string(), home, output);
-    if (child < 0)
-        return figures;
-    const auto sleepFor = [](double seconds) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    };
-    // Up to 60 s for the board to open: a loaded machine is slow.
+    if (screen != "pause" && screen != "card")
+        return true;
+    // The board takes clicks once its curtains opened and the count-down
+    // ended.
     const double start = Now();
-    while (Now() - start < 60.0 && Alive(child) && !FileHas(output, "open scripts/game.lua"))
-        sleepFor(0.05);
-    if (!FileHas(output, "open scripts/game.lua")) {
-        std::printf("  the board did not open\n");
-        Stop(child);
+    while (!run.Board().Playing() && Now() - start < 60.0)
+        SleepFor(0.1);
+    if (screen == "card")
+        return bench::PlayToWin(run, clicker);
+    // The pause button, as the board check clicks it.
+    for (int attempt = 0; attempt < 10 && !bench::FileHas(run.output, "open scripts/pause.lua");
+         ++attempt) {
+        clicker.Click(127, 38);
+        run.WaitFor("open scripts/pause.lua", 2.0);
+    }
+    return bench::FileHas(run.output, "open scripts/pause.lua");
+}
+
+Figures RunScreen(const fs::path& scratch, const std::string& screen, const Options& options,
+                  const bench::XClicker& clicker) {
+    Figures figures;
+    const fs::path folder = scratch / "game";
+    // The card's level is the hard board of one kind of card.
+    if (!bench::ChooseScreen(folder,
+                             screen == "first" || screen == "menu" || screen == "quickplay" ||
+                                     screen == "worldmap"
+                                 ? screen
+                                 : "level",
+                             screen == "card" ? "hard" : "easy"))
+        return figures;
+    bench::GameRun run;
+    if (!run.Start(folder, scratch))
+        return figures;
+    if (!Reach(screen, run, clicker)) {
+        std::printf("  %s: the screen was not reached\n", screen.c_str());
+        run.End();
         return figures;
     }
-    sleepFor(options.settle);
-    double t0 = 0, t1 = 0;
-    long long n0 = 0, n1 = 0;
-    const double cpu0 = CpuSeconds(child);
-    const double wall0 = Now();
-    const bool counted0 = LastFrameCount(trace, t0, n0);
-    sleepFor(options.seconds);
-    const double cpu1 = CpuSeconds(child);
-    const double wall1 = Now();
-    const bool counted1 = LastFrameCount(trace, t1, n1);
-    figures.peakMiB = PeakMiB(child);
-    if (Alive(child) && cpu0 >= 0 && cpu1 >= 0) {
-        const double cpu = cpu1 - cpu0;
-        figures.corePercent = 100.0 * cpu / (wall1 - wall0);
-        if (counted0 && counted1 && n1 > n0 && t1 > t0) {
-            figures.framesPerSecond = static_cast<double>(n1 - n0) / (t1 - t0);
-            figures.msPerFrame = 1000.0 * cpu / (figures.framesPerSecond * (wall1 - wall0));
-        }
+    const bool board = screen == "level" || screen == "pause" || screen == "card";
+    // The card comes after the celebration, which plays some seconds.
+    SleepFor(options.settle >= 0 ? options.settle : screen == "card" ? 14.0 : board ? 9.0 : 4.0);
+    const bench::Mark a = bench::TakeMark(run);
+    SleepFor(options.seconds);
+    const bench::Mark b = bench::TakeMark(run);
+    figures.peakMiB = PeakMiB(run.child);
+    const bench::Span span = bench::Between(a, b);
+    if (Alive(run.child) && a.cpu >= 0 && b.cpu >= 0) {
+        figures.corePercent = span.CorePercent();
+        // A screen that presents nothing at rest costs nothing a frame.
+        figures.framesPerSecond = static_cast<double>(span.frames) / span.wall;
+        figures.msPerFrame = span.frames > 0 ? span.MsPerFrame() : 0.0;
     }
-    Stop(child);
+    run.End();
     return figures;
 }
 
@@ -154,10 +166,11 @@ Figures RunLoveStill(const Options& options) {
     return figures;
 }
 
-void Print(const char* who, int run, const Figures& f) {
-    std::printf("  %s run %d: %.1f%% of a core, %.1f frames/s, %.3f ms processor/frame, peak "
-                "%.1f MiB\n",
-                who, run, f.corePercent, f.framesPerSecond, f.msPerFrame, f.peakMiB);
+void Print(const std::string& who, int run, const Figures& f) {
+    std::printf("  %-20s run %d: %5.1f%% of a core, %5.1f frames/s, %6.3f ms processor/frame, "
+                "peak %.1f MiB (load %.1f)\n",
+                who.c_str(), run, f.corePercent, f.framesPerSecond, f.msPerFrame, f.peakMiB,
+                LoadAverage());
     std::fflush(stdout);
 }
 
@@ -167,32 +180,45 @@ int Run(int argc, char** argv) {
                           {{"--program", &options.program},
                            {"--settle", &options.settle, 0.0},
                            {"--seconds", &options.seconds, 1.0},
-                           {"--runs", &options.runs, 1.0}},
+                           {"--runs", &options.runs, 1.0},
+                           {"--screens", &options.screens}},
                           options.program))
         return 1;
     char pattern[] = "/tmp/corvalo-level-XXXXXX";
     const char* made = mkdtemp(pattern);
-    if (!made || !LayOut(fs::path(made) / "game", options.program)) {
+    if (!made || !bench::LayOutGame(fs::path(made) / "game", options.program)) {
         std::printf("cannot lay out the program in a scratch folder\n");
         return 1;
     }
     const fs::path scratch = made;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    const bench::XClicker clicker;
+    std::vector<std::string> screens;
+    std::istringstream list(options.screens);
+    for (std::string screen; std::getline(list, screen, ',');) {
+        // Clicks need the X server.
+        if ((screen == "pause" || screen == "card") && !(x11 && clicker.Works()))
+            continue;
+        screens.push_back(screen);
+    }
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("a Classic level at rest (SDL_VIDEODRIVER=%s, LP_NUM_THREADS=%s), %d runs of "
-                "%.0f s:\n",
+    std::printf("screens at rest (SDL_VIDEODRIVER=%s, LP_NUM_THREADS=%s), %d runs of %.0f s%s:\n",
                 driver ? driver : "(default)", threads ? threads : "(unset)", options.runs,
-                options.seconds);
+                options.seconds, x11 ? "" : "; pause and the score card on the X server only");
     const bool love = HaveLove(CORVALO_BENCH_DIR "/love-still");
-    std::vector<double> shares, rates, costs, peaks, loveShares, loveCosts;
+    std::map<std::string, std::vector<double>> shares, rates, costs, peaks;
+    std::vector<double> loveShares, loveCosts;
     for (int i = 0; i < options.runs; ++i) {
-        const Figures game = RunGame(scratch, options);
-        Print("game", i + 1, game);
-        if (game.msPerFrame > 0) {
-            shares.push_back(game.corePercent);
-            rates.push_back(game.framesPerSecond);
-            costs.push_back(game.msPerFrame);
-            peaks.push_back(game.peakMiB);
+        for (const std::string& screen : screens) {
+            const Figures game = RunScreen(scratch, screen, options, clicker);
+            Print(screen, i + 1, game);
+            if (game.msPerFrame >= 0) {
+                shares[screen].push_back(game.corePercent);
+                rates[screen].push_back(game.framesPerSecond);
+                costs[screen].push_back(game.msPerFrame);
+                peaks[screen].push_back(game.peakMiB);
+            }
         }
         if (love) {
             const Figures still = RunLoveStill(options);
@@ -209,14 +235,22 @@ int Run(int argc, char** argv) {
         std::printf("no figures\n");
         return 1;
     }
-    std::printf("median at rest: %.1f%% of a core (goal <= 30%% on an X server), %.1f frames/s, "
-                "%.3f ms processor/frame\n",
-                Median(shares), Median(rates), Median(costs));
-    if (!loveCosts.empty())
-        std::printf("median LÖVE still picture: %.1f%% of a core, %.3f ms processor/frame; "
-                    "ratio ours/LÖVE %.2f (goal <= 1)\n",
-                    Median(loveShares), Median(loveCosts), Median(costs) / Median(loveCosts));
-    std::printf("median peak memory in the level: %.1f MiB (goal <= 150 MiB)\n", Median(peaks));
+    const double loveCost = loveCosts.empty() ? -1.0 : Median(loveCosts);
+    if (loveCost > 0)
+        std::printf("median LÖVE still picture: %.1f%% of a core, %.3f ms processor/frame\n",
+                    Median(loveShares), loveCost);
+    std::printf("medians at rest (goals on an X server: <= 15%% of a core, <= 0.5 of LÖVE a "
+                "frame):\n");
+    for (const std::string& screen : screens) {
+        if (costs[screen].empty())
+            continue;
+        const double cost = Median(costs[screen]);
+        std::printf("  %-10s %5.1f%% of a core, %5.1f frames/s, %6.3f ms processor/frame, "
+                    "ratio to LÖVE %s, peak %.1f MiB\n",
+                    screen.c_str(), Median(shares[screen]), Median(rates[screen]), cost,
+                    loveCost > 0 ? std::to_string(cost / loveCost).substr(0, 4).c_str() : "-",
+                    Median(peaks[screen]));
+    }
     std::printf("load average at the end: %.1f\n", LoadAverage());
     std::fflush(stdout);
     return 0;

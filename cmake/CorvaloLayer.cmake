@@ -21,8 +21,10 @@ endfunction()
 
 # One test program per *_test.cpp file, linked against the given libraries.
 # Programs are put in the test folder's mirror in the build tree.
+# corvalo_tests(LIBS ... [SLOW test ...]): a test program named after SLOW
+# plays the whole game on a real rasteriser and may take ten minutes.
 function(corvalo_tests)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
@@ -35,7 +37,11 @@ function(corvalo_tests)
       CORVALO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # A test that hangs fails after two minutes instead of holding up the run.
     # Parameter values stay out of the test names: some print as raw bytes.
+    set(timeout 120)
+    if(stem IN_LIST T_SLOW)
+      set(timeout 600)
+    endif()
     gtest_discover_tests(${stem} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
+      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT ${timeout})
   endforeach()
 endfunction()

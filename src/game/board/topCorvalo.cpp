@@ -215,6 +215,30 @@ void topCorvalo::DrawOverlay() {
         text.sprite->Draw(TDrawSpec(text.x, text.y, text.alpha, text.scale), -1);
 }
 
+void topCorvalo::OnBeforeFrame() {
+    const TRect screen = GetScreenRect();
+    const TPoint offset(screen.left, screen.top);
+    mAvatarWatch.Check({mAvatarClip.get()}, offset);
+    // A text is drawn round its place, up to its size either way; the
+    // next frame draws again where each one was and where each one is,
+    // when one of them moved or faded.
+    std::vector<DrawnText> drawn;
+    drawn.reserve(mTexts.size());
+    for (const FloatingText& text : mTexts) {
+        const int32_t w = static_cast<int32_t>(kTextWidth * text.scale) + vlkLookWatch::kMargin;
+        const int32_t h = static_cast<int32_t>(kTextHeight * text.scale) + vlkLookWatch::kMargin;
+        const int32_t x = offset.x + static_cast<int32_t>(text.x);
+        const int32_t y = offset.y + static_cast<int32_t>(text.y);
+        drawn.push_back({TRect(x - w, y - h, x + w, y + h), text.alpha});
+    }
+    if (drawn == mDrawnTexts)
+        return;
+    for (const std::vector<DrawnText>* list : {&mDrawnTexts, &drawn})
+        for (const DrawnText& text : *list)
+            InvalidateScreenRect(text.place);
+    mDrawnTexts.swap(drawn);
+}
+
 void topCorvalo::ShowFloatingText(const TString& text) {
     std::shared_ptr<TTextSprite> sprite =
         TTextSprite::Create(kTextWidth, kTextHeight, kTextAlignment, TString(kTextFont), kTextSize,

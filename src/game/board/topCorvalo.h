@@ -2,6 +2,7 @@
 
 #include "game/board/TopPanel.h"
 #include "game/screens/clsAnimWindow.h"
+#include "velk/display/vlkLookWatch.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ public:
 
     void PostInit(TWindowStyle& style) override;
     void DrawOverlay() override;
+    // The avatar and the rising texts are drawn over the card by the panel
+    // itself: it asks for a frame where they were and where they are.
+    void OnBeforeFrame() override;
     void OnMoveFinished() override;
 
     // TopPanel
@@ -90,6 +94,15 @@ private:
     std::vector<FloatingText> mTexts;
     int32_t mTotalScore = 0;
     std::unique_ptr<vlkClip> mAvatarClip;
+    vlkLookWatch mAvatarWatch;
+    // Where the rising texts were drawn at the last frame (screen pixels)
+    // and how faded.
+    struct DrawnText {
+        TRect place;
+        float alpha = 1.0f;
+        bool operator==(const DrawnText&) const = default;
+    };
+    std::vector<DrawnText> mDrawnTexts;
     TWindow* mCard = nullptr;
     dtUserState* mUser = nullptr;
 };

@@ -163,16 +163,13 @@ bool wndCorvalo::OnAnimate() {
 bool wndCorvalo::AnyEffectPlaying() const {
     if (mOpening || mClosing)
         return true;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()})
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()})
         if (text && text->IsVisible() && text->IsPlaying() && !text->IsFinished())
             return true;
     if (mCombo && !mCombo->IsDone())
         return true;
-    for (const auto& firework : mFireworks)
-        if (firework && firework->IsActive())
-            return true;
     for (const auto* scene : {mFreeze.get(), mUnfreeze.get(), mLogoFlash.get()})
         if (scene && scene->IsVisible())
             return true;
@@ -184,9 +181,9 @@ bool wndCorvalo::AnyEffectPlaying() const {
 
 uint64_t wndCorvalo::EffectsPresent() const {
     vlkLookHash hash;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()}) {
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()}) {
         hash.Add(text);
         if (!text)
             continue;
@@ -233,18 +230,22 @@ void wndCorvalo::OnBeforeFrame() {
     addFx(mScoreTrail.get());
     for (const auto& snow : mSnow)
         addFx(snow.get());
-    for (TRect& box : boxes) {
-        box = TRect(box.left + offset.x - vlkLookWatch::kMargin,
-                    box.top + offset.y - vlkLookWatch::kMargin,
-                    box.right + offset.x + vlkLookWatch::kMargin,
-                    box.bottom + offset.y + vlkLookWatch::kMargin);
-        InvalidateScreenRect(box);
+    // A firework draws its trail and then its burst.
+    for (const auto& firework : mFireworks) {
+        if (!firework || !firework->IsActive())
+            continue;
+        if (firework->GetTrail()->IsActive())
+            addFx(firework->GetTrail());
+        if (firework->GetBurst()->IsActive())
+            firework->GetBurst()->AddDrawnBounds(TMat4(), boxes);
     }
-    for (const TRect& box : mAmbientBoxes)
-        InvalidateScreenRect(box);
-    mAmbientBoxes.swap(boxes);
+    // Paused, the particles stand where they are, as they look.
+    mParticleWatch.Check(std::move(boxes), offset, !mPausedStep);
     const uint64_t present = EffectsPresent();
-    if (present != mEffectsPresent || AnyEffectPlaying()) {
+    // Paused, only the achievement panels and the closing curtain go on;
+    // an effect stopped half-way (the count-down) stands still.
+    const bool moving = mPausedStep ? mClosing || AnyPanelPlaying() : AnyEffectPlaying();
+    if (present != mEffectsPresent || moving) {
         mEffectsPresent = present;
         InvalidateWindows();
     }
@@ -253,7 +254,8 @@ void wndCorvalo::OnBeforeFrame() {
 void wndCorvalo::Step(uint32_t now) {
     const uint32_t elapsed = now - mLastUpdate;
 
-    if (StateValue("pause") == TString("1")) {
+    mPausedStep = StateValue("pause") == TString("1") ? 1 : 0;
+    if (mPausedStep) {
         mLastUpdate = now;
         UpdateAchievementPanels(elapsed);
         UpdateClosing(elapsed);

@@ -2,6 +2,7 @@
 
 #include "game/board/BoardScreen.h"
 #include "velk/container/vlkGameContainer.h"
+#include "velk/display/vlkBoxWatch.h"
 #include "velk/display/vlkLookWatch.h"
 
 #include <cstdint>
@@ -135,9 +136,10 @@ protected:
     ~wndCorvalo() override;
 
 private:
-    // The step changes only the board, the pop-up clips and the ambient
-    // particles: each is drawn again where it changed; an effect that plays
-    // or comes or goes draws the whole screen.
+    // The step changes only the board, the pop-up clips and the particles
+    // (the fireworks' among them): each is drawn again where it changed;
+    // another effect that plays or comes or goes draws the whole screen.
+    // Paused, what the pause stopped is not drawn again.
     void InvalidateChanges() override {}
     void OnBeforeFrame() override;
     bool AnyEffectPlaying() const;
@@ -211,6 +213,8 @@ private:
     int32_t mPanelCount = 0;
     std::set<std::string> mLogged;
     uint64_t mEffectsPresent = 0;
+    // The last step found the game paused.
+    uint8_t mPausedStep = 0;
     vlkLookWatch mClipWatch;
-    std::vector<TRect> mAmbientBoxes;
+    vlkBoxWatch mParticleWatch;
 };

@@ -315,6 +315,11 @@ void wndCorvalo::UpdateEffects(uint32_t elapsed) {
                     system->SetVisible(false);
                 }
             }
+            // Its last keyframe has faded the logo out: the scene draws
+            // nothing more, and while it stood shown every frame was drawn
+            // whole.
+            mLogoFlash->SetEnabled(false);
+            mLogoFlash->SetVisible(false);
         }
     }
     if (mRayOfLight)

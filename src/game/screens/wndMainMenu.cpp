@@ -1,6 +1,7 @@
 #include "game/screens/wndMainMenu.h"
 
 #include "framework/app/TApplication.h"
+#include "framework/core/math/TMatrix.h"
 #include "framework/graphics/TGraphics.h"
 #include "framework/host/TSimpleHttp.h"
 #include "framework/script/animation/TAnimatedSprite.h"
@@ -206,8 +207,9 @@ void wndMainMenu::Step(uint32_t elapsedMs) {
     if (GetGameStateValue(TString("WindowActivated")) == TString("0")) {
         if (sprite)
             sprite->StopScript();
+        if (!mPaused)
+            InvalidateWindows();
         mPaused = 1;
-        InvalidateWindows();
         return;
     }
     // 3.
@@ -235,10 +237,32 @@ void wndMainMenu::Step(uint32_t elapsedMs) {
         mOpening.reset();
         RunLuaString(TString("EnableAllButtons()"));
     }
-    if (mTitleCard)
+    if (mTitleCard) {
         mTitleCard->Update(elapsedMs);
-    // 5.
-    InvalidateWindows();
+        mParticlesMoved = 1;
+    }
+    // 5. What changed is found before the frame (OnBeforeFrame).
+}
+
+void wndMainMenu::OnBeforeFrame() {
+    // A curtain covers the screen while it moves, and the screen it leaves
+    // is drawn whole once.
+    const uint8_t curtain = mClosing || mOpening ? 1 : 0;
+    if (curtain || mCurtainShown)
+        InvalidateWindows();
+    mCurtainShown = curtain;
+    const TRect screen = GetScreenRect();
+    const TPoint offset(screen.left, screen.top);
+    mFigureWatch.Check({mFigure.get()}, offset);
+    // The particles, each where the last frame drew it and where the next
+    // one draws it (the window's drawing starts from the identity world).
+    // A particle may fade where it stands: every step of the card draws
+    // them again.
+    std::vector<TRect> boxes;
+    if (mTitleCard && mTitleCard->IsActive() && mTitleCard->IsVisible())
+        mTitleCard->AddDrawnBounds(TMat4(), boxes);
+    mParticleWatch.Check(std::move(boxes), offset, mParticlesMoved != 0);
+    mParticlesMoved = 0;
 }
 
 void wndMainMenu::Draw() {

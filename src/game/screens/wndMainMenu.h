@@ -1,11 +1,15 @@
 #pragma once
 
+#include "framework/core/math/TRect.h"
 #include "framework/core/math/TVector.h"
 #include "framework/ui/window/TWindow.h"
+#include "velk/display/vlkBoxWatch.h"
+#include "velk/display/vlkLookWatch.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ScreenCurtain;
 class TParticleSystem;
@@ -44,6 +48,9 @@ public:
     void Draw() override;
     void DrawOverlay() override;
     bool OnAnimate() override;
+    // Asks for a frame where the title card's particles and the figure
+    // were and are, and for the whole screen while a curtain moves.
+    void OnBeforeFrame() override;
 
     // The 16 ms step by the elapsed time (OnAnimate reads it from the
     // animator's clock).
@@ -96,4 +103,10 @@ private:
     std::unique_ptr<ScreenCurtain> mOpening;
     std::unique_ptr<TParticleSystem> mTitleCard;
     std::unique_ptr<vlkSprite> mBackground;
+    vlkLookWatch mFigureWatch;
+    vlkBoxWatch mParticleWatch;
+    // The title card stepped since the last frame.
+    uint8_t mParticlesMoved = 0;
+    // A curtain was drawn at the last frame.
+    uint8_t mCurtainShown = 0;
 };

@@ -330,7 +330,35 @@ void wndMetamap::Step(uint32_t now) {
         }
         UpdateEffects(elapsed);
     }
-    InvalidateWindows();
+}
+
+void wndMetamap::OnBeforeFrame() {
+    std::vector<TRect> boxes;
+    bool whole = mCurtain || mWorldClearPending || !mLaidOut;
+    if (!whole) {
+        const TMat4 identity;
+        for (const auto* list : {&mUnlockEffects, &mMapClearEffects})
+            for (const auto& burst : *list)
+                burst->AddDrawnBounds(identity, boxes);
+        mWorldClearParticles->AddDrawnBounds(identity, boxes);
+        if (mPathEffect->IsVisible() && mPathEffect->GetParticleSystem())
+            mPathEffect->GetParticleSystem()->AddDrawnBounds(identity, boxes);
+        whole = !mMountainBirds->AddDrawnBounds(boxes) || !mBeachBirds->AddDrawnBounds(boxes) ||
+                !mUnlockedCloud->AddDrawnBounds(boxes);
+        for (const auto& cloud : mLockedClouds)
+            whole = whole || !cloud->AddDrawnBounds(boxes);
+    }
+    // The frame after a whole one is drawn whole too: what the whole one
+    // showed (a curtain's last picture) is taken away.
+    if (whole || mWholeShown)
+        InvalidateWindows();
+    mWholeShown = whole ? 1 : 0;
+    if (whole) {
+        mEffectWatch.Forget();
+        return;
+    }
+    const TRect screen = GetScreenRect();
+    mEffectWatch.Check(std::move(boxes), TPoint(screen.left, screen.top));
 }
 
 void wndMetamap::OnCurtainFinished() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ui/window/TWindow.h"
+#include "velk/display/vlkBoxWatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     void Draw() override;
     void DrawOverlay() override;
     bool OnAnimate() override;
+    // While the map stands, only its effects move: a frame is asked for
+    // where they were and are. While a curtain moves, the world clear
+    // plays or an effect cannot say where it draws, the whole screen.
+    void OnBeforeFrame() override;
     // One tick at the animator clock reading now.
     void Step(uint32_t now);
 
@@ -119,6 +124,9 @@ private:
     std::unique_ptr<TParticleSystem> mWorldClearParticles;
     uint8_t mFinishQuestPending = 0;
     uint8_t mWorldClearPending = 0;
+    // The last frame was asked for whole.
+    uint8_t mWholeShown = 0;
+    vlkBoxWatch mEffectWatch;
     // The layout ran: the buttons fit the model.
     bool mLaidOut = false;
     // A map without a layout lets its buttons go at its first tick: in

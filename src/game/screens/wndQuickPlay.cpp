@@ -152,8 +152,7 @@ bool wndQuickPlay::OnAnimate() {
 }
 
 void wndQuickPlay::Step(uint32_t elapsedMs) {
-    // 1.
-    InvalidateWindows();
+    // 1. What changed is found before the frame (OnBeforeFrame).
     // 2.
     if (mCurtain && mCurtain->Update(elapsedMs)) {
         OnCurtainFinished();
@@ -161,6 +160,13 @@ void wndQuickPlay::Step(uint32_t elapsedMs) {
     }
     // 3. and 4.
     UpdateToolTip();
+}
+
+void wndQuickPlay::OnBeforeFrame() {
+    const uint8_t curtain = mCurtain ? 1 : 0;
+    if (curtain || mCurtainShown)
+        InvalidateWindows();
+    mCurtainShown = curtain;
 }
 
 void wndQuickPlay::UpdateToolTip() {

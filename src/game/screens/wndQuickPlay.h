@@ -54,6 +54,9 @@ public:
     void PostInit(TWindowStyle& style) override;
     void DrawOverlay() override;
     bool OnAnimate() override;
+    // The whole screen while a curtain moves and at the frame after; the
+    // panels and the tip ask for their own changes.
+    void OnBeforeFrame() override;
     // The 16 ms step by the elapsed time.
     void Step(uint32_t elapsedMs);
 
@@ -83,6 +86,8 @@ private:
     std::vector<TPoint> mToolTipPositions;
     int32_t mCurtainState = kOpening;
     std::unique_ptr<ScreenCurtain> mCurtain;
+    // A curtain was drawn at the last frame.
+    uint8_t mCurtainShown = 0;
     uint32_t mLastTime = 0;
     int32_t mToolTipChanges = 0;
 };

@@ -79,6 +79,10 @@ void vlkClouds::Draw() {
     mFollower->Draw();
 }
 
+bool vlkClouds::AddDrawnBounds(std::vector<TRect>& boxes) const {
+    return mLead->AddDrawnBounds(boxes) && mFollower->AddDrawnBounds(boxes);
+}
+
 bool vlkClouds::HitTest(int32_t x, int32_t y) {
     return mLead->HitTest(x, y) || mFollower->HitTest(x, y);
 }

@@ -23,6 +23,7 @@ public:
     // Both sprites, whatever this object's own visible flag says.
     void Draw() override;
     bool HitTest(int32_t x, int32_t y) override;
+    bool AddDrawnBounds(std::vector<TRect>& boxes) const override;
     void SetPosition(float x, float y, float z) override;
 
     void OnMoveStep(vlkSpriteCS* sprite) override;

@@ -77,6 +77,15 @@ void vlkCutscene::Draw() {
         object->Draw();
 }
 
+bool vlkCutscene::AddDrawnBounds(std::vector<TRect>& boxes) const {
+    if (!mVisible)
+        return true;
+    for (const auto& object : mObjects)
+        if (!object->AddDrawnBounds(boxes))
+            return false;
+    return true;
+}
+
 void vlkCutscene::SetPosition(float x, float y) {
     mOffsetX = x;
     mOffsetY = y;

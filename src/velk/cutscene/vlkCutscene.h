@@ -63,6 +63,9 @@ public:
     void Play();
     void Update(uint32_t elapsedMs);
     void Draw();
+    // Adds the screen box of each thing the next Draw draws; false when an
+    // object cannot say.
+    bool AddDrawnBounds(std::vector<TRect>& boxes) const;
     // The offset of every object.
     void SetPosition(float x, float y);
     // Scales every sprite object at once.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "framework/core/math/TRect.h"
 #include "framework/core/math/TVector.h"
 #include "framework/core/text/TColor32.h"
 #include "framework/core/text/TString.h"
 #include "velk/cutscene/vlkCutsceneDef.h"
 
 #include <cstdint>
+#include <vector>
 
 class vlkSpriteCS;
 class vlkTextCS;
@@ -61,6 +63,10 @@ public:
     virtual bool Update(uint32_t dt) = 0;
     virtual void Draw() = 0;
     virtual bool HitTest(int32_t x, int32_t y) = 0;
+    // Adds the screen box of each thing the next Draw draws (the scene's
+    // drawing starts from the identity world); false when the object cannot
+    // say, and whoever asked must take the whole screen as changed.
+    virtual bool AddDrawnBounds(std::vector<TRect>& /*boxes*/) const { return false; }
     // The cut-scene's position, added to the object's own when it next
     // places itself.
     virtual void SetPosition(float x, float y, float z);

@@ -18,6 +18,8 @@ public:
     bool Update(uint32_t) override { return true; }
     void Draw() override {}
     bool HitTest(int32_t, int32_t) override { return false; }
+    // A sound draws nothing.
+    bool AddDrawnBounds(std::vector<TRect>&) const override { return true; }
 
     bool IsPlaying() const { return mPlaying; }
 

@@ -365,6 +365,17 @@ void vlkSpriteCS::Draw() {
         mParticles->Draw();
 }
 
+bool vlkSpriteCS::AddDrawnBounds(std::vector<TRect>& boxes) const {
+    if (mVisible) {
+        const TRect box = mSprite->GetBounds(TDrawSpec(), -1);
+        if (box.right > box.left && box.bottom > box.top)
+            boxes.push_back(box);
+    }
+    if (mParticles)
+        mParticles->AddDrawnBounds(TMat4(), boxes);
+    return true;
+}
+
 bool vlkSpriteCS::HitTest(int32_t x, int32_t y) {
     if (!mVisible || !mSprite->GetTexture())
         return false;

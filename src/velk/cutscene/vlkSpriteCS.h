@@ -29,6 +29,7 @@ public:
     bool Update(uint32_t dt) override;
     void Draw() override;
     bool HitTest(int32_t x, int32_t y) override;
+    bool AddDrawnBounds(std::vector<TRect>& boxes) const override;
 
     // An animation when the name's extension is ".xml" (any case), else an
     // image; false (and a log line) when nothing loads, or for no name.

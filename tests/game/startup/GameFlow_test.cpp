@@ -14,6 +14,7 @@
 #include "game/startup/ShippedGameFixture.h"
 
 #include "framework/core/prefs/TPrefsDB.h"
+#include "framework/core/settings/TSettings.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
 #include "framework/host/TGameState.h"
@@ -24,18 +25,22 @@
 #include "framework/ui/widgets/TTextEdit.h"
 #include "game/board/clsTile.h"
 #include "game/levels/LevelServices.h"
+#include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
+#include "platform/graphics/gl/GlGraphicsSystem.h"
 #include "platform/graphics/null/NullDevice.h"
 #include "platform/graphics/null/NullGraphicsSystem.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowMessage.h"
+#include "platform/window/sdl/SdlWindow.h"
 #include "velk/GameStartup.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
 
 #include "support/BoardTraceReader.h"
+#include "support/DriverLeaks.h"
 #include "support/StoredQuestMap.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +88,7 @@ protected:
             // The game draws as on a screen, on a display kept in memory:
             // what finishes once drawn (the particle effects of a won
             // level) finishes here too.
-            BuildPlatform()->SetGraphicsBackEnd(std::make_unique<platform::NullGraphicsSystem>());
+            BuildPlatform()->SetGraphicsBackEnd(MakeGraphics());
             mDrawing = true;
         }
         OpenGameWindow();
@@ -92,6 +97,12 @@ protected:
     // that ends in its first drawing after its last particle died never
     // ends.
     virtual bool Draws() const { return false; }
+    // What the game draws on when it draws.
+    virtual std::unique_ptr<platform::GraphicsSystem> MakeGraphics() {
+        return std::make_unique<platform::NullGraphicsSystem>();
+    }
+    // Called at every pass of the loop while Play runs.
+    virtual void EachPass() {}
 
     // Every pass: the draws the display recorded are dropped (nobody reads
     // them), and once the game stands the window is told it is not the
@@ -100,8 +111,9 @@ protected:
     void KeepDrawingLight() {
         TRenderer* renderer = TRenderer::Get();
         TDisplaySetup* setup = renderer ? renderer->GetDisplaySetup() : nullptr;
-        if (setup && setup->GetDevice())
-            static_cast<platform::NullDevice&>(*setup->GetDevice()).ClearDraws();
+        if (auto* device =
+                setup ? dynamic_cast<platform::NullDevice*>(setup->GetDevice().get()) : nullptr)
+            device->ClearDraws();
         if (Top())
             mWindow->SetForegroundAnswer(false);
     }
@@ -199,6 +211,7 @@ protected:
         mWindow->SetWaitHook([&](uint32_t timeout) {
             if (mDrawing)
                 KeepDrawingLight();
+            EachPass();
             clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
             const uint32_t now = clock.NowMs();
             if (++waits > kWaitLimit) {
@@ -855,8 +868,8 @@ protected:
     std::shared_ptr<HostAnswers> host = std::make_shared<HostAnswers>();
 };
 
-// The game's own scripts take a host's requests and tell it what the Parts
-// of the game it watches are: a new game opens the first level again at
+// The game's own scripts take a host's requests and tell it the states it
+// watches: a new game opens the first level again at
 // once; the total goes out as it changes; the card of the host's last
 // level offers a restart and the full version, and Continue on it ends the
 // game with no more content; the way to the menu leaves the choosing
@@ -1011,5 +1024,302 @@ TEST_F(HostedGameFlowTest, ANewGameFromTheLostLifesPopUp) {
     EXPECT_TRUE(host->Values("gameover").empty());
     EXPECT_EQ(Opened("scripts/quickplay.lua"), 1u);
 }
+
+// Every screen drawn for real (OpenGL on Mesa's software rasteriser, in a
+// hidden window of the offscreen video driver) with the check of partial
+// frames on: each frame drawn in its changed rectangles alone is drawn
+// whole a second time, and the two pictures must be the same. A
+// difference is a change on the screen that nothing asked a frame for:
+// the player would see parts of two frames at once.
+enum class Screens { kMenus, kClassic, kBlitz, kStrategy, kRome, kJokerInTheQuest, kQuestEnd };
+
+struct PictureRun {
+    const char* name;
+    Screens screens;
+};
+
+void PrintTo(const PictureRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+class GameFlowPictureTest : public GameFlowWinTest,
+                            public ::testing::WithParamInterface<PictureRun> {
+protected:
+    void SetUp() override {
+        platform::WindowSpec spec;
+        spec.caption = "pictures";
+        spec.width = 1024;
+        spec.height = 768;
+        spec.visible = false;
+        if (!mGlWindow.Create(spec) || !mGlWindow.HasGlContext())
+            GTEST_SKIP() << "no OpenGL window under this video driver: " << mGlWindow.LastError();
+        support::PinGlDriver();
+        GameFlowWinTest::SetUp();
+        SetSetting(TString("checkpartialframes"), TString("1"));
+    }
+    void TearDown() override {
+        GameFlowWinTest::TearDown();
+        mGlWindow.Destroy();
+    }
+    std::unique_ptr<platform::GraphicsSystem> MakeGraphics() override {
+        return std::make_unique<platform::GlGraphicsSystem>(mGlWindow);
+    }
+    // The screen on top when a checked frame differed, once a screen.
+    void EachPass() override {
+        TWindowManager* manager = Manager();
+        if (!manager)
+            return;
+        mChecked = std::max(mChecked, manager->GetCheckedFrameCount());
+        mWhole = std::max(mWhole, manager->GetWholeFrameCount());
+        mPartial = std::max(mPartial, manager->GetPartialFrameCount());
+        const uint32_t differing = manager->GetDifferingFrameCount();
+        if (differing > mDiffering &&
+            std::find(mUnlikeOn.begin(), mUnlikeOn.end(), TopName()) == mUnlikeOn.end())
+            mUnlikeOn.push_back(TopName());
+        mDiffering = std::max(mDiffering, differing);
+    }
+    // The log's lines of partial frames unlike the whole one, and its
+    // count of frames.
+    std::string UnlikeFrames() const {
+        std::istringstream lines(mLog);
+        std::string line, found;
+        while (std::getline(lines, line))
+            if (line.find("differs from the whole frame") != std::string::npos ||
+                line.find("TWindowManager: ") != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
+
+    // A step that lets game time pass while the screen stands (the
+    // avatar cheers on the score card, the map's effects play).
+    Step Watch(const std::string& what, uint32_t ms) {
+        return {what, [this] { mWatchFrom = mClock->NowMs(); },
+                [this, ms] { return mClock->NowMs() - mWatchFrom >= ms; }, ms + 1000};
+    }
+    // The check: on, or off for a stretch whose frames another run checks.
+    Step Check(bool on) {
+        return {on ? "the check on" : "the check off",
+                [on] { SetSetting(TString("checkpartialframes"), TString(on ? "1" : "0")); },
+                [] { return true; }};
+    }
+    // The won level's card stands a while before Continue. The level's
+    // play is checked where checkPlay says so (it is the same board in
+    // every mode, and the longest stretch of frames by far).
+    void WinWatchAndContinue(std::vector<Step>& steps, const std::string& what,
+                             std::function<bool()> next, bool checkPlay = false) {
+        if (!checkPlay)
+            steps.push_back(Check(false));
+        Win(steps, what);
+        steps.push_back(Check(true));
+        // A level of rounds (Joker's) plays on to its last round.
+        steps.push_back({what + ": the score card", [] {},
+                         [this] {
+                             TWindow* card = Find("bmpScoreCard");
+                             if (TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                                 Find("btnContinue"))
+                                 return true;
+                             PlayToWin();
+                             return false;
+                         },
+                         kLevelMs});
+        steps.push_back(Watch(what + ": the card stands", kCardMs));
+        steps.push_back({what + ": Continue", Click("btnContinue"), std::move(next)});
+    }
+    // The quest as if its first nodes were won in order, before the map
+    // opens.
+    Step QuestWonUpTo(int completed) {
+        return {"the quest's first " + std::to_string(completed) + " nodes won",
+                [this, completed] {
+                    ProgressStore* progress = GetLevelServices().progress;
+                    dtUserState* user = progress ? progress->GetUserState() : nullptr;
+                    clsMetamap* map = user ? user->GetMetamap() : nullptr;
+                    if (!map)
+                        return mProblems.push_back("no quest map in play");
+                    for (int i = 0; i < completed; ++i) {
+                        map->SetCurrentNode(i);
+                        map->CompleteCurrentNode(1000);
+                        map->ClearPendingReward();
+                        map->GetNode(i)->unlockNotYetShown = false;
+                    }
+                    // The map reads the player's stored map when it opens.
+                    progress->SaveMetamap();
+                    mDoctored = true;
+                },
+                [this] { return mDoctored; }};
+    }
+    // A press on a node of the map; the level and its instructions, closed
+    // with OK.
+    void PlayNode(std::vector<Step>& steps, int node) {
+        const std::string button = "mbtn_" + std::to_string(node);
+        steps.push_back({"node " + std::to_string(node) + " leads to its level",
+                         [this, button] {
+                             TWindow* place = Find(button.c_str());
+                             TWindow* press =
+                                 place ? place->FindChild(TString("btnMetamap"), int32_t{1})
+                                       : nullptr;
+                             if (!press)
+                                 return mProblems.push_back("no " + button);
+                             ClickAtCentre(press);
+                         },
+                         [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
+        // The mode's instructions, and the node's reward over them where it
+        // has one: OK on each.
+        steps.push_back({"the level's pop-ups, each closed with OK", [] {},
+                         [this] {
+                             if (mInput.empty() && TopName() != "scripts/game.lua" &&
+                                 Find("btnOk") && mClock->NowMs() - mOkAt >= kOkMs) {
+                                 mOkAt = mClock->NowMs();
+                                 ClickOn("btnOk");
+                             }
+                             return BoardReady();
+                         },
+                         kLevelMs});
+    }
+    // The map from the menu; a first visit's quest panel stands a while
+    // first.
+    void QuestMap(std::vector<Step>& steps, bool firstVisit) {
+        if (firstVisit) {
+            steps.push_back({"menu Quest: the quest panel", Click("btnQuest"),
+                             [this] { return Shows("scripts/quest_panel.lua", "wndQuestPanel"); }});
+            steps.push_back(Watch("the quest panel stands", kWatchMs));
+            steps.push_back(
+                {"Continue: the map", Click("btnContinue"), [this] { return MapReady(); }});
+        } else {
+            steps.push_back(
+                {"menu Quest: the map", Click("btnQuest"), [this] { return MapReady(); }});
+        }
+        steps.push_back(Watch("the map stands", kWatchMs));
+    }
+    // A menu button's screen stands a while, and its way back leads to
+    // the menu, which stands a while too.
+    void WatchMenuButton(std::vector<Step>& steps, const char* button, const std::string& script,
+                         const std::string& kind, const char* back) {
+        MenuButton(steps, button, script, kind, Click(back));
+        steps.insert(steps.end() - 1, Watch(script + " stands", kWatchMs));
+        steps.push_back(Watch("the menu stands", kWatchMs));
+    }
+    // Quick play's easy level of a mode won, its card, the next level and
+    // pause's pop-ups.
+    void QuickPlayCard(std::vector<Step>& steps, const char* name, const char* panel) {
+        QuickPlayEasy(steps, panel);
+        WinWatchAndContinue(
+            steps, std::string(name) + " easy", [this] { return Board().level > mWonLevel; },
+            std::string(name) == "Classic");
+        steps.push_back({"the next level takes clicks", [] {},
+                         [this] {
+                             const support::TracedBoard board = Board();
+                             return board.level > mWonLevel && board.Playing();
+                         },
+                         kLevelMs});
+        steps.push_back(Watch("the level stands", kWatchMs));
+        const auto pauseOpen = [this] { return PauseOpen(); };
+        steps.push_back({"Pause", Click("btnPause"), pauseOpen});
+        steps.push_back(Watch("pause stands", kWatchMs));
+        steps.push_back({"pause Options", Click("btnOptions"),
+                         [this] { return Shows("scripts/options.lua", "vlkOptionsDialog"); }});
+        steps.push_back({"back to pause", Click("btnOk"), pauseOpen});
+        steps.push_back({"pause Main menu asks first", Click("btnMainMenu"),
+                         [this] { return TopName() == "scripts/confirm.lua"; }});
+        steps.push_back({"No keeps the game", Click("btnNo"), pauseOpen});
+        steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+    }
+
+    static constexpr uint32_t kWatchMs = 4000;
+    static constexpr uint32_t kCardMs = 12000;
+    // A press of OK on a pop-up again when it did not close in this time.
+    static constexpr uint32_t kOkMs = 2000;
+    uint32_t mOkAt = 0;
+    platform::SdlWindow mGlWindow;
+    uint32_t mWatchFrom = 0;
+    bool mDoctored = false;
+    uint32_t mChecked = 0;
+    uint32_t mDiffering = 0;
+    uint32_t mWhole = 0;
+    uint32_t mPartial = 0;
+    std::vector<std::string> mUnlikeOn;
+};
+
+TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    steps.push_back(Watch("the menu stands", kWatchMs));
+    switch (GetParam().screens) {
+    case Screens::kMenus:
+        WatchMenuButton(steps, "btnAchievements", "scripts/achievement.lua", "wndAchievements",
+                        "btnBack");
+        WatchMenuButton(steps, "btnCredits", "scripts/credits.lua", "wndCreditsFade", "btnBack");
+        WatchMenuButton(steps, "btnInstructions", "scripts/instructions.lua", "wndInstructions",
+                        "btnOk");
+        WatchMenuButton(steps, "btnOptions", "scripts/options.lua", "vlkOptionsDialog", "btnOk");
+        WatchMenuButton(steps, "btnChangePlayer", "scripts/changeplayer.lua", "wndChangePlayer",
+                        "btnCancel");
+        WatchMenuButton(steps, "btnQuickPlay", "scripts/quickplay.lua", "wndQuickPlay", "btnBack");
+        WatchMenuButton(steps, "btnQuit", "scripts/quit_verify.lua", "", "btnNo");
+        QuestMap(steps, true);
+        break;
+    case Screens::kClassic:
+        QuickPlayCard(steps, "Classic", "PanelClassic");
+        break;
+    case Screens::kBlitz:
+        QuickPlayCard(steps, "Blitz", "PanelBlitz");
+        break;
+    case Screens::kStrategy:
+        QuickPlayCard(steps, "Strategy", "PanelStrategy");
+        break;
+    case Screens::kRome:
+        QuickPlayCard(steps, "Rome", "PanelCradleRome");
+        break;
+    case Screens::kJokerInTheQuest:
+        // Node 4 plays Joker, whose card is the Joker score card.
+        steps.push_back(QuestWonUpTo(3));
+        QuestMap(steps, false);
+        PlayNode(steps, 4);
+        WinWatchAndContinue(steps, "node 4", [this] { return MapReady(); });
+        steps.push_back(Watch("the map stands again", kWatchMs));
+        break;
+    case Screens::kQuestEnd:
+        // Every node won: the map plays the end of the quest, the medals
+        // over it; Back, the fireworks, the message and its button.
+        steps.push_back(QuestWonUpTo(56));
+        steps.push_back({"menu Quest: the end of the quest with the medals", Click("btnQuest"),
+                         [this] { return Shows("scripts/achievement.lua", "wndAchievements"); },
+                         kLevelMs});
+        steps.push_back(Watch("the medals stand", kWatchMs));
+        steps.push_back({"Back: the end of the quest", Click("btnBack"),
+                         [this] { return Shows("scripts/finish_quest.lua", "wndFinishQuest"); }});
+        steps.push_back({"its message", [] {},
+                         [this] {
+                             TWindow* panel = Find("bmpPanel");
+                             return panel && panel->IsVisible();
+                         },
+                         60000});
+        steps.push_back(Watch("the message stands", kWatchMs));
+        steps.push_back({"its button: the map", Click("btnBack"), [this] { return MapReady(); }});
+        steps.push_back(Watch("the map stands", kWatchMs));
+        break;
+    }
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    EXPECT_GT(mChecked, 0u) << "no partial frame was checked: " << mWhole << " frames drawn whole, "
+                            << mPartial << " in part";
+    std::string screens;
+    for (const std::string& screen : mUnlikeOn)
+        screens += " " + screen;
+    EXPECT_EQ(mDiffering, 0u) << mDiffering << " of " << mChecked
+                              << " partial frames unlike the whole frame, on:" << screens << "\n"
+                              << UnlikeFrames();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GameFlowPictureTest,
+                         ::testing::Values(PictureRun{"Menus", Screens::kMenus},
+                                           PictureRun{"Classic", Screens::kClassic},
+                                           PictureRun{"Blitz", Screens::kBlitz},
+                                           PictureRun{"Strategy", Screens::kStrategy},
+                                           PictureRun{"Rome", Screens::kRome},
+                                           PictureRun{"JokerInTheQuest", Screens::kJokerInTheQuest},
+                                           PictureRun{"QuestEnd", Screens::kQuestEnd}),
+                         [](const ::testing::TestParamInfo<PictureRun>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

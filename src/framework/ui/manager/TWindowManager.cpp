@@ -619,6 +619,19 @@ std::vector<uint32_t> ReadPicture(TRenderer* renderer, int32_t& width, int32_t& 
     height = locked.height;
     pixels.resize(static_cast<size_t>(width) * height);
     const uint32_t step = locked.format.BytesPerPixel();
+    if (locked.format == platform::PixelFormat::A8R8G8B8() ||
+        locked.format == platform::PixelFormat::X8R8G8B8()) {
+        // The colour is the low three bytes of each word.
+        for (int32_t y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                locked.bits + static_cast<ptrdiff_t>(y) * locked.pitch);
+            uint32_t* to = pixels.data() + static_cast<size_t>(y) * width;
+            for (int32_t x = 0; x < width; ++x)
+                to[x] = row[x] & 0x00FFFFFFu;
+        }
+        back->Unlock();
+        return pixels;
+    }
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             pixels[static_cast<size_t>(y) * width + x] =
@@ -653,8 +666,9 @@ void TWindowManager::CheckPartialFrame(TRenderer* renderer) {
                 continue;
             ++differing;
             for (int shift = 0; shift < 24; shift += 8)
-                largest = std::max(largest, std::abs(static_cast<int>((partial[i] >> shift) & 0xFF) -
-                                                     static_cast<int>((whole[i] >> shift) & 0xFF)));
+                largest =
+                    std::max(largest, std::abs(static_cast<int>((partial[i] >> shift) & 0xFF) -
+                                               static_cast<int>((whole[i] >> shift) & 0xFF)));
             where = TRect(std::min(where.left, x), std::min(where.top, y),
                           std::max(where.right, x + 1), std::max(where.bottom, y + 1));
         }

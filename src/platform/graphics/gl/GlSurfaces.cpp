@@ -349,6 +349,25 @@ GfxResult GlBackBuffer::PullPixels(const GfxRect& area) {
     ++mShared->bindingsChanged;
     if (!HasPixels())
         AllocatePixels();
+    const PixelFormat& format = Format();
+    if (format == PixelFormat::A8R8G8B8() || format == PixelFormat::X8R8G8B8()) {
+        // The words GL gives are the stored ones (the alpha byte cleared
+        // where the format keeps none): a row at a time.
+        const uint32_t keep = format.alphaPixels ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        const int32_t left = std::max(area.left, 0);
+        const int32_t right = std::min(area.right, LevelWidth(0));
+        for (int32_t y = std::max(area.top, 0); y < std::min(area.bottom, LevelHeight(0)); ++y) {
+            const uint32_t* from = pixels.data() +
+                                   static_cast<size_t>(y - area.top) * area.Width() +
+                                   (left - area.left);
+            auto* to =
+                reinterpret_cast<uint32_t*>(LevelBits(0) + static_cast<size_t>(y) * Pitch(0)) +
+                left;
+            for (int32_t x = left; x < right; ++x)
+                *to++ = *from++ & keep;
+        }
+        return kGfxOk;
+    }
     for (int32_t y = 0; y < area.Height(); ++y)
         for (int32_t x = 0; x < area.Width(); ++x)
             SetPixelAt(area.left + x, area.top + y,

@@ -1,0 +1,207 @@
+#pragma once
+
+// The real program laid out on one screen and driven from outside, for the
+// benchmarks that time it where a player sits: the program and the build's
+// assets in a scratch folder, the start-up script of bench/screens over the
+// shipped one (it opens the screen "rest_screen.lua" names and prints each
+// screen that opens), the Classic levels of bench/screens (one long chain
+// clears the board) where a level is won; a scratch home, the start-up
+// trace and the board trace; clicks at the game's picture places through
+// xdotool on an X server where the program fills the screen; the processor
+// time and the frames presented over a span.
+
+#include "ProgramRun.h"
+#include "XServerRound.h"
+#include "support/BoardTraceReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline bool FileHas(const fs::path& file, const std::string& text) {
+    return ReadText(file).find(text) != std::string::npos;
+}
+
+// The program folder: the program, the build's assets, the start-up script
+// and the won levels' records over the shipped ones.
+inline bool LayOutGame(const fs::path& folder, const std::string& program) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    fs::copy_file(program, folder / "corvalo", error);
+    if (error)
+        return false;
+    fs::copy(CORVALO_ASSETS_DIR, folder / "assets", fs::copy_options::recursive, error);
+    if (error)
+        return false;
+    for (const char* file : {"scripts/main.lua", "classic.xml"}) {
+        fs::copy_file(fs::path(CORVALO_BENCH_DIR) / "screens" / file, folder / "assets" / file,
+                      fs::copy_options::overwrite_existing, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+// Which screen the next start opens: "first", "menu", "quickplay",
+// "worldmap" or "level" (a Classic level of the difficulty).
+inline bool ChooseScreen(const fs::path& folder, const std::string& screen,
+                         const std::string& difficulty = "easy") {
+    std::ofstream script(folder / "assets/scripts/rest_screen.lua");
+    script << "gRestScreen = '" << screen << "'\ngGameMode = 'Classic'\ngGameStyle = 'quick'\n"
+           << "gGameDifficulty = '" << difficulty << "'\n";
+    return static_cast<bool>(script);
+}
+
+// One run of the program: its scratch home, what it says, its traces.
+struct GameRun {
+    pid_t child = -1;
+    fs::path home;
+    fs::path output;
+    fs::path trace;
+    fs::path board;
+
+    // Starts the program of the folder with a fresh home under scratch.
+    bool Start(const fs::path& folder, const fs::path& scratch) {
+        home = scratch / "home";
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+        output = home / "output.txt";
+        trace = home / "trace.txt";
+        board = home / "board.trace";
+        // The child takes the board trace's name from the environment.
+        setenv("CORVALO_BOARD_TRACE", board.c_str(), 1);
+        child = StartProgram((folder / "corvalo").string(), home, output);
+        unsetenv("CORVALO_BOARD_TRACE");
+        return child > 0;
+    }
+    // Waits up to `seconds` for the program to say the text.
+    bool WaitFor(const std::string& text, double seconds = 60.0) const {
+        const double start = Now();
+        while (Now() - start < seconds && Alive(child)) {
+            if (FileHas(output, text))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return FileHas(output, text);
+    }
+    support::TracedBoard Board() const { return support::ParseBoardTrace(ReadText(board)); }
+    void End() {
+        if (child > 0)
+            Stop(child);
+        child = -1;
+    }
+};
+
+// Processor time (every thread) and frames presented over a span.
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+    long long frames = 0;
+    double CorePercent() const { return wall > 0 ? 100.0 * cpu / wall : -1.0; }
+    double MsPerFrame() const {
+        return frames > 0 ? 1000.0 * cpu / static_cast<double>(frames) : -1;
+    }
+};
+
+// A point of the span: the clock, the processor time and the frame count
+// of the start-up trace (its last "frames N" line).
+struct Mark {
+    double wall = 0;
+    double cpu = -1;
+    long long frames = -1;
+};
+
+inline Mark TakeMark(const GameRun& run) {
+    Mark mark;
+    mark.wall = Now();
+    mark.cpu = CpuSeconds(run.child);
+    double at = 0;
+    long long frames = 0;
+    if (LastFrameCount(run.trace, at, frames))
+        mark.frames = frames;
+    return mark;
+}
+
+inline Span Between(const Mark& a, const Mark& b) {
+    Span span;
+    span.wall = b.wall - a.wall;
+    span.cpu = b.cpu - a.cpu;
+    span.frames = a.frames >= 0 && b.frames >= 0 ? b.frames - a.frames : 0;
+    return span;
+}
+
+// Clicks at a place of the game's 1024 x 768 picture on the X server, the
+// program filling the screen with its picture fitted and centred.
+class XClicker {
+public:
+    XClicker() {
+        int width = 0, height = 0;
+        if (FILE* pipe = popen("xdotool getdisplaygeometry 2>/dev/null", "r")) {
+            if (std::fscanf(pipe, "%d %d", &width, &height) != 2)
+                width = height = 0;
+            pclose(pipe);
+        }
+        if (width > 0 && height > 0) {
+            mScale = std::min(width / 1024.0, height / 768.0);
+            mLeft = (width - 1024.0 * mScale) / 2.0;
+            mTop = (height - 768.0 * mScale) / 2.0;
+        }
+    }
+    bool Works() const { return mScale > 0 && OnPath("xdotool"); }
+    bool Click(int x, int y) const {
+        const std::string command =
+            "xdotool mousemove --sync " +
+            std::to_string(static_cast<int>(mLeft + (x + 0.5) * mScale)) + " " +
+            std::to_string(static_cast<int>(mTop + (y + 0.5) * mScale)) + " click 1";
+        return std::system(command.c_str()) == 0;
+    }
+
+private:
+    double mScale = 0;
+    double mLeft = 0;
+    double mTop = 0;
+};
+
+// Plays the level standing to its end as a player who knows every face: on
+// the bench's one-kind board, card after card in one chain until the board
+// is clear. True once the trace says the level is won.
+inline bool PlayToWin(const GameRun& run, const XClicker& clicker, double seconds = 120.0) {
+    const double start = Now();
+    std::string lastMoveOn;
+    double movedAt = 0;
+    while (Now() - start < seconds && Alive(run.child)) {
+        const std::string text = ReadText(run.board);
+        const support::TracedBoard board = support::ParseBoardTrace(text);
+        if (board.read && board.outcome == 1)
+            return true;
+        if (board.Playing() && !board.busy && (text != lastMoveOn || Now() - movedAt > 2.0)) {
+            const std::vector<const support::TracedSlot*> move = support::PerfectMove(board);
+            for (const support::TracedSlot* slot : move)
+                clicker.Click(slot->CentreX(), slot->CentreY());
+            if (!move.empty()) {
+                lastMoveOn = text;
+                movedAt = Now();
+                continue;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace bench
