@@ -331,10 +331,22 @@ TEST_F(HostedGameTest, Msn_TheHostSeesTheGameAndSteersIt) {
     EXPECT_GE(after, before);
 
     // A restart and a return to the menu are each taken once.
+    // Each shows in one tick only, and several ticks may come in one read:
+    // look at every tick since the code went out, not only the last.
+    const auto seenSince = [&](size_t from, bool Tick::*flag) {
+        return game.WaitFor([&] {
+            for (size_t i = from; i < game.Ticks().size(); ++i)
+                if (game.Ticks()[i].*flag)
+                    return true;
+            return false;
+        });
+    };
+    size_t from = game.Ticks().size();
     game.Code(8);
-    ASSERT_TRUE(game.WaitFor([&] { return game.Ticks().back().restart; })) << game.Said();
+    ASSERT_TRUE(seenSince(from, &Tick::restart)) << game.Said();
+    from = game.Ticks().size();
     game.Code(1);
-    ASSERT_TRUE(game.WaitFor([&] { return game.Ticks().back().jump; })) << game.Said();
+    ASSERT_TRUE(seenSince(from, &Tick::jump)) << game.Said();
     ASSERT_TRUE(game.MoreTicks(3));
     size_t restarts = 0, jumps = 0;
     for (const Tick& tick : game.Ticks()) {
