@@ -26,6 +26,7 @@
 #include "velk/particles/vlkParticleFx.h"
 #include "velk/particles/vlkTrailBurstFx.h"
 
+#include <algorithm>
 #include <new>
 
 #include <lua.h>
@@ -163,9 +164,9 @@ bool wndCorvalo::OnAnimate() {
 bool wndCorvalo::AnyEffectPlaying() const {
     if (mOpening || mClosing)
         return true;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()})
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()})
         if (text && text->IsVisible() && text->IsPlaying() && !text->IsFinished())
             return true;
     if (mCombo && !mCombo->IsDone())
@@ -184,9 +185,9 @@ bool wndCorvalo::AnyEffectPlaying() const {
 
 uint64_t wndCorvalo::EffectsPresent() const {
     vlkLookHash hash;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()}) {
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()}) {
         hash.Add(text);
         if (!text)
             continue;
@@ -379,6 +380,34 @@ TPoint wndCorvalo::GetFrameCentre() const {
         }
     }
     return centre;
+}
+
+int32_t wndCorvalo::FittedLetterWidth(const TString& text, int32_t preferred) const {
+    // Room kept on each side: the frame's gilded band and the half of a
+    // letter's picture that stands past its place.
+    constexpr int32_t kBannerMargin = 30;
+    const TWindow* frame = nullptr;
+    for (const char* name : kFrameNames) {
+        const TWindow* candidate = FindChild(TString(name), true);
+        if (candidate && candidate->IsVisible())
+            frame = candidate;
+    }
+    if (!frame)
+        return preferred;
+    int32_t longest = 0, letters = 0;
+    for (const char c : text.View()) {
+        if (c == '_') {
+            letters = 0;
+            continue;
+        }
+        // A letter is counted at its first byte.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            longest = std::max(longest, ++letters);
+    }
+    const int32_t room = frame->GetWidth() - 2 * kBannerMargin;
+    if (longest == 0 || room <= 0 || preferred * longest <= room)
+        return preferred;
+    return std::max<int32_t>(1, room / longest);
 }
 
 void wndCorvalo::PlaySound(const TString& name, bool loop) {

@@ -82,6 +82,10 @@ public:
 
     // The centre of the last visible board frame; (0, 0) when none shows.
     TPoint GetFrameCentre() const;
+    // The letter width of a banner (parts split at "_") at which its longest
+    // part stays inside the last visible board frame: the preferred width
+    // when that fits, or when no frame shows.
+    int32_t FittedLetterWidth(const TString& text, int32_t preferred) const;
 
     // The ambient particles' place and look for the level about to be
     // played, and the freeze effects put away.
