@@ -571,6 +571,32 @@ TEST_F(BoardEffectsTest, TheWarningFrameCoversTheVisibleBoardFrameEdgeToEdge) {
     EXPECT_EQ(4, fakes.sounds.Count("warning loop"));
 }
 
+TEST_F(BoardEffectsTest, ABannersLongestPartKeepsInsideTheBoardFrame) {
+    // The frames are 400, 440 and 500 wide; 30 is kept free on each side.
+    struct Case {
+        bool shown[3];
+        const char* text;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {{false, false, false}, "CLASSIC MODE_3_2_1_GO!", 50}, // no frame: as asked
+        {{true, false, false}, "3_2_1_GO!", 50},               // short parts fit
+        {{true, false, false}, "CLASSIC MODE_3_2_1_GO!", 28},  // 12 letters in 340
+        {{false, true, false}, "STRATEGY MODE_ROUND 1", 29},   // 13 letters in 380
+        {{false, true, true}, "JOKER MODE__ROUND 2", 44},      // 10 letters in 440
+        // Eight two-byte letters in 340: each counts once.
+        {{true, false, false},
+         "\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89",
+         42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShowFrames(c.shown[0], c.shown[1], c.shown[2]);
+        const int32_t width = board->FittedLetterWidth(TString(c.text), 50);
+        EXPECT_EQ(c.width, width);
+    }
+}
+
 TEST_F(BoardEffectsTest, ABoardClosedDuringAScareStopsItsMusicAndItsWarning) {
     board->StartCountdown(TString("3_2_1_GO"));
     board->SetBoardWarning(true);
