@@ -275,6 +275,17 @@ void wndCorvalo::Step(uint32_t now) {
         if (mOpening)
             return;
         AfterOpening();
+        mWaitingForPopups = IsUnderPopup() ? 1 : 0;
+    }
+    // The mode's instructions, a reward or a goal that the opening brought
+    // are read before the level goes on: its opening banner would otherwise
+    // stand half drawn behind them.
+    if (mWaitingForPopups) {
+        if (IsUnderPopup()) {
+            mLastUpdate = now;
+            return;
+        }
+        mWaitingForPopups = 0;
     }
 
     Update();
@@ -304,6 +315,17 @@ void wndCorvalo::AfterOpening() {
             gmCorvalo::ShowGoalPanel(goal);
     }
     mFirstUpdate = 1;
+}
+
+bool wndCorvalo::IsUnderPopup() const {
+    TWindowManager* manager = TWindowManager::Instance();
+    const TWindow* top = manager ? manager->GetTopModal() : nullptr;
+    if (!top)
+        return false;
+    for (const TWindow* window = this; window; window = window->GetParent())
+        if (window == top)
+            return false;
+    return true;
 }
 
 void wndCorvalo::UpdateCountdown(uint32_t elapsed) {

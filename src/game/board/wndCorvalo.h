@@ -149,6 +149,8 @@ private:
     void UpdateCountdown(uint32_t elapsed);
     void UpdateClosing(uint32_t elapsed);
     void AfterOpening();
+    // A pop-up stands over the board's screen.
+    bool IsUnderPopup() const;
     bool AnyPanelPlaying() const;
 
     // The pop-ups and effects.
@@ -193,6 +195,8 @@ private:
     std::unique_ptr<vlkCutscene> mOpening;
     uint32_t mLastUpdate = 0;
     uint8_t mFirstUpdate = 1;
+    // The pop-ups that the opening brought still stand: the level waits.
+    uint8_t mWaitingForPopups = 0;
     uint8_t mAwaitingStart = 0;
     uint8_t mSpriteText = 0;
     std::unique_ptr<vlkCutscene> mClosing;

@@ -23,6 +23,7 @@
 #include "framework/ui/widgets/TText.h"
 #include "framework/ui/widgets/TTextEdit.h"
 #include "game/board/clsTile.h"
+#include "game/board/wndCorvalo.h"
 #include "game/levels/LevelServices.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
@@ -32,6 +33,7 @@
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowMessage.h"
 #include "velk/GameStartup.h"
+#include "velk/cutscene/vlkCutsceneTextSequence.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
 
@@ -129,6 +131,13 @@ protected:
             if (TWindow* found = OfClass(child, kind))
                 return found;
         return nullptr;
+    }
+    // The outermost window of the screens standing.
+    TWindow* Root() const {
+        TWindow* root = Top();
+        while (root && root->GetParent())
+            root = root->GetParent();
+        return root;
     }
     // The screen SCRIPT stands on top, made of a window of class KIND.
     bool Shows(const std::string& script, const std::string& kind) const {
@@ -358,9 +367,19 @@ protected:
                              ClickAtCentre(button);
                          },
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
-        steps.push_back(
-            {"the mode's instructions", [] {},
-             [this] { return Shows("scripts/instruction_level.lua", "wndInstructionLevel"); }});
+        // The level waits for them: its opening banner does not stand
+        // half drawn behind them.
+        steps.push_back({"the mode's instructions, the banner not yet begun", [] {},
+                         [this] {
+                             if (!Shows("scripts/instruction_level.lua", "wndInstructionLevel"))
+                                 return false;
+                             auto* board = static_cast<wndCorvalo*>(OfClass(Root(), "wndCorvalo"));
+                             if (!board)
+                                 mProblems.push_back("no board under the instructions");
+                             else if (board->GetCountdown() && board->GetCountdown()->IsPlaying())
+                                 mProblems.push_back("the banner plays behind the instructions");
+                             return true;
+                         }});
         steps.push_back({"OK: the board", Click("btnOk"), [this] { return BoardReady(); }});
     }
     // Quick play from the menu: a mode's easy board through the loading
