@@ -103,11 +103,14 @@ local dialog = {
         Lock('cat', 420),
         Lock('dog', 550),
     },
-    LabelledButton('btnOk', 'common_ok', first and 432 or 342, 540, false,
+    -- OK and Cancel stand above the player list's Delete and OK, which
+    -- show where they were once this panel has closed: a second press
+    -- lands on nothing.
+    LabelledButton('btnOk', 'common_ok', first and 432 or 342, 512, false,
                    { default = true, command = RegisterConfirm }),
 }
 if not first then
-    table.insert(dialog, LabelledButton('btnCancel', 'common_cancel', 522, 540, false,
+    table.insert(dialog, LabelledButton('btnCancel', 'common_cancel', 522, 512, false,
                                         { cancel = true, close = true }))
 end
 MakeDialog(dialog)

@@ -212,7 +212,7 @@ std::vector<Picture> MenuPictures() {
     std::vector<Picture> pictures;
     pictures.push_back({"gpx/menu/title.png", 560, 170, Format::kPng, Title, {}});
     pictures.push_back({"gpx/register/panel.png", 800, 600, Format::kPng, LargePanel, {}});
-    pictures.push_back({"gpx/register/panel_short.png", 800, 480, Format::kPng, LargePanel, {}});
+    pictures.push_back({"gpx/register/panel_short.png", 800, 456, Format::kPng, LargePanel, {}});
     pictures.push_back({"gpx/menu/name_plate.png", 260, 52, Format::kPng, Plate, {}});
     pictures.push_back({"gpx/quick/panel.png", 184, 330, Format::kPng, ModePanel, {}});
     pictures.push_back({"gpx/quick/tip.png", 560, 84, Format::kPng, TipPlate, {}});

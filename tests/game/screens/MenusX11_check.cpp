@@ -167,7 +167,7 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     ClickAt(350, 418);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("01-register-first");
-    ClickAt(512, 564);
+    ClickAt(512, 536);
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok")) << Output();
     // Ann's first visit plays the intro; Escape skips it.
     ASSERT_TRUE(WaitFor("open scripts/cutscene.lua")) << Output();
@@ -189,12 +189,12 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     ClickAt(272, 584);
     ASSERT_TRUE(WaitFor("open scripts/register.lua", 2)) << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ClickAt(422, 564);
+    ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("message Please type a name.")) << Output();
     Type("Ann");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("04-register-typed");
-    ClickAt(422, 564);
+    ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("message That name is taken.")) << Output();
     Capture("04-register-taken");
     // "Bob'x\" with the boy; the cat and the dog are locked for a new name.
@@ -204,7 +204,7 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     EXPECT_LT(Colourfulness("05-register-bob", 560, 360, 100, 110), 0.12) << "the dog is open";
     EXPECT_LT(Colourfulness("05-register-bob", 430, 360, 100, 110), 0.12) << "the cat is open";
     EXPECT_GT(Colourfulness("05-register-bob", 170, 360, 100, 110), 0.15) << "the boy is missing";
-    ClickAt(422, 564);
+    ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok", 2)) << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("06-players-two");
