@@ -208,8 +208,18 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok", 2)) << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("06-players-two");
-    // Back to Ann: her row, OK.
-    ClickAt(512, 216);
+    // Back to Ann: her row until it shows chosen (dark purple; the list
+    // marks the new player chosen once the register panel has closed, and
+    // a press before that is undone), then OK.
+    bool annChosen = false;
+    for (int attempt = 0; attempt < 10 && !annChosen; ++attempt) {
+        ClickAt(512, 216);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Capture("06-ann-chosen");
+        const std::vector<double> row = MeanColour("06-ann-chosen", 400, 205, 200, 20);
+        annChosen = row[0] + row[1] + row[2] < 1.5;
+    }
+    ASSERT_TRUE(annChosen) << "Ann's row is never chosen";
     ClickAt(612, 584);
     ASSERT_TRUE(WaitFor("closed scripts/changeplayer.lua: ok")) << Output();
     ASSERT_TRUE(WaitFor("menu Ann avatar 1", 2)) << Output();
