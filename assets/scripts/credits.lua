@@ -12,6 +12,9 @@ MakeDialog {
         name = 'wndCreditsFade', x = 0, y = 0, w = 1024, h = 768,
         Bitmap {
             name = 'bmpContent', image = 'gpx/menu/background.jpg', x = 0, y = 0,
+            -- The picture darkened under the lines: white reads on the pale
+            -- sunset too.
+            Veil(),
             wndCredits {
                 name = 'wndCredits', x = 0, y = 0, w = 1024, h = 768,
                 time = 2000, slotheight = 40, columngap = 162, columnwidth = 350,

@@ -9,12 +9,14 @@ end
 MakeDialog {
     wndInstructions {
         name = 'wndInstructions', x = 0, y = 0, w = 1024, h = 768,
+        -- The rule, then a line on what Goal counts and one on each mode.
         Bitmap {
-            name = 'bmpContainer', image = 'gpx/ui/panel_600x400.png', alpha = true,
-            x = 212, y = 184,
-            Label('lblTitle', 'instructions_title', 120, 14, 360, 60, kTitleFont),
-            Label('lblText', 'instructions_text', 50, 72, 500, 220),
-            LabelledButton('btnOk', 'common_ok', 220, 300, false,
+            name = 'bmpContainer', image = 'gpx/register/panel.png', alpha = true,
+            x = 112, y = 84,
+            Label('lblTitle', 'instructions_title', 20, 10, 760, 52, kTitleFont),
+            Label('lblText', 'instructions_text', 44, 80, 712, 420, nil,
+                  kHAlignLeft + kVAlignCenter),
+            LabelledButton('btnOk', 'common_ok', 320, 516, false,
                            { default = true, cancel = true,
                              command = function() gfn_OnBackInstructions() end }),
         },

@@ -23,24 +23,29 @@ function ToggleMute()
     qvd_toggleSoundMute()
 end
 
+-- The dialog covers the screen: a veil over what lies behind, the panel
+-- where the pause panel stands.
+local px, py = 212, 184
+
 MakeDialog {
     vlkOptionsDialog {
-        name = 'dlgOptions', x = 212, y = 150, w = 600, h = 400,
-        Bitmap { name = 'bmpPanel', image = 'gpx/ui/panel_600x400.png', x = 0, y = 0 },
-        Label('lblTitle', 'options_title', 20, 16, 560, 50, kTitleFont),
-        Button { name = 'chkFullScreen', type = kToggle, graphics = kCheckBox, x = 60, y = 90,
-                 command = function() qvd_toggleFullScreen() end },
-        Label('lblFullScreen', 'options_full_screen', 104, 86, 200, 40, nil, left),
-        Button { name = 'chkAudioMute', type = kToggle, graphics = kCheckBox, x = 330, y = 90,
-                 command = function() ToggleMute() end },
-        Label('lblMute', 'options_mute', 374, 86, 200, 40, nil, left),
-        Label('lblSound', 'options_sound', 60, 160, 160, 40, nil, left),
-        VolumeSlider('sliderSoundLevel', 230, 163),
-        Label('lblMusic', 'options_music', 60, 230, 160, 40, nil, left),
-        VolumeSlider('sliderMusicLevel', 230, 233),
+        name = 'dlgOptions', x = 0, y = 0, w = 1024, h = 768,
+        Veil(),
+        Bitmap { name = 'bmpPanel', image = 'gpx/ui/panel_600x400.png', x = px, y = py },
+        Label('lblTitle', 'options_title', px + 20, py + 16, 560, 50, kTitleFont),
+        Button { name = 'chkFullScreen', type = kToggle, graphics = kCheckBox, x = px + 60,
+                 y = py + 90, command = function() qvd_toggleFullScreen() end },
+        Label('lblFullScreen', 'options_full_screen', px + 104, py + 86, 200, 40, nil, left),
+        Button { name = 'chkAudioMute', type = kToggle, graphics = kCheckBox, x = px + 330,
+                 y = py + 90, command = function() ToggleMute() end },
+        Label('lblMute', 'options_mute', px + 374, py + 86, 200, 40, nil, left),
+        Label('lblSound', 'options_sound', px + 60, py + 160, 160, 40, nil, left),
+        VolumeSlider('sliderSoundLevel', px + 230, py + 163),
+        Label('lblMusic', 'options_music', px + 60, py + 230, 160, 40, nil, left),
+        VolumeSlider('sliderMusicLevel', px + 230, py + 233),
         -- The only way out: Enter and Escape both press it (the sliders
         -- act at once, so there is nothing to undo).
-        LabelledButton('btnOk', 'common_ok', 220, 320, false, {
+        LabelledButton('btnOk', 'common_ok', px + 220, py + 320, false, {
             default = true, cancel = true,
             command = function()
                 gfn_saveVolumeLevels()

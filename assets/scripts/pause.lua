@@ -41,10 +41,10 @@ local function ToMainMenu()
 end
 
 -- The achievements button as it shows in quick play: the button's picture
--- faded, its label grey, nothing to press.
+-- faded into the panel, its label grey, nothing to press.
 local function DisabledButton(name, label, x, y)
     return Bitmap {
-        name = name, image = kButtonSmall[1], alpha = true, x = x, y = y,
+        name = name, image = kButtonSmall[1], alpha = true, opacity = 0.35, x = x, y = y,
         Text { name = 'label', label = label, x = 0, y = 0, w = 160, h = 48, flags = kCentered,
                font = { kButtonFont[1], kButtonFont[2], { 0.55, 0.55, 0.55, 1 } } },
     }

@@ -1,6 +1,8 @@
 -- Quick play: a panel per mode with its easy, medium and hard buttons (the
--- window "wndQuickPlay" locks what the player has not opened yet and shows
--- the best score over the difficulty under the pointer), and Back. A
+-- window "wndQuickPlay" locks what the player has not opened yet, whose
+-- plate says how to open it, and shows the best score of the difficulty
+-- under the pointer with the mode's goal on a tip under the panels), and
+-- Back. A
 -- difficulty notes the game and lets the curtain fall; closeQuickPlay then
 -- hands the choice to the menu, which starts the game.
 
@@ -41,7 +43,11 @@ local kPanelX, kPanelStep, kPanelY = 22, 200, 196
 local kButtonX, kButtonY, kButtonStep = 17, 90, 78
 local kModeFont = { 'loc/en/font/helsinki.mvec', 28, { 1, 1, 1, 1 } }
 local kTipFont = { 'loc/en/font/helsinki.mvec', 18, { 0.35, 0.12, 0.32, 1 } }
-local kScoreFont = { 'loc/en/font/helsinki.mvec', 26, { 0.20, 0.16, 0.30, 1 } }
+local kScoreFont = { 'loc/en/font/helsinki.mvec', 24, { 0.20, 0.16, 0.30, 1 } }
+local kGoalFont = { 'loc/en/font/helsinki.mvec', 20, { 0.20, 0.16, 0.30, 1 } }
+local kLockFont = { 'loc/en/font/helsinki.mvec', 14, { 0.20, 0.18, 0.24, 1 } }
+-- What a locked plate says: how the difficulty opens.
+local kLockLabels = { nil, 'quick_locked_medium', 'quick_locked_hard' }
 
 local function Play(mode, difficulty)
     return function()
@@ -59,8 +65,12 @@ local function Panel(index, entry)
                 Label('lblMode', entry.label, 16, 14, 152, 46, kModeFont) }
     for d, difficulty in ipairs(kDifficulties) do
         local y = kButtonY + (d - 1) * kButtonStep
-        table.insert(t, Bitmap { name = 'bmpDifficulty' .. d .. '_lock1',
-                                 image = 'gpx/quick/lock.png', x = kButtonX, y = y })
+        local lock = { name = 'bmpDifficulty' .. d .. '_lock1', image = 'gpx/quick/lock.png',
+                       x = kButtonX, y = y }
+        if kLockLabels[d] then
+            table.insert(lock, Label('lblLocked', kLockLabels[d], 40, 3, 104, 42, kLockFont))
+        end
+        table.insert(t, Bitmap(lock))
         table.insert(t, Button { name = 'btnDifficulty' .. d, x = kButtonX, y = y,
                                  graphics = difficulty.graphics,
                                  command = Play(entry.mode, difficulty.name),
@@ -70,14 +80,13 @@ local function Panel(index, entry)
     return clsPanelModeGame(t)
 end
 
--- The tip stands over each difficulty button, in the order of the tip's
--- numbers: three per mode, the modes in screen order.
+-- The tip stands under the panels, in the middle, whichever difficulty is
+-- under the pointer: it covers none of them.
+local kTip = { x = 232, y = 540, w = 560, h = 84 }
 local tips = {}
-for m = 1, table.getn(kModes) do
-    for d = 1, 3 do
-        table.insert(tips, kPanelX + (m - 1) * kPanelStep + kButtonX - 10)
-        table.insert(tips, kPanelY + kButtonY + (d - 1) * kButtonStep - 68)
-    end
+for i = 1, 3 * table.getn(kModes) do
+    table.insert(tips, kTip.x)
+    table.insert(tips, kTip.y)
 end
 
 local screen = {
@@ -88,15 +97,16 @@ local screen = {
 for m, entry in ipairs(kModes) do
     table.insert(screen, Panel(m, entry))
 end
-table.insert(screen, Window { name = 'gpxToolTip', x = 0, y = 0, w = 170, h = 70,
+table.insert(screen, Window { name = 'gpxToolTip', x = kTip.x, y = kTip.y, w = kTip.w, h = kTip.h,
     Bitmap { name = 'bmpTip', image = 'gpx/quick/tip.png', x = 0, y = 0 },
-    Label('lblBest', 'quick_best', 0, 4, 170, 24, kTipFont),
-    Label('txtScore', '#0', 0, 26, 170, 28, kScoreFont) })
+    Label('lblBest', 'quick_best', 20, 8, 150, 30, kTipFont, kLeft),
+    Label('txtScore', '#0', 170, 8, 370, 30, kScoreFont, kLeft),
+    Label('txtGoal', '#', 20, 40, 520, 32, kGoalFont, kLeft) })
 
 MakeDialog {
-    Bitmap { name = 'bmpBackground', image = 'gpx/menu/background.jpg', x = 0, y = 0 },
+    Bitmap { name = 'bmpBackground', image = 'gpx/quick/background.jpg', x = 0, y = 0 },
     wndQuickPlay(screen),
-    LabelledButton('btnBack', 'common_back', 40, 690, false,
+    LabelledButton('btnBack', 'common_back', 432, 690, false,
                    { cancel = true, command = function() gfn_onQuickPlayButton_Back() end }),
     Blocker(),
 }

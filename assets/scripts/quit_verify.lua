@@ -16,6 +16,7 @@ local function KeepPlaying()
 end
 
 MakeDialog {
+    Veil(),
     Bitmap { name = 'bmpPanel', image = 'gpx/ui/panel_400x300.png', x = 312, y = 234 },
     Label('lblQuestion', 'quit_question', 332, 264, 360, 130, kTitleFont),
     LabelledButton('btnYes', 'quit_yes', 342, 434, false, {

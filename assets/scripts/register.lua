@@ -42,7 +42,7 @@ end
 -- The avatar area: the buttons, the locks, the highlight and the figure,
 -- placed within it. It lies below the name field and its message, so that
 -- a press on the field reaches the field.
-local kArea = { x = 0, y = 260, w = 1024, h = 220 }
+local kArea = { x = 0, y = 320, w = 1024, h = 200 }
 local kRow = 30
 local kFigure = { x = 712, y = 16 }
 
@@ -80,14 +80,15 @@ local backdrop = first
 
 local dialog = {
     backdrop,
-    Bitmap { name = 'bmpPanel', image = 'gpx/register/panel.png', x = 112, y = 84 },
-    Label('lblTitle', 'register_title', 132, 96, 760, 50, kTitleFont),
-    Label('lblName', 'register_name', 160, 166, 200, 40, nil, kLeft),
-    Bitmap { name = 'bmpField', image = 'gpx/ui/textedit_frame.png', x = 360, y = 166 },
-    vlkTextEdit { name = 'edtName', label = '', x = 370, y = 170, w = 280, h = 32,
+    Bitmap { name = 'bmpPanel', image = 'gpx/register/panel_short.png', x = 112, y = 144 },
+    Label('lblTitle', 'register_title', 132, 156, 760, 50, kTitleFont),
+    Label('lblName', 'register_name', 160, 226, 200, 40, nil, kLeft),
+    Bitmap { name = 'bmpField', image = 'gpx/ui/textedit_frame.png', x = 360, y = 226 },
+    -- The name stands in the middle of its field's height.
+    vlkTextEdit { name = 'edtName', label = '', x = 372, y = 226, w = 278, h = 40, flags = kLeft,
                   length = 16, utf8 = true, onEnterKey = 'RegisterEnter' },
-    Label('lblMessage', '#', 160, 212, 700, 32, kMessageFont, kLeft),
-    Label('lblAvatar', 'register_avatar', 160, 246, 400, 36, nil, kLeft),
+    Label('lblMessage', '#', 160, 272, 700, 32, kMessageFont, kLeft),
+    Label('lblAvatar', 'register_avatar', 160, 304, 400, 36, nil, kLeft),
     wndRegisterUser {
         name = 'avatars', x = kArea.x, y = kArea.y, w = kArea.w, h = kArea.h,
         avatar_boy = kFigure, avatar_girl = kFigure, avatar_cat = kFigure, avatar_dog = kFigure,
@@ -102,11 +103,14 @@ local dialog = {
         Lock('cat', 420),
         Lock('dog', 550),
     },
-    LabelledButton('btnOk', 'common_ok', first and 432 or 342, 590, false,
+    -- OK and Cancel stand above the player list's Delete and OK, which
+    -- show where they were once this panel has closed: a second press
+    -- lands on nothing.
+    LabelledButton('btnOk', 'common_ok', first and 432 or 342, 512, false,
                    { default = true, command = RegisterConfirm }),
 }
 if not first then
-    table.insert(dialog, LabelledButton('btnCancel', 'common_cancel', 522, 590, false,
+    table.insert(dialog, LabelledButton('btnCancel', 'common_cancel', 522, 512, false,
                                         { cancel = true, close = true }))
 end
 MakeDialog(dialog)

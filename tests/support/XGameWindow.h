@@ -142,7 +142,7 @@ protected:
             return Brightness(rgb) > 0.2;
         }));
         ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
-        ASSERT_TRUE(ClickUntil(512, 614, Closed("register.lua"))) << RunLog();
+        ASSERT_TRUE(ClickUntil(512, 536, Closed("register.lua"))) << RunLog();
         // The intro of a player's first visit, skipped: Space goes on from
         // each of its stops.
         ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();

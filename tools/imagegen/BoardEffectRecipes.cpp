@@ -41,9 +41,9 @@ void PulsingRing(cairo_t* cr, int w, int h, double t) {
 }
 
 // The warning frame: a red glow just inside the board frame's outline that
-// breathes in and out. Drawn small with the board frames' proportions (a
-// little taller than wide); the board scales it to the visible frame's
-// height. Placed by its top-left corner.
+// breathes in and out. Drawn small; the board stretches it over the frame that
+// shows, edge to edge, whatever the frame's proportions.
+// Placed by its top-left corner.
 void WarningFrame(cairo_t* cr, int w, int h, double t) {
     const double wave = 0.5 - 0.5 * std::cos(2 * kPi * t);
     const double alpha = 0.35 + 0.6 * wave;

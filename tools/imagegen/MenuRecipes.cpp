@@ -79,20 +79,11 @@ void Plate(cairo_t* cr, int w, int h) {
          palette::kPanelEdge, true);
 }
 
-// The quick play screen's tip: a plate with a small point at the bottom.
+// The quick play screen's tip under the mode panels: a wide plate for the
+// best score and the mode's goal.
 void TipPlate(cairo_t* cr, int w, int h) {
-    const double body = h - 14;
-    cairo_move_to(cr, w / 2.0 - 10, body - 2);
-    cairo_line_to(cr, w / 2.0, h - 2);
-    cairo_line_to(cr, w / 2.0 + 10, body - 2);
-    cairo_close_path(cr);
-    SetColour(cr, palette::kPanelBottom);
-    cairo_fill_preserve(cr);
-    SetColour(cr, palette::kPanelEdge);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    Card(cr, 2, 2, w - 4, body - 2, palette::kSmallRadius, palette::kPanelTop,
-         palette::kPanelBottom, palette::kPanelEdge, false);
+    Card(cr, 2, 2, w - 4, h - 6, palette::kSmallRadius, palette::kPanelTop, palette::kPanelBottom,
+         palette::kPanelEdge, true);
 }
 
 // A mode's panel on the quick play screen: a tall card with a band for the
@@ -136,7 +127,8 @@ void LockedPlate(cairo_t* cr, int w, int h) {
     const double x = 3, y = 2, bw = w - 6, bh = h - 8;
     Card(cr, x, y, bw, bh, palette::kCornerRadius, Rgb{0.78, 0.76, 0.80}, Rgb{0.58, 0.56, 0.62},
          Rgb{0.33, 0.31, 0.37}, false);
-    Padlock(cr, w / 2.0, y + bh / 2.0 + 2, bh * 0.62);
+    // The padlock at the left: the plate's words (how to open it) beside it.
+    Padlock(cr, x + bh * 0.5, y + bh / 2.0 + 2, bh * 0.5);
 }
 
 // One row of the player list: a light row, purple under the pointer, dark
@@ -220,9 +212,10 @@ std::vector<Picture> MenuPictures() {
     std::vector<Picture> pictures;
     pictures.push_back({"gpx/menu/title.png", 560, 170, Format::kPng, Title, {}});
     pictures.push_back({"gpx/register/panel.png", 800, 600, Format::kPng, LargePanel, {}});
+    pictures.push_back({"gpx/register/panel_short.png", 800, 456, Format::kPng, LargePanel, {}});
     pictures.push_back({"gpx/menu/name_plate.png", 260, 52, Format::kPng, Plate, {}});
     pictures.push_back({"gpx/quick/panel.png", 184, 330, Format::kPng, ModePanel, {}});
-    pictures.push_back({"gpx/quick/tip.png", 170, 70, Format::kPng, TipPlate, {}});
+    pictures.push_back({"gpx/quick/tip.png", 560, 84, Format::kPng, TipPlate, {}});
     pictures.push_back({"gpx/quick/lock.png", 150, 56, Format::kPng, LockedPlate, {}});
     const struct {
         const char* name;

@@ -378,7 +378,11 @@ void FloatingCard(cairo_t* cr, double cx, double cy, double angle, int symbol) {
     cairo_restore(cr);
 }
 
-void MenuBackground(cairo_t* cr, int w, int h) {
+// The menu's dusk: with the floating cards of the menu, or (quick play,
+// whose mode panels fill the width) with the corner cards only.
+enum class MenuCards { kAll, kCorners };
+
+void MenuBackground(cairo_t* cr, int w, int h, MenuCards cards) {
     // Sky: dusk blue at the top to a warm horizon.
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h * 0.72);
     const Rgb stops[3] = {palette::kDuskTop, palette::kDuskMiddle, palette::kDuskHorizon};
@@ -423,7 +427,8 @@ void MenuBackground(cairo_t* cr, int w, int h) {
     FloatingCard(cr, 78, 80, -0.28, 0);
     FloatingCard(cr, 95, 640, -0.12, 3);
     FloatingCard(cr, 946, 80, 0.24, 2);
-    FloatingCard(cr, 840, 410, -0.2, 3);
+    if (cards == MenuCards::kAll)
+        FloatingCard(cr, 840, 410, -0.2, 3);
     FloatingCard(cr, 930, 640, 0.14, 1);
 
     // A light vignette keeps the eye in the middle.
@@ -707,7 +712,20 @@ std::vector<Picture> Pictures(const std::string& svgFolder) {
     pictures.push_back({"gpx/ui/panel_600x400.png", 600, 400, Format::kPng, DialogPanel, {}});
     pictures.push_back({"gpx/ui/panel_black.png", 16, 16, Format::kPng, BlackVeil, {}});
     pictures.push_back({"gpx/ui/fade_black.png", 16, 16, Format::kPng, SolidBlack, {}});
-    pictures.push_back({"gpx/menu/background.jpg", 1024, 768, Format::kJpeg, MenuBackground, {}});
+    pictures.push_back(
+        {"gpx/menu/background.jpg",
+         1024,
+         768,
+         Format::kJpeg,
+         [](cairo_t* cr, int w, int h) { MenuBackground(cr, w, h, MenuCards::kAll); },
+         {}});
+    pictures.push_back(
+        {"gpx/quick/background.jpg",
+         1024,
+         768,
+         Format::kJpeg,
+         [](cairo_t* cr, int w, int h) { MenuBackground(cr, w, h, MenuCards::kCorners); },
+         {}});
     pictures.push_back({"fx/tex/softdot.png", 32, 32, Format::kPng, SoftDot, {}});
     // The board tints each firework: blue, yellow, red in this order.
     pictures.push_back(

@@ -26,6 +26,7 @@
 #include "velk/particles/vlkParticleFx.h"
 #include "velk/particles/vlkTrailBurstFx.h"
 
+#include <algorithm>
 #include <new>
 
 #include <lua.h>
@@ -276,6 +277,17 @@ void wndCorvalo::Step(uint32_t now) {
         if (mOpening)
             return;
         AfterOpening();
+        mWaitingForPopups = IsUnderPopup() ? 1 : 0;
+    }
+    // The mode's instructions, a reward or a goal that the opening brought
+    // are read before the level goes on: its opening banner would otherwise
+    // stand half drawn behind them.
+    if (mWaitingForPopups) {
+        if (IsUnderPopup()) {
+            mLastUpdate = now;
+            return;
+        }
+        mWaitingForPopups = 0;
     }
 
     Update();
@@ -305,6 +317,17 @@ void wndCorvalo::AfterOpening() {
             gmCorvalo::ShowGoalPanel(goal);
     }
     mFirstUpdate = 1;
+}
+
+bool wndCorvalo::IsUnderPopup() const {
+    TWindowManager* manager = TWindowManager::Instance();
+    const TWindow* top = manager ? manager->GetTopModal() : nullptr;
+    if (!top)
+        return false;
+    for (const TWindow* window = this; window; window = window->GetParent())
+        if (window == top)
+            return false;
+    return true;
 }
 
 void wndCorvalo::UpdateCountdown(uint32_t elapsed) {
@@ -381,6 +404,34 @@ TPoint wndCorvalo::GetFrameCentre() const {
         }
     }
     return centre;
+}
+
+int32_t wndCorvalo::FittedLetterWidth(const TString& text, int32_t preferred) const {
+    // Room kept on each side: the frame's gilded band and the half of a
+    // letter's picture that stands past its place.
+    constexpr int32_t kBannerMargin = 30;
+    const TWindow* frame = nullptr;
+    for (const char* name : kFrameNames) {
+        const TWindow* candidate = FindChild(TString(name), true);
+        if (candidate && candidate->IsVisible())
+            frame = candidate;
+    }
+    if (!frame)
+        return preferred;
+    int32_t longest = 0, letters = 0;
+    for (const char c : text.View()) {
+        if (c == '_') {
+            letters = 0;
+            continue;
+        }
+        // A letter is counted at its first byte.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            longest = std::max(longest, ++letters);
+    }
+    const int32_t room = frame->GetWidth() - 2 * kBannerMargin;
+    if (longest == 0 || room <= 0 || preferred * longest <= room)
+        return preferred;
+    return std::max<int32_t>(1, room / longest);
 }
 
 void wndCorvalo::PlaySound(const TString& name, bool loop) {

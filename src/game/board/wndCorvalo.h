@@ -84,6 +84,10 @@ public:
 
     // The centre of the last visible board frame; (0, 0) when none shows.
     TPoint GetFrameCentre() const;
+    // The letter width of a banner (parts split at "_") at which its longest
+    // part stays inside the last visible board frame: the preferred width
+    // when that fits, or when no frame shows.
+    int32_t FittedLetterWidth(const TString& text, int32_t preferred) const;
 
     // The ambient particles' place and look for the level about to be
     // played, and the freeze effects put away.
@@ -148,6 +152,8 @@ private:
     void UpdateCountdown(uint32_t elapsed);
     void UpdateClosing(uint32_t elapsed);
     void AfterOpening();
+    // A pop-up stands over the board's screen.
+    bool IsUnderPopup() const;
     bool AnyPanelPlaying() const;
 
     // The pop-ups and effects.
@@ -194,6 +200,8 @@ private:
     std::unique_ptr<vlkCutscene> mOpening;
     uint32_t mLastUpdate = 0;
     uint8_t mFirstUpdate = 1;
+    // The pop-ups that the opening brought still stand: the level waits.
+    uint8_t mWaitingForPopups = 0;
     uint8_t mAwaitingStart = 0;
     uint8_t mSpriteText = 0;
     std::unique_ptr<vlkCutscene> mClosing;

@@ -45,16 +45,6 @@ constexpr int kShownLetterWidth = 30;
 constexpr float kPanelSpeed = 0.5f;
 constexpr int kFireworkChanceIn1000 = 10;
 
-// Where the warning frame sits on the board frame that shows, and how much
-// larger it is drawn.
-struct WarningPlace {
-    int dx;
-    int dy;
-    float k;
-};
-constexpr WarningPlace kNoFrameWarning = {6, 3, 0.97f};
-constexpr WarningPlace kFrameWarning[] = {{-4, -2, 0.97f}, {-2, -3, 0.98f}, {-12, -15, 1.01f}};
-
 TString Localized(const char* label) {
     return GetLocalizedString(TString(label));
 }
@@ -497,7 +487,7 @@ void wndCorvalo::StartCountdown(const TString& text) {
         mCountdown->SetText(text);
         const TPoint centre = GetFrameCentre();
         mCountdown->SetPosition(centre.x, centre.y - kTextRise);
-        mCountdown->SetLetterWidth(50);
+        mCountdown->SetLetterWidth(FittedLetterWidth(text, 50));
         mCountdown->Play();
     }
     mAwaitingStart = 1;
@@ -772,27 +762,28 @@ void wndCorvalo::SetBoardWarning(bool on) {
         mWarning->SetScale(1.0f);
         const TWindow* panel = FindChild(TString("btmCorvalo"), true);
         const TWindow* frame = nullptr;
-        WarningPlace place = kNoFrameWarning;
-        for (int i = 0; i < 3; ++i) {
-            const TWindow* candidate = FindChild(TString(kFrameNames[i]), true);
-            if (candidate && candidate->IsVisible()) {
+        for (const char* name : kFrameNames) {
+            const TWindow* candidate = FindChild(TString(name), true);
+            if (candidate && candidate->IsVisible())
                 frame = candidate;
-                place = kFrameWarning[i];
-            }
         }
         if (!frame)
             frame = FindChild(TString(kFrameNames[0]), true);
+        const float width = mWarning->GetWidth();
         const float height = mWarning->GetHeight();
-        if (!panel || !frame || height <= 0.0f) {
-            LogMissing("the warning frame has no bottom panel, board frame or picture height "
+        if (!panel || !frame || width <= 0.0f || height <= 0.0f) {
+            LogMissing("the warning frame has no bottom panel, board frame or picture size "
                        "to be placed by; it is not shown");
             mWarning->SetVisible(false);
         } else {
+            // The glow covers the board frame that shows, edge to edge: the
+            // frames are not all of the glow picture's proportions.
             const TRect& p = panel->GetRect();
             const TRect& f = frame->GetRect();
-            mWarning->SetPosition(static_cast<float>(f.left + p.left + place.dx),
-                                  static_cast<float>(f.top + p.top + place.dy));
-            mWarning->SetScale(static_cast<float>(frame->GetHeight()) / height * place.k);
+            mWarning->SetPosition(static_cast<float>(f.left + p.left),
+                                  static_cast<float>(f.top + p.top));
+            mWarning->SetScaleX(static_cast<float>(frame->GetWidth()) / width);
+            mWarning->SetScaleY(static_cast<float>(frame->GetHeight()) / height);
             mWarning->SetVisible(true);
             mWarning->PlayAnimation(TString("DoAnim"));
         }

@@ -8,6 +8,7 @@
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TText.h"
 #include "framework/ui/window/TWindowStyle.h"
+#include "game/board/GetLocalizedString.h"
 #include "game/screens/ScreenCurtain.h"
 #include "game/screens/clsPanelModeGame.h"
 #include "velk/assets/MenuMusic.h"
@@ -25,23 +26,28 @@ const wndQuickPlay::ModePanel wndQuickPlay::kPanels[5] = {
     {"PanelClassic",
      0,
      "UserDiffClassic",
-     {"UserHighScoreClassicSmall", "UserHighScoreClassicMedium", "UserHighScoreClassicLarge"}},
+     {"UserHighScoreClassicSmall", "UserHighScoreClassicMedium", "UserHighScoreClassicLarge"},
+     "quick_goal_classic"},
     {"PanelBlitz",
      3,
      "UserDiffBlitz",
-     {"UserHighScoreBlitzSmall", "UserHighScoreBlitzMedium", "UserHighScoreBlitzLarge"}},
+     {"UserHighScoreBlitzSmall", "UserHighScoreBlitzMedium", "UserHighScoreBlitzLarge"},
+     "quick_goal_blitz"},
     {"PanelStrategy",
      6,
      "UserDiffStrategy",
-     {"UserHighScoreStrategySmall", "UserHighScoreStrategyMedium", "UserHighScoreStrategyLarge"}},
+     {"UserHighScoreStrategySmall", "UserHighScoreStrategyMedium", "UserHighScoreStrategyLarge"},
+     "quick_goal_strategy"},
     {"PanelCradleRome",
      9,
      "UserDiffCradle",
-     {"UserHighScoreRomeSmall", "UserHighScoreRomeMedium", "UserHighScoreRomeLarge"}},
+     {"UserHighScoreRomeSmall", "UserHighScoreRomeMedium", "UserHighScoreRomeLarge"},
+     "quick_goal_rome"},
     {"PanelJoker",
      12,
      "UserDiffJoker",
-     {"UserHighScoreJokerSmall", "UserHighScoreJokerMedium", "UserHighScoreJokerLarge"}},
+     {"UserHighScoreJokerSmall", "UserHighScoreJokerMedium", "UserHighScoreJokerLarge"},
+     "quick_goal_joker"},
 };
 
 namespace {
@@ -57,6 +63,13 @@ int32_t PlayerValue(const char* key) {
     if (!gGameSettings)
         return 0;
     return gGameSettings->GetUserInt(TString(key), 0, gGameSettings->GetCurrentUserIndex());
+}
+
+// The tip's text of that name, when the tip has one.
+void SetTipText(TWindow& tip, const char* name, const TString& text) {
+    TWindow* child = tip.FindChild(TString(name), int32_t{-1});
+    if (child && child->IsKindOf(TText::GetClassId()))
+        static_cast<TText*>(child)->SetText(text);
 }
 
 } // namespace
@@ -190,10 +203,8 @@ void wndQuickPlay::UpdateToolTip() {
             TWindow* tip = FindChild(TString("gpxToolTip"), int32_t{-1});
             if (!tip)
                 continue;
-            TWindow* score = tip->FindChild(TString("txtScore"), int32_t{-1});
-            if (score && score->IsKindOf(TText::GetClassId()))
-                static_cast<TText*>(score)->SetText(
-                    TString::Format("%d", PlayerValue(mode.scoreKeys[d])));
+            SetTipText(*tip, "txtScore", TString::Format("%d", PlayerValue(mode.scoreKeys[d])));
+            SetTipText(*tip, "txtGoal", GetLocalizedString(TString(mode.goalLabel)));
             // An index without a point keeps the tip where it is.
             if (index < static_cast<int32_t>(mToolTipPositions.size())) {
                 const TPoint at = mToolTipPositions[static_cast<size_t>(index)];

@@ -12,8 +12,9 @@ class clsPanelModeGame;
 
 // The quick play screen: a panel per mode (clsPanelModeGame) with its
 // three difficulty buttons, opened from the current player's completed
-// difficulties; a tip ("gpxToolTip" with its text "txtScore") over the
-// difficulty under the pointer with the player's best score there; and the
+// difficulties; a tip ("gpxToolTip" with its texts "txtScore" and
+// "txtGoal") for the difficulty under the pointer with the player's best
+// score there and the mode's goal; and the
 // curtains it opens behind and closes before Play ("closeQuickPlay()") or
 // Back (back to the main menu). The script's buttons call
 // "gfn_onQuickPlayButton_Play" and "gfn_onQuickPlayButton_Back".
@@ -29,13 +30,15 @@ public:
     static constexpr int32_t kNoTip = 1000;
 
     // One mode's panel: its window name, the first tip index of its three
-    // difficulties, the player's completed-difficulty key and the best
-    // score keys of its easy, medium and hard boards.
+    // difficulties, the player's completed-difficulty key, the best score
+    // keys of its easy, medium and hard boards and the label of the mode's
+    // goal, which the tip's "txtGoal" shows.
     struct ModePanel {
         const char* name;
         int32_t base;
         const char* unlockKey;
         const char* scoreKeys[3];
+        const char* goalLabel;
     };
     // In screen order: Classic, Blitz, Strategy, Rome, Joker.
     static const ModePanel kPanels[5];

@@ -134,13 +134,13 @@ TEST_F(FullScreenPointer, ClicksLandWhereTheButtonsAreDrawnInFullScreenAndAfterA
     Capture("full-screen-register");
     ASSERT_EQ(Xdotool({"type", "--delay", "40", "Ana"}), 0);
 
-    // OK is drawn at 432,590 (160 x 48) of the picture. The bars hold
+    // OK is drawn at 432,512 (160 x 48) of the picture. The bars hold
     // nothing; read unscaled, the click on the drawn button would land
     // beside it.
-    ClickAt(40, 614);
-    ClickAt(1240, 614);
+    ClickAt(40, 536);
+    ClickAt(1240, 536);
     EXPECT_EQ(Count("closed scripts/register.lua"), 0u) << Output();
-    ClickAt(ScreenX(512), ScreenY(614));
+    ClickAt(ScreenX(512), ScreenY(536));
     ASSERT_TRUE(WaitForOutput("closed scripts/register.lua")) << Output();
     EXPECT_EQ(Count("open scripts/register.lua"), 1u) << Output();
     // The new player's intro; Escape skips it.

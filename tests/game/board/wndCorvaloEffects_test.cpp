@@ -536,18 +536,18 @@ TEST_F(BoardEffectsTest, ClosingWhileAPanelPlaysWaitsForTheLastPanel) {
     ASSERT_TRUE(FramesUntil([&] { return fakes.scripts.Count("closeCorvalo()") == 1; }));
 }
 
-TEST_F(BoardEffectsTest, TheWarningFrameSitsOnTheVisibleBoardFrame) {
+TEST_F(BoardEffectsTest, TheWarningFrameCoversTheVisibleBoardFrameEdgeToEdge) {
     struct Case {
         bool shown[3];
-        float x, y, scale;
+        const TWindow* frame; // the one it covers
     };
-    // Bottom panel at (10, 600); the clip is 32 pixels high.
     const Case cases[] = {
-        {{false, false, false}, 100 + 10 + 6, 50 + 600 + 3, 320.0f / 32 * 0.97f},
-        {{true, false, false}, 100 + 10 - 4, 50 + 600 - 2, 320.0f / 32 * 0.97f},
-        {{true, true, false}, 80 + 10 - 2, 40 + 600 - 3, 360.0f / 32 * 0.98f},
-        {{false, true, true}, 60 + 10 - 12, 20 + 600 - 15, 400.0f / 32 * 1.01f},
+        {{false, false, false}, frames[0]},
+        {{true, false, false}, frames[0]},
+        {{true, true, false}, frames[1]},
+        {{false, true, true}, frames[2]},
     };
+    // The clip is drawn from the bottom panel's corner, at (10, 600).
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.shown[0]) + std::to_string(c.shown[1]) +
                      std::to_string(c.shown[2]));
@@ -556,13 +556,45 @@ TEST_F(BoardEffectsTest, TheWarningFrameSitsOnTheVisibleBoardFrame) {
         const vlkClip* clip = board->GetWarningClip();
         ASSERT_NE(nullptr, clip);
         EXPECT_TRUE(clip->IsVisible());
-        EXPECT_FLOAT_EQ(c.x, clip->GetX());
-        EXPECT_FLOAT_EQ(c.y, clip->GetY());
-        EXPECT_FLOAT_EQ(c.scale, clip->GetScaleY());
+        // The glow's drawn rectangle is the frame's, whatever the frame's
+        // proportions: neither short of it nor past it on any side.
+        const TRect& f = c.frame->GetRect();
+        EXPECT_FLOAT_EQ(static_cast<float>(f.left + 10), clip->GetX());
+        EXPECT_FLOAT_EQ(static_cast<float>(f.top + 600), clip->GetY());
+        EXPECT_NEAR(static_cast<float>(c.frame->GetWidth()), clip->GetWidth() * clip->GetScaleX(),
+                    0.01f);
+        EXPECT_NEAR(static_cast<float>(c.frame->GetHeight()), clip->GetHeight() * clip->GetScaleY(),
+                    0.01f);
         board->SetBoardWarning(false);
         EXPECT_FALSE(clip->IsVisible());
     }
     EXPECT_EQ(4, fakes.sounds.Count("warning loop"));
+}
+
+TEST_F(BoardEffectsTest, ABannersLongestPartKeepsInsideTheBoardFrame) {
+    // The frames are 400, 440 and 500 wide; 30 is kept free on each side.
+    struct Case {
+        bool shown[3];
+        const char* text;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {{false, false, false}, "CLASSIC MODE_3_2_1_GO!", 50}, // no frame: as asked
+        {{true, false, false}, "3_2_1_GO!", 50},               // short parts fit
+        {{true, false, false}, "CLASSIC MODE_3_2_1_GO!", 28},  // 12 letters in 340
+        {{false, true, false}, "STRATEGY MODE_ROUND 1", 29},   // 13 letters in 380
+        {{false, true, true}, "JOKER MODE__ROUND 2", 44},      // 10 letters in 440
+        // Eight two-byte letters in 340: each counts once.
+        {{true, false, false},
+         "\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89",
+         42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShowFrames(c.shown[0], c.shown[1], c.shown[2]);
+        const int32_t width = board->FittedLetterWidth(TString(c.text), 50);
+        EXPECT_EQ(c.width, width);
+    }
 }
 
 TEST_F(BoardEffectsTest, ABoardClosedDuringAScareStopsItsMusicAndItsWarning) {

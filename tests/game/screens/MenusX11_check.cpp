@@ -164,10 +164,10 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
 
     // The first player: Ann, the girl.
     Type("Ann");
-    ClickAt(350, 358);
+    ClickAt(350, 418);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("01-register-first");
-    ClickAt(512, 612);
+    ClickAt(512, 536);
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok")) << Output();
     // Ann's first visit plays the intro; Escape skips it.
     ASSERT_TRUE(WaitFor("open scripts/cutscene.lua")) << Output();
@@ -189,27 +189,37 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     ClickAt(272, 584);
     ASSERT_TRUE(WaitFor("open scripts/register.lua", 2)) << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ClickAt(422, 614);
+    ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("message Please type a name.")) << Output();
     Type("Ann");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("04-register-typed");
-    ClickAt(422, 614);
+    ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("message That name is taken.")) << Output();
     Capture("04-register-taken");
     // "Bob'x\" with the boy; the cat and the dog are locked for a new name.
     Key("BackSpace", 3);
     Type("Bob'x\\");
     Capture("05-register-bob");
-    EXPECT_LT(Colourfulness("05-register-bob", 560, 300, 100, 110), 0.12) << "the dog is open";
-    EXPECT_LT(Colourfulness("05-register-bob", 430, 300, 100, 110), 0.12) << "the cat is open";
-    EXPECT_GT(Colourfulness("05-register-bob", 170, 300, 100, 110), 0.15) << "the boy is missing";
-    ClickAt(422, 614);
+    EXPECT_LT(Colourfulness("05-register-bob", 560, 360, 100, 110), 0.12) << "the dog is open";
+    EXPECT_LT(Colourfulness("05-register-bob", 430, 360, 100, 110), 0.12) << "the cat is open";
+    EXPECT_GT(Colourfulness("05-register-bob", 170, 360, 100, 110), 0.15) << "the boy is missing";
+    ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok", 2)) << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("06-players-two");
-    // Back to Ann: her row, OK.
-    ClickAt(512, 216);
+    // Back to Ann: her row until it shows chosen (dark purple; the list
+    // marks the new player chosen once the register panel has closed, and
+    // a press before that is undone), then OK.
+    bool annChosen = false;
+    for (int attempt = 0; attempt < 10 && !annChosen; ++attempt) {
+        ClickAt(512, 216);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Capture("06-ann-chosen");
+        const std::vector<double> row = MeanColour("06-ann-chosen", 400, 205, 200, 20);
+        annChosen = row[0] + row[1] + row[2] < 1.5;
+    }
+    ASSERT_TRUE(annChosen) << "Ann's row is never chosen";
     ClickAt(612, 584);
     ASSERT_TRUE(WaitFor("closed scripts/changeplayer.lua: ok")) << Output();
     ASSERT_TRUE(WaitFor("menu Ann avatar 1", 2)) << Output();
@@ -219,13 +229,13 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     ClickAt(512, 298);
     ASSERT_TRUE(WaitFor("open scripts/quickplay.lua")) << Output();
     ASSERT_TRUE(WaitFor("blocker false", 3)) << Output();
-    ClickAt(120, 714);
+    ClickAt(512, 714);
     ASSERT_TRUE(WaitFor("closed scripts/quickplay.lua: nil")) << Output();
     ASSERT_TRUE(WaitFor("menu Ann avatar 1", 3)) << Output();
     ASSERT_TRUE(WaitFor("blocker false", 4)) << Output();
 
-    // Quick play again: Blitz's medium and hard are locked; the tip stands
-    // over Blitz easy, which opens the board.
+    // Quick play again: Blitz's medium and hard are locked; the pointer on
+    // Blitz easy shows the tip under the panels, and opens the board.
     ClickAt(512, 298);
     ASSERT_TRUE(WaitFor("open scripts/quickplay.lua", 2)) << Output();
     ASSERT_TRUE(WaitFor("blocker false", 5)) << Output();
@@ -234,8 +244,8 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     Capture("07-quickplay-tip");
     EXPECT_LT(Colourfulness("07-quickplay-tip", 250, 370, 120, 40), 0.12) << "medium is open";
     EXPECT_LT(Colourfulness("07-quickplay-tip", 250, 448, 120, 40), 0.12) << "hard is open";
-    const std::vector<double> tip = MeanColour("07-quickplay-tip", 240, 226, 140, 40);
-    EXPECT_GT(tip[0] + tip[1] + tip[2], 2.4) << "no tip over Blitz easy";
+    const std::vector<double> tip = MeanColour("07-quickplay-tip", 300, 556, 140, 40);
+    EXPECT_GT(tip[0] + tip[1] + tip[2], 2.4) << "no tip under the panels for Blitz easy";
     ClickAt(314, 314);
     ASSERT_TRUE(WaitFor("closed scripts/quickplay.lua: play")) << Output();
     ASSERT_TRUE(WaitFor("open scripts/game.lua")) << Output();

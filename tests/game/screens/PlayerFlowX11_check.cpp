@@ -271,9 +271,11 @@ TEST_F(PlayerFlow, MenuScreens) {
 
     // The credits scroll; Back fades them out to black, then the menu.
     ASSERT_TRUE(PressUntil("btnCredits", "open scripts/credits.lua"));
+    // The picture under the lines is darkened (about a fifth of full
+    // brightness), far from the black the screen comes through.
     ASSERT_TRUE(WaitUntil("the credits on the screen", [&] {
         Capture("credits");
-        return Brightness("credits", 0, 0, 1024, 768) > 0.2;
+        return Brightness("credits", 0, 0, 1024, 768) > 0.14;
     }));
     ASSERT_TRUE(WaitForChange("credits", "credits-scrolled", 0, 100, 1024, 500, 0.01));
     // Back: the frames of the fade are kept (a fade quicker than a

@@ -52,6 +52,7 @@ protected:
         TWindow* tip =
             Make<TWindow>(TWindow::Create, "name = 'gpxToolTip', w = 100, h = 40", quick);
         Make<TText>(TText::Create, "name = 'txtScore', label = '#', w = 100, h = 40", tip);
+        Make<TText>(TText::Create, "name = 'txtGoal', label = '#', w = 100, h = 40", tip);
         PostInit(quick);
         return quick;
     }
@@ -73,10 +74,8 @@ protected:
             quick->Step(16);
         }
     }
-    static std::string TipText(TWindow* quick) {
-        return static_cast<TText*>(quick->FindChild(TString("txtScore"), int32_t{-1}))
-            ->GetText()
-            .ToStd();
+    static std::string TipText(TWindow* quick, const char* name = "txtScore") {
+        return static_cast<TText*>(quick->FindChild(TString(name), int32_t{-1}))->GetText().ToStd();
     }
 
     platform::ManualTimeSource clock{10000};
@@ -120,6 +119,8 @@ TEST_F(QuickPlayTest, TheTipFollowsTheDifficultyUnderThePointer) {
     EXPECT_EQ(1, quick->GetToolTipChanges()) << "set once while the pointer stays";
     EXPECT_TRUE(tip->IsVisible());
     EXPECT_EQ("1234", TipText(quick));
+    // The mode's goal, by its label (the test has no string table).
+    EXPECT_EQ("quick_goal_blitz", TipText(quick, "txtGoal"));
     EXPECT_EQ(103, tip->GetRect().left);
     EXPECT_EQ(203, tip->GetRect().top);
 
@@ -129,6 +130,7 @@ TEST_F(QuickPlayTest, TheTipFollowsTheDifficultyUnderThePointer) {
     EXPECT_EQ(14, quick->GetToolTipIndex());
     EXPECT_EQ(2, quick->GetToolTipChanges());
     EXPECT_EQ("77", TipText(quick));
+    EXPECT_EQ("quick_goal_joker", TipText(quick, "txtGoal"));
     EXPECT_EQ(114, tip->GetRect().left);
 
     Difficulty(quick, "PanelJoker", 2)->SetState(TButton::kNormal);

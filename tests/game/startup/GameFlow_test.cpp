@@ -17,13 +17,16 @@
 #include "framework/core/settings/TSettings.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/display/TDisplaySetup.h"
+#include "framework/graphics/text/TTextLayout.h"
 #include "framework/host/TGameState.h"
 #include "framework/host/TGameStateHandler.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
+#include "framework/ui/widgets/TText.h"
 #include "framework/ui/widgets/TTextEdit.h"
 #include "game/board/clsTile.h"
+#include "game/board/wndCorvalo.h"
 #include "game/levels/LevelServices.h"
 #include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
@@ -36,6 +39,7 @@
 #include "platform/window/WindowMessage.h"
 #include "platform/window/sdl/SdlWindow.h"
 #include "velk/GameStartup.h"
+#include "velk/cutscene/vlkCutsceneTextSequence.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
 
@@ -144,6 +148,13 @@ protected:
             if (TWindow* found = OfClass(child, kind))
                 return found;
         return nullptr;
+    }
+    // The outermost window of the screens standing.
+    TWindow* Root() const {
+        TWindow* root = Top();
+        while (root && root->GetParent())
+            root = root->GetParent();
+        return root;
     }
     // The screen SCRIPT stands on top, made of a window of class KIND.
     bool Shows(const std::string& script, const std::string& kind) const {
@@ -345,6 +356,7 @@ protected:
                                  return false;
                              if (ToggledOn("btnAvatar_boy"))
                                  mProblems.push_back("the boy stays chosen beside the girl");
+                             CheckRegisterLayout();
                              return Find("btnOk") != nullptr;
                          }});
         steps.push_back({"OK plays the intro", Click("btnOk"),
@@ -373,22 +385,33 @@ protected:
                              ClickAtCentre(button);
                          },
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
-        steps.push_back(
-            {"the mode's instructions", [] {},
-             [this] { return Shows("scripts/instruction_level.lua", "wndInstructionLevel"); }});
+        // The level waits for them: its opening banner does not stand
+        // half drawn behind them.
+        steps.push_back({"the mode's instructions, the banner not yet begun", [] {},
+                         [this] {
+                             if (!Shows("scripts/instruction_level.lua", "wndInstructionLevel"))
+                                 return false;
+                             auto* board = static_cast<wndCorvalo*>(OfClass(Root(), "wndCorvalo"));
+                             if (!board)
+                                 mProblems.push_back("no board under the instructions");
+                             else if (board->GetCountdown() && board->GetCountdown()->IsPlaying())
+                                 mProblems.push_back("the banner plays behind the instructions");
+                             return true;
+                         }});
         steps.push_back({"OK: the board", Click("btnOk"), [this] { return BoardReady(); }});
     }
     // Quick play from the menu: a mode's easy board through the loading
     // screen.
-    void QuickPlayEasy(std::vector<Step>& steps, const char* panelName) {
+    void QuickPlayEasy(std::vector<Step>& steps, const char* panelName, bool lookAtTip = false) {
         steps.push_back({"menu Quick play", Click("btnQuickPlay"),
                          [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
+        if (lookAtTip)
+            steps.push_back({std::string("the tip over ") + panelName + " easy",
+                             [this, panelName] { PointAt(Difficulty(panelName, 1)); },
+                             [this] { return TipShownClearOfThePanels(); }});
         steps.push_back({std::string(panelName) + " easy opens the board",
                          [this, panelName] {
-                             TWindow* panel = Find(panelName);
-                             TWindow* easy =
-                                 panel ? panel->FindChild(TString("btnDifficulty1"), int32_t{1})
-                                       : nullptr;
+                             TWindow* easy = Difficulty(panelName, 1);
                              if (!easy)
                                  return mProblems.push_back(std::string("no easy in ") + panelName);
                              ClickAtCentre(easy);
@@ -399,6 +422,98 @@ protected:
     void ClickAtCentre(TWindow* window) {
         const TRect r = window->GetScreenRect();
         ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The pointer moved onto the window's centre, nothing pressed.
+    void PointAt(TWindow* window) {
+        if (!window)
+            return mProblems.push_back("nothing to point at");
+        const TRect r = window->GetScreenRect();
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        mInput.push_back([this, x, y] {
+            mWindow->SetPointerPosition(x, y, true);
+            mWindow->Inject(platform::kWmMouseMove, 0, platform::MakeLParam(x, y));
+        });
+    }
+    // A quick-play panel's difficulty button (1 easy to 3 hard), or null.
+    TWindow* Difficulty(const char* panelName, int d) const {
+        TWindow* panel = Find(panelName);
+        return panel ? panel->FindChild(TString::Format("btnDifficulty%d", d), int32_t{1})
+                     : nullptr;
+    }
+    static bool Overlap(const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    static bool Inside(const TRect& inner, const TRect& outer) {
+        return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+               inner.bottom <= outer.bottom;
+    }
+    // The tip of the difficulty under the pointer shows, with the mode's
+    // goal, and covers none of the mode panels (their titles among them)
+    // nor Back.
+    bool TipShownClearOfThePanels() {
+        TWindow* tip = Find("gpxToolTip");
+        if (!tip || !tip->IsVisible())
+            return false;
+        const TRect at = tip->GetScreenRect();
+        for (const char* name : {"PanelClassic", "PanelBlitz", "PanelStrategy", "PanelCradleRome",
+                                 "PanelJoker", "btnBack"}) {
+            TWindow* window = Find(name);
+            if (!window)
+                mProblems.push_back(std::string("no ") + name + " on quick play");
+            else if (Overlap(at, window->GetScreenRect()))
+                mProblems.push_back(std::string("the tip covers ") + name);
+        }
+        TWindow* goal = tip->FindChild(TString("txtGoal"), int32_t{-1});
+        if (!goal || !goal->IsKindOf(TText::GetClassId()) ||
+            static_cast<TText*>(goal)->GetText().ToStd().empty() ||
+            static_cast<TText*>(goal)->GetText().ToStd().rfind("quick_goal", 0) == 0)
+            mProblems.push_back("the tip does not say the mode's goal");
+        return true;
+    }
+    // The typed name stands in the middle of its field's height, and OK
+    // on the panel.
+    void CheckRegisterLayout() {
+        TWindow* field = Find("bmpField");
+        TWindow* edit = Find("edtName");
+        TWindow* panel = Find("bmpPanel");
+        TWindow* ok = Find("btnOk");
+        if (!field || !edit || !edit->IsKindOf(TText::GetClassId()) || !panel || !ok)
+            return mProblems.push_back("the register screen lacks its field, panel or OK");
+        const TTextLayout* layout = static_cast<TText*>(edit)->GetLayout();
+        if (!layout || layout->GetTextHeight() <= 0)
+            return;
+        const TRect f = field->GetScreenRect();
+        const float middle = static_cast<float>(edit->GetScreenRect().top) +
+                             static_cast<float>(layout->GetBoundsTop()) +
+                             layout->GetVerticalOffset() +
+                             static_cast<float>(layout->GetTextHeight()) / 2.0f;
+        if (std::abs(middle - static_cast<float>(f.top + f.bottom) / 2.0f) > 3.0f)
+            mProblems.push_back("the typed name stands off the middle of its field (" +
+                                std::to_string(middle) + " in " + std::to_string(f.top) + " to " +
+                                std::to_string(f.bottom) + ")");
+        if (!Inside(ok->GetScreenRect(), panel->GetScreenRect()))
+            mProblems.push_back("OK stands off the register panel");
+    }
+    // Options opened over pause: its panel where the pause panel stands,
+    // over a veil across the whole screen.
+    bool OptionsOverThePausePanel() {
+        if (!Shows("scripts/options.lua", "vlkOptionsDialog"))
+            return false;
+        TWindow* panel = Find("bmpPanel");
+        TWindow* veil = Find("bmpPanelBlack");
+        if (!panel || panel->GetScreenRect() != mPausePanel)
+            mProblems.push_back("Options stands off the pause panel");
+        if (!veil || !veil->IsVisible() || !Inside(TRect(0, 0, 1024, 768), veil->GetScreenRect()))
+            mProblems.push_back("no veil under Options");
+        return true;
+    }
+    // Pause stands, its panel at rest: where it stands is kept.
+    bool PauseAtRest() {
+        if (!PauseOpen())
+            return false;
+        if (TWindow* panel = Find("movePause"))
+            mPausePanel = panel->GetScreenRect();
+        return true;
     }
     // The world map stands and takes clicks.
     bool MapReady() const {
@@ -419,6 +534,7 @@ protected:
     std::vector<std::string> mScreens;
     std::vector<std::string> mReached;
     std::vector<std::string> mProblems;
+    TRect mPausePanel;
     std::string mLog;
     // Main menu was pressed in pause; Yes is pressed once the question stands.
     bool mYesPending = false;
@@ -441,7 +557,17 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     MenuButton(steps, "btnChangePlayer", "scripts/changeplayer.lua", "wndChangePlayer",
                Click("btnCancel"));
     MenuButton(steps, "btnMoreGames", "scripts/xsell.lua", "TXSellWindow", Click("btnBack"));
-    MenuButton(steps, "btnQuit", "scripts/quit_verify.lua", "", Click("btnNo"));
+    // The quit question veils the menu, as the other questions do.
+    steps.push_back({"menu Quit asks over a veil", Click("btnQuit"), [this] {
+                         if (TopName() != "scripts/quit_verify.lua")
+                             return false;
+                         TWindow* veil = Find("bmpPanelBlack");
+                         if (!veil || !veil->IsVisible() ||
+                             !Inside(TRect(0, 0, 1024, 768), veil->GetScreenRect()))
+                             mProblems.push_back("no veil under the quit question");
+                         return true;
+                     }});
+    steps.push_back({"No: the menu", Click("btnNo"), [this] { return MenuReady(); }});
     steps.push_back({"Community opens the page through the browser", Click("btnCommunity"), [this] {
                          const std::vector<std::string>& calls = mDesktop->Calls();
                          return std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
@@ -459,13 +585,13 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     steps.push_back({"back to pause", Click("btnBack"), pauseOpen});
     steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
     // Quick play: Classic easy; pause's buttons.
-    QuickPlayEasy(steps, "PanelClassic");
+    QuickPlayEasy(steps, "PanelClassic", true);
     steps.push_back({"Pause", Click("btnPause"), pauseOpen});
     steps.push_back({"pause How to play", Click("btnInstructions"),
                      [this] { return Shows("scripts/instructions.lua", "wndInstructions"); }});
-    steps.push_back({"back to pause", Click("btnOk"), pauseOpen});
-    steps.push_back({"pause Options", Click("btnOptions"),
-                     [this] { return Shows("scripts/options.lua", "vlkOptionsDialog"); }});
+    steps.push_back({"back to pause", Click("btnOk"), [this] { return PauseAtRest(); }});
+    steps.push_back({"pause Options over the pause panel", Click("btnOptions"),
+                     [this] { return OptionsOverThePausePanel(); }});
     steps.push_back({"back to pause", Click("btnOk"), pauseOpen});
     steps.push_back({"pause Main menu asks first", Click("btnMainMenu"),
                      [this] { return TopName() == "scripts/confirm.lua"; }});

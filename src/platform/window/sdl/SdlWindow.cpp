@@ -9,6 +9,7 @@
 #include "platform/time/TimeSource.h"
 #include "platform/window/PictureFit.h"
 #include "platform/window/ProgramIcon.h"
+#include "platform/window/WindowPlacement.h"
 #include "platform/window/sdl/X11Placement.h"
 
 #include <SDL.h>
@@ -83,6 +84,9 @@ bool SdlWindow::Create(const WindowSpec& spec) {
                                PositionOrCentred(spec.y), spec.width, spec.height, flags);
     if (!mWindow)
         return Fail("the window system refused the window");
+    // Centred means in the desktop's work area, the panels left free.
+    if (!spec.hosted && spec.x == WindowSpec::kCentered && spec.y == WindowSpec::kCentered)
+        CentreInWorkArea();
     // The drawing code needs the context; a window without one still runs,
     // and the renderer reports the failure when it asks for the context.
     mContext = SDL_GL_CreateContext(mWindow);
@@ -212,15 +216,34 @@ void SdlWindow::SetClientSize(int32_t width, int32_t height) {
     SDL_SetWindowSize(mWindow, fittedWidth, fittedHeight);
     if (mLeftFullScreen) {
         mLeftFullScreen = false;
-        const int index = std::max(0, SDL_GetWindowDisplayIndex(mWindow));
-        SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(index),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(index));
+        CentreInWorkArea();
         int x = 0, y = 0;
         SDL_GetWindowPosition(mWindow, &x, &y);
         PlatformLog("Main window back from full screen at %dx%d (%d,%d)", fittedWidth, fittedHeight,
                     x, y);
     }
     FollowClientSize();
+}
+
+void SdlWindow::CentreInWorkArea() {
+    const int index = std::max(0, SDL_GetWindowDisplayIndex(mWindow));
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(index, &area) != 0 && SDL_GetDisplayBounds(index, &area) != 0) {
+        SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(index),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(index));
+        return;
+    }
+    // The frame is known once a window manager has framed the window; until
+    // then the window alone is centred.
+    FrameEdges frame;
+    if (SDL_GetWindowBordersSize(mWindow, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0)
+        frame = FrameEdges();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mWindow, &width, &height);
+    const ClientPosition at =
+        CentredInWorkArea({area.x, area.y, area.w, area.h}, frame, width, height);
+    SDL_SetWindowPosition(mWindow, at.x, at.y);
 }
 
 void SdlWindow::FollowClientSize() {

@@ -82,6 +82,8 @@ private:
     bool Fail(const char* what);
     // Tells the input translator the client area's size as SDL has it.
     void FollowClientSize();
+    // The window and its frame in the middle of its display's work area.
+    void CentreInWorkArea();
     // The largest size with the aspect of width x height, no larger, whose
     // framed window fits the usable part of the window's display.
     void FitToDisplay(int32_t& width, int32_t& height) const;

@@ -397,6 +397,31 @@ TEST_F(TPrefsDBTest, InstallFile_ContentIsTheKeyAndAnEmptyFileReusesTheLastKey) 
     EXPECT_EQ(fresh.GetInstallKey().ToStd(), "unknown");
 }
 
+TEST_F(TPrefsDBTest, TheShippedInstallFile_LetsPlayersFollowTheGameToAnotherFolder) {
+    // The build lays it beside the program, which reads it from there.
+    const fs::path shipped = fs::path(CORVALO_BINARY_DIR) / "install.txt";
+    ASSERT_TRUE(fs::exists(shipped));
+    // A player saved by a program that ran without the file, keyed by its
+    // folder.
+    SetSetting(TSettingKey::kInstallKey, "/home/ann/games/corvalo/");
+    {
+        TPrefsDB db(mPath, true);
+        db.SetValue("vlkName", "Ann", 0, true);
+    }
+    // The program with the shipped file, in that folder and then moved
+    // twice: Ann is there each time.
+    GetNameTable()["install.txt"] = TString(shipped.string());
+    for (const char* folder :
+         {"/home/ann/games/corvalo/", "/opt/corvalo/", "/media/key/corvalo/"}) {
+        SCOPED_TRACE(folder);
+        SetSetting(TSettingKey::kInstallKey, folder);
+        TPrefsDB db(mPath, true);
+        EXPECT_EQ(db.GetUserCount(), 1);
+        EXPECT_EQ(db.GetValue("vlkName", "", 0).ToStd(), "Ann");
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "1");
+}
+
 TEST_F(TPrefsDBTest, MissingEncryptionKey_LogsAndStillWorks) {
     SetSetting(TSettingKey::kEncryptionKey, "");
     TPrefsDB db(mPath, true);
