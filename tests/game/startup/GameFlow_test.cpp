@@ -1404,15 +1404,12 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
         steps.push_back(Watch("the map stands again", kWatchMs));
         break;
     case Screens::kQuestEnd:
-        // Every node won: the map plays the end of the quest, the medals
-        // over it; Back, the fireworks, the message and its button.
+        // Every node won: the map plays the end of the quest, its message
+        // and button, the fireworks; then the medals, and Back to the map.
         steps.push_back(QuestWonUpTo(56));
-        steps.push_back({"menu Quest: the end of the quest with the medals", Click("btnQuest"),
-                         [this] { return Shows("scripts/achievement.lua", "wndAchievements"); },
+        steps.push_back({"menu Quest: the end of the quest", Click("btnQuest"),
+                         [this] { return Shows("scripts/finish_quest.lua", "wndFinishQuest"); },
                          kLevelMs});
-        steps.push_back(Watch("the medals stand", kWatchMs));
-        steps.push_back({"Back: the end of the quest", Click("btnBack"),
-                         [this] { return Shows("scripts/finish_quest.lua", "wndFinishQuest"); }});
         steps.push_back({"its message", [] {},
                          [this] {
                              TWindow* panel = Find("bmpPanel");
@@ -1420,7 +1417,11 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
                          },
                          60000});
         steps.push_back(Watch("the message stands", kWatchMs));
-        steps.push_back({"its button: the map", Click("btnBack"), [this] { return MapReady(); }});
+        steps.push_back({"its button: the medals", Click("btnBack"),
+                         [this] { return Shows("scripts/achievement.lua", "wndAchievements"); },
+                         kLevelMs});
+        steps.push_back(Watch("the medals stand", kWatchMs));
+        steps.push_back({"Back: the map", Click("btnBack"), [this] { return MapReady(); }});
         steps.push_back(Watch("the map stands", kWatchMs));
         break;
     }
