@@ -21,6 +21,26 @@
 
 namespace support {
 
+// Joins one 8-byte chunk of a text the game posts to its page (the text's
+// bytes in the record's two words, up to a NUL) to what came before it;
+// a text that ends goes into texts.
+inline void JoinPortalText(const platform::HostRecord& record, std::string& partial,
+                           std::vector<std::string>& texts) {
+    EXPECT_EQ(record.message, 0x0400u);
+    const uint32_t words[2] = {record.wParam, record.lParam};
+    for (uint32_t word : words) {
+        for (int byte = 0; byte < 4; ++byte) {
+            const char c = static_cast<char>((word >> (8 * byte)) & 0xFF);
+            if (c == '\0') {
+                texts.push_back(partial);
+                partial.clear();
+                return;
+            }
+            partial += c;
+        }
+    }
+}
+
 class PortalPage {
 public:
     PortalPage() {
@@ -53,21 +73,7 @@ public:
     void Gather() {
         platform::HostRecord record;
         while (mPage.Receive(record, 0)) {
-            EXPECT_EQ(record.message, 0x0400u);
-            const uint32_t words[2] = {record.wParam, record.lParam};
-            bool ended = false;
-            for (uint32_t word : words) {
-                for (int byte = 0; byte < 4 && !ended; ++byte) {
-                    const char c = static_cast<char>((word >> (8 * byte)) & 0xFF);
-                    if (c == '\0') {
-                        texts.push_back(mPartial);
-                        mPartial.clear();
-                        ended = true;
-                    } else {
-                        mPartial += c;
-                    }
-                }
-            }
+            JoinPortalText(record, mPartial, texts);
         }
     }
     // How many texts start with the prefix.

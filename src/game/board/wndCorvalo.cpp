@@ -394,28 +394,29 @@ void wndCorvalo::ResetBackground() {
     ClearFreeze();
 }
 
-TPoint wndCorvalo::GetFrameCentre() const {
-    TPoint centre(0, 0);
-    for (const char* name : kFrameNames) {
-        const TWindow* frame = FindChild(TString(name), true);
-        if (frame && frame->IsVisible()) {
-            const TRect& r = frame->GetRect();
-            centre = TPoint(r.left + frame->GetWidth() / 2, r.top + frame->GetHeight() / 2);
-        }
-    }
-    return centre;
-}
-
-int32_t wndCorvalo::FittedLetterWidth(const TString& text, int32_t preferred) const {
-    // Room kept on each side: the frame's gilded band and the half of a
-    // letter's picture that stands past its place.
-    constexpr int32_t kBannerMargin = 30;
+const TWindow* wndCorvalo::VisibleFrame() const {
     const TWindow* frame = nullptr;
     for (const char* name : kFrameNames) {
         const TWindow* candidate = FindChild(TString(name), true);
         if (candidate && candidate->IsVisible())
             frame = candidate;
     }
+    return frame;
+}
+
+TPoint wndCorvalo::GetFrameCentre() const {
+    const TWindow* frame = VisibleFrame();
+    if (!frame)
+        return TPoint(0, 0);
+    const TRect& r = frame->GetRect();
+    return TPoint(r.left + frame->GetWidth() / 2, r.top + frame->GetHeight() / 2);
+}
+
+int32_t wndCorvalo::FittedLetterWidth(const TString& text, int32_t preferred) const {
+    // Room kept on each side: the frame's gilded band and the half of a
+    // letter's picture that stands past its place.
+    constexpr int32_t kBannerMargin = 30;
+    const TWindow* frame = VisibleFrame();
     if (!frame)
         return preferred;
     int32_t longest = 0, letters = 0;

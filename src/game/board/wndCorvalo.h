@@ -82,6 +82,8 @@ public:
     static void PlaySound(const TString& name, bool loop);
     static void StopSound(const TString& name);
 
+    // The last visible board frame; null when none shows.
+    const TWindow* VisibleFrame() const;
     // The centre of the last visible board frame; (0, 0) when none shows.
     TPoint GetFrameCentre() const;
     // The letter width of a banner (parts split at "_") at which its longest

@@ -761,12 +761,7 @@ void wndCorvalo::SetBoardWarning(bool on) {
     if (mWarning) {
         mWarning->SetScale(1.0f);
         const TWindow* panel = FindChild(TString("btmCorvalo"), true);
-        const TWindow* frame = nullptr;
-        for (const char* name : kFrameNames) {
-            const TWindow* candidate = FindChild(TString(name), true);
-            if (candidate && candidate->IsVisible())
-                frame = candidate;
-        }
+        const TWindow* frame = VisibleFrame();
         if (!frame)
             frame = FindChild(TString(kFrameNames[0]), true);
         const float width = mWarning->GetWidth();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/HostChannel.h"
+#include "support/PortalPage.h"
 #include "support/SqliteIntegrity.h"
 #include "support/TempFolder.h"
 
@@ -127,21 +128,7 @@ public:
         }
         platform::HostRecord record;
         while (readPage && mPage.Receive(record, 0)) {
-            EXPECT_EQ(record.message, 0x0400u);
-            const uint32_t words[2] = {record.wParam, record.lParam};
-            bool ended = false;
-            for (uint32_t word : words) {
-                for (int byte = 0; byte < 4 && !ended; ++byte) {
-                    char c = static_cast<char>((word >> (8 * byte)) & 0xFF);
-                    if (c == '\0') {
-                        texts.push_back(mPartial);
-                        mPartial.clear();
-                        ended = true;
-                    } else {
-                        mPartial += c;
-                    }
-                }
-            }
+            support::JoinPortalText(record, mPartial, texts);
         }
     }
     // Gathers until the condition holds; false after the patience ran out.
