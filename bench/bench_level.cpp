@@ -15,12 +15,20 @@
 // so the program draws at its background rate (a frame every 200 ms): the
 // round on the X server is the one a player meets.
 //
+// The level is reached as a player reaches it, through the loading screen
+// (bench/level-load/main.lua): each run also prints the time the level
+// took behind the loading screen's curtain (its opening to the level's
+// first frame, less the screen's start and finish animations), in wall and
+// processor time, with the parts and the machine's load average; the goal
+// is at most 1.0 s of wall time on a quiet machine.
+//
 //   bench_level [--program PATH] [--settle SECONDS] [--seconds S] [--runs N]
 //
 // --settle: seconds from the board's opening to the measure (9: the
 // curtains and the count-down are over); --seconds: the measure (8);
 // --runs: runs of each, interleaved (2).
 
+#include "support/CurtainTrace.h"
 #include "support/LoveRun.h"
 #include "support/ProgramRun.h"
 #include "support/XServerRound.h"
@@ -55,6 +63,8 @@ struct Figures {
     double framesPerSecond = -1.0;
     double msPerFrame = -1.0;
     double peakMiB = -1.0;
+    CurtainFigures curtain;
+    double loadAverage = -1.0;
 };
 
 bool FileHas(const fs::path& file, const std::string& text) {
@@ -74,7 +84,7 @@ bool LayOut(const fs::path& folder, const std::string& program) {
     fs::copy(CORVALO_ASSETS_DIR, folder / "assets", fs::copy_options::recursive, error);
     if (error)
         return false;
-    fs::copy_file(CORVALO_BOARD_DATA "/scripts/main.lua", folder / "assets/scripts/main.lua",
+    fs::copy_file(CORVALO_BENCH_DIR "/level-load/main.lua", folder / "assets/scripts/main.lua",
                   fs::copy_options::overwrite_existing, error);
     if (error)
         return false;
@@ -106,6 +116,8 @@ Figures RunGame(const fs::path& scratch, const Options& options) {
         return figures;
     }
     sleepFor(options.settle);
+    figures.curtain = ReadCurtainFigures(trace);
+    figures.loadAverage = LoadAverage();
     double t0 = 0, t1 = 0;
     long long n0 = 0, n1 = 0;
     const double cpu0 = CpuSeconds(child);
@@ -158,6 +170,12 @@ void Print(const char* who, int run, const Figures& f) {
     std::printf("  %s run %d: %.1f%% of a core, %.1f frames/s, %.3f ms processor/frame, peak "
                 "%.1f MiB\n",
                 who, run, f.corePercent, f.framesPerSecond, f.msPerFrame, f.peakMiB);
+    if (f.curtain.wall >= 0)
+        std::printf("    behind the curtain %.3f s wall, %.3f s processor (the screen %.3f, its "
+                    "assets %.3f, the level to its first frame %.3f; with the animations "
+                    "%.3f s), load average %.1f\n",
+                    f.curtain.wall, f.curtain.processor, f.curtain.making, f.curtain.assets,
+                    f.curtain.building, f.curtain.whole, f.loadAverage);
     std::fflush(stdout);
 }
 
@@ -184,7 +202,7 @@ int Run(int argc, char** argv) {
                 driver ? driver : "(default)", threads ? threads : "(unset)", options.runs,
                 options.seconds);
     const bool love = HaveLove(CORVALO_BENCH_DIR "/love-still");
-    std::vector<double> shares, rates, costs, peaks, loveShares, loveCosts;
+    std::vector<double> shares, rates, costs, peaks, loveShares, loveCosts, curtains, curtainCpu;
     for (int i = 0; i < options.runs; ++i) {
         const Figures game = RunGame(scratch, options);
         Print("game", i + 1, game);
@@ -193,6 +211,10 @@ int Run(int argc, char** argv) {
             rates.push_back(game.framesPerSecond);
             costs.push_back(game.msPerFrame);
             peaks.push_back(game.peakMiB);
+        }
+        if (game.curtain.wall >= 0) {
+            curtains.push_back(game.curtain.wall);
+            curtainCpu.push_back(game.curtain.processor);
         }
         if (love) {
             const Figures still = RunLoveStill(options);
@@ -217,6 +239,10 @@ int Run(int argc, char** argv) {
                     "ratio ours/LÖVE %.2f (goal <= 1)\n",
                     Median(loveShares), Median(loveCosts), Median(costs) / Median(loveCosts));
     std::printf("median peak memory in the level: %.1f MiB (goal <= 150 MiB)\n", Median(peaks));
+    if (!curtains.empty())
+        std::printf("median behind the curtain: %.3f s wall (goal <= 1.0 s on a quiet machine), "
+                    "%.3f s processor\n",
+                    Median(curtains), Median(curtainCpu));
     std::printf("load average at the end: %.1f\n", LoadAverage());
     std::fflush(stdout);
     return 0;
