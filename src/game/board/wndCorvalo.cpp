@@ -167,9 +167,9 @@ bool wndCorvalo::OnAnimate() {
 bool wndCorvalo::AnyEffectPlaying() const {
     if (mOpening || mClosing)
         return true;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()})
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()})
         if (text && text->IsVisible() && text->IsPlaying() && !text->IsFinished())
             return true;
     if (mCombo && !mCombo->IsDone())
@@ -188,9 +188,9 @@ bool wndCorvalo::AnyEffectPlaying() const {
 
 uint64_t wndCorvalo::EffectsPresent() const {
     vlkLookHash hash;
-    for (const auto* text : {mCountdown.get(), mGridClear1.get(), mGridClear2.get(),
-                             mChainedCombo.get(), mSuperCombo.get(), mAlmostThere.get(),
-                             mGood.get()}) {
+    for (const auto* text :
+         {mCountdown.get(), mGridClear1.get(), mGridClear2.get(), mChainedCombo.get(),
+          mSuperCombo.get(), mAlmostThere.get(), mGood.get()}) {
         hash.Add(text);
         if (!text)
             continue;

@@ -7,9 +7,9 @@
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/sprite/TSprite.h"
 #include "framework/ui/manager/TWindowManager.h"
-#include "game/levels/LevelServices.h"
 #include "framework/ui/window/TWindowAnim.h"
 #include "framework/ui/window/TWindowStyle.h"
+#include "game/levels/LevelServices.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/container/TDraw2dScope.h"
 #include "velk/cutscene/vlkCutscene.h"
@@ -123,9 +123,9 @@ void wndLoading::CreateAvatar() {
     } else {
         LogPrintf("wndLoading: no animation \"%s\" in the asset lists", name.CStr());
     }
-    mAvatar->SetPosition(
-        (GetWidth() - mAvatar->GetWidth() * mAvatar->GetScaleX()) * 0.5f - 50.0f,
-        (GetHeight() - mAvatar->GetHeight() * mAvatar->GetScaleY()) * 0.5f - 50.0f);
+    mAvatar->SetPosition((GetWidth() - mAvatar->GetWidth() * mAvatar->GetScaleX()) * 0.5f - 50.0f,
+                         (GetHeight() - mAvatar->GetHeight() * mAvatar->GetScaleY()) * 0.5f -
+                             50.0f);
     mAvatar->PlayAnimation(TString("win"));
     mAvatarFadeRate = kAvatarFadeRate;
 }
