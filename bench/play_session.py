@@ -401,7 +401,7 @@ def curtain_times(trace):
                      span("loading assets", "loading finish animation"),
                      span("loading complete", "level first frame")]
             whole = span("loading screen", "level first frame")
-            lines.append("level %d behind the curtain %.2f s wall, %.2f s processor "
+            lines.append("load %d: behind the curtain %.2f s wall, %.2f s processor "
                          "(opening to first frame %.2f s)" %
                          (len(lines) + 1, sum(p[0] for p in parts), sum(p[1] for p in parts),
                           whole[0]))
