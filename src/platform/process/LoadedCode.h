@@ -51,7 +51,7 @@ size_t ResidentFileBytes();
 class LoadedCodeWatch {
 public:
     struct Tuning {
-        size_t growthBytes = 6u << 20;
+        size_t growthBytes = 4u << 20;
         uint32_t periodMs = 1000;
         uint32_t settleMs = 2000;
     };
