@@ -20,6 +20,12 @@
 // draws at its background rate (a frame every 200 ms): the round on the X
 // server is the one a player meets.
 //
+// A level is reached as a player reaches it, through the loading screen:
+// each run also prints the time the level took behind the loading screen's
+// curtain (its opening to the level's first frame, less the screen's start
+// and finish animations), in wall and processor time, with the parts; the
+// goal is at most 1.0 s of wall time on a quiet machine.
+//
 //   bench_level [--program PATH] [--settle SECONDS] [--seconds S] [--runs N]
 //               [--screens LIST]
 //
@@ -29,6 +35,7 @@
 // --screens: a comma-separated list of first, menu, quickplay, worldmap,
 // level, pause, card (all by default).
 
+#include "support/CurtainTrace.h"
 #include "support/GameDriver.h"
 #include "support/LoveRun.h"
 #include "support/ProgramRun.h"
@@ -65,6 +72,8 @@ struct Figures {
     double framesPerSecond = -1.0;
     double msPerFrame = -1.0;
     double peakMiB = -1.0;
+    // A level's time behind the loading screen's curtain.
+    CurtainFigures curtain;
 };
 
 void SleepFor(double seconds) {
@@ -125,6 +134,8 @@ Figures RunScreen(const fs::path& scratch, const std::string& screen, const Opti
     const bool board = screen == "level" || screen == "pause" || screen == "card";
     // The card comes after the celebration, which plays some seconds.
     SleepFor(options.settle >= 0 ? options.settle : screen == "card" ? 14.0 : board ? 9.0 : 4.0);
+    if (board)
+        figures.curtain = ReadCurtainFigures(run.trace);
     const bench::Mark a = bench::TakeMark(run);
     SleepFor(options.seconds);
     const bench::Mark b = bench::TakeMark(run);
@@ -171,6 +182,12 @@ void Print(const std::string& who, int run, const Figures& f) {
                 "peak %.1f MiB (load %.1f)\n",
                 who.c_str(), run, f.corePercent, f.framesPerSecond, f.msPerFrame, f.peakMiB,
                 LoadAverage());
+    if (f.curtain.wall >= 0)
+        std::printf("    behind the curtain %.3f s wall, %.3f s processor (the screen %.3f, its "
+                    "assets %.3f, the level to its first frame %.3f; with the animations "
+                    "%.3f s)\n",
+                    f.curtain.wall, f.curtain.processor, f.curtain.making, f.curtain.assets,
+                    f.curtain.building, f.curtain.whole);
     std::fflush(stdout);
 }
 
@@ -208,11 +225,15 @@ int Run(int argc, char** argv) {
                 options.seconds, x11 ? "" : "; pause and the score card on the X server only");
     const bool love = HaveLove(CORVALO_BENCH_DIR "/love-still");
     std::map<std::string, std::vector<double>> shares, rates, costs, peaks;
-    std::vector<double> loveShares, loveCosts;
+    std::vector<double> loveShares, loveCosts, curtains, curtainCpu;
     for (int i = 0; i < options.runs; ++i) {
         for (const std::string& screen : screens) {
             const Figures game = RunScreen(scratch, screen, options, clicker);
             Print(screen, i + 1, game);
+            if (game.curtain.wall >= 0) {
+                curtains.push_back(game.curtain.wall);
+                curtainCpu.push_back(game.curtain.processor);
+            }
             if (game.msPerFrame >= 0) {
                 shares[screen].push_back(game.corePercent);
                 rates[screen].push_back(game.framesPerSecond);
@@ -251,6 +272,10 @@ int Run(int argc, char** argv) {
                     loveCost > 0 ? std::to_string(cost / loveCost).substr(0, 4).c_str() : "-",
                     Median(peaks[screen]));
     }
+    if (!curtains.empty())
+        std::printf("median level behind the curtain: %.3f s wall (goal <= 1.0 s on a quiet "
+                    "machine), %.3f s processor\n",
+                    Median(curtains), Median(curtainCpu));
     std::printf("load average at the end: %.1f\n", LoadAverage());
     std::fflush(stdout);
     return 0;

@@ -3,7 +3,7 @@
 # its sound captured on SDL's disk driver, for loop_capture_check.py's
 # --session report:
 #
-#   play_session.py PROGRAM ASSETS OUT_DIR [--minutes 10]
+#   play_session.py PROGRAM ASSETS OUT_DIR [--minutes 10] [--wrap "TOOL ARGS"]
 #
 # PROGRAM and ASSETS are a build's program and assets folder (make build's
 # build/release/corvalo and build/release/assets). A private X server of
@@ -16,7 +16,13 @@
 # one life is lost by waiting; Pause, Main menu, Yes, and the next mode,
 # until the minutes have passed. OUT_DIR gets capture.raw (44100 Hz S16
 # stereo), events.txt (the second of the capture at which each level started
-# and ended, by the wall clock), output.txt and the game's log.
+# and ended, by the wall clock), output.txt and the game's log; trace.txt is
+# the game's start-up trace. At the end it prints the program's peak
+# resident memory (VmHWM; the machine's load average beside it) and, for each
+# level, the time behind the loading screen's curtain: from the screen's
+# opening to the level's first frame, less the screen's start and finish
+# animations, in wall time and in processor time. --wrap runs the game
+# under a tool (heaptrack, say), whose own memory the peak then includes.
 import os
 import random
 import shutil
@@ -31,9 +37,11 @@ LOSE_LIFE_OK = (512 + 80, 488 + 24)
 
 
 class Session:
-    def __init__(self, program, assets, out, minutes):
+    def __init__(self, program, assets, out, minutes, wrap=None):
         self.out = os.path.abspath(out)
         self.minutes = minutes
+        self.wrap = wrap.split() if wrap else []
+        self.peak_kib = 0
         self.events = []
         self.lay_out(program, assets)
 
@@ -70,11 +78,12 @@ class Session:
                     "SDL_DISKAUDIOFILE": os.path.join(self.out, "capture.raw"),
                     "HOME": os.path.join(self.out, "home"),
                     "XDG_DATA_HOME": os.path.join(self.out, "data"),
-                    "CORVALO_BOARD_TRACE": os.path.join(self.out, "board.txt")})
+                    "CORVALO_BOARD_TRACE": os.path.join(self.out, "board.txt"),
+                    "CORVALO_STARTUP_TRACE": os.path.join(self.out, "trace.txt")})
         self.env = env
         self.output = open(os.path.join(self.out, "output.txt"), "w")
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.join(self.game, "corvalo"), "--multiple"],
+        self.proc = subprocess.Popen(self.wrap + [os.path.join(self.game, "corvalo"), "--multiple"],
                                      cwd=self.game, env=env, stdout=self.output,
                                      stderr=subprocess.STDOUT)
         self.window = None
@@ -86,7 +95,33 @@ class Session:
             if self.proc.poll() is not None:
                 raise SystemExit("the game ended at start")
 
+    def game_pid(self):
+        """The game's process: the one started, or under --wrap its child."""
+        if not self.wrap:
+            return self.proc.pid
+        said = subprocess.run(["pgrep", "-P", str(self.proc.pid), "-x", "corvalo"],
+                              capture_output=True, text=True).stdout.split()
+        return int(said[0]) if said else None
+
+    def sample_peak(self):
+        pid = self.game_pid()
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        self.peak_kib = max(self.peak_kib, int(line.split()[1]))
+        except (OSError, TypeError):
+            pass
+
+    def report(self):
+        print("peak RSS %.1f MiB (load average %s)" % (self.peak_kib / 1024.0,
+                                                       " ".join(str(round(x, 1)) for x in os.getloadavg())))
+        for line in curtain_times(os.path.join(self.out, "trace.txt")):
+            print(line)
+
     def stop(self):
+        self.sample_peak()
+        self.report()
         self.xdo("key", "--window", self.window, "alt+F4")
         time.sleep(1.5)
         self.xdo("key", "--window", self.window, "Return")
@@ -341,8 +376,45 @@ class Session:
         return code
 
 
+def curtain_times(trace):
+    """A line for each level the trace shows loaded: the wall and processor
+    seconds behind the curtain (the loading screen's opening to the level's
+    first frame, less its start and finish animations)."""
+    steps = []
+    try:
+        with open(trace) as f:
+            for line in f:
+                w = line.split()
+                if len(w) >= 4 and w[-2] == "cpu":
+                    steps.append((" ".join(w[1:-2]), float(w[0]), float(w[-1])))
+    except OSError:
+        return []
+    lines, at = [], {}
+    for name, wall, cpu in steps:
+        at[name] = (wall, cpu)
+        if name == "loading screen":
+            at = {name: (wall, cpu)}
+        if name == "level first frame" and len(at) >= 6:
+            def span(a, b):
+                return at[b][0] - at[a][0], at[b][1] - at[a][1]
+            parts = [span("loading screen", "loading start animation"),
+                     span("loading assets", "loading finish animation"),
+                     span("loading complete", "level first frame")]
+            whole = span("loading screen", "level first frame")
+            lines.append("load %d: behind the curtain %.2f s wall, %.2f s processor "
+                         "(opening to first frame %.2f s)" %
+                         (len(lines) + 1, sum(p[0] for p in parts), sum(p[1] for p in parts),
+                          whole[0]))
+    return lines
+
+
 def main():
     args = sys.argv[1:]
+    wrap = None
+    if "--wrap" in args:
+        at = args.index("--wrap")
+        wrap = args[at + 1]
+        del args[at : at + 2]
     minutes = 10.0
     if "--minutes" in args:
         at = args.index("--minutes")
@@ -351,7 +423,7 @@ def main():
     if len(args) != 3:
         sys.stderr.write("usage: play_session.py PROGRAM ASSETS OUT_DIR [--minutes M]\n")
         return 2
-    return Session(args[0], args[1], args[2], minutes).run()
+    return Session(args[0], args[1], args[2], minutes, wrap).run()
 
 
 if __name__ == "__main__":

@@ -174,4 +174,57 @@ TEST_F(MappedCodeTest, APageOfItsOwnIsKept) {
     EXPECT_EQ(static_cast<uint8_t>(mBytes[5000] + 1), static_cast<uint8_t*>(mMapped)[5000]);
 }
 
+// The watch, played on a clock and readings of its own: it gives back at
+// its first look, then only when the file pages have grown by the growth
+// above the level they settled at a settle time after the last give-back.
+TEST(LoadedCodeWatchTest, GivesBackAtTheFirstLookAndWhenGrownAboveTheSettledLevel) {
+    constexpr size_t kMiB = 1u << 20;
+    size_t resident = 0;
+    int given = 0;
+    platform::LoadedCodeWatch watch(
+        {6 * kMiB, 1000, 2000}, [&resident] { return resident; },
+        [&given] {
+            ++given;
+            return size_t{7};
+        });
+    const struct {
+        uint64_t at;
+        size_t residentMiB;
+        int given;
+        const char* why;
+    } steps[] = {
+        {0, 40, 1, "the first look gives back what the first frames compiled"},
+        {500, 60, 1, "not a second look within the period"},
+        {1000, 60, 1, "settling: no give-back before the settle time"},
+        {2000, 20, 1, "settled at 20 MiB"},
+        {2500, 40, 1, "not a look within the period"},
+        {3000, 25, 1, "5 MiB above the level is under the growth"},
+        {4000, 10, 1, "a fall lowers the level"},
+        {5000, 16, 2, "6 MiB above the lowered level: given back"},
+        {6000, 30, 2, "settling again"},
+        {7000, 12, 2, "settled at 12 MiB"},
+        {8000, 18, 3, "grown by the growth again"},
+    };
+    int before = 0;
+    for (const auto& step : steps) {
+        resident = step.residentMiB * kMiB;
+        const size_t bytes = watch.Tick(step.at);
+        EXPECT_EQ(step.given, given) << step.at << ": " << step.why;
+        // The call that gave back returns what the give-back said.
+        EXPECT_EQ(bytes, given > before ? size_t{7} : size_t{0}) << step.at;
+        before = given;
+    }
+}
+
+// The program's file pages read from the system: the program's own code
+// at least, and never more than all it holds.
+TEST(LoadedCodeWatchTest, ResidentFileBytesReadsThePages) {
+    const size_t file = platform::ResidentFileBytes();
+    EXPECT_GT(file, 0u);
+    std::ifstream in("/proc/self/statm");
+    size_t size = 0, resident = 0;
+    ASSERT_TRUE(in >> size >> resident);
+    EXPECT_LE(file, resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+}
+
 } // namespace

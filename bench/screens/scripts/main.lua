@@ -8,7 +8,8 @@
 --   'worldmap'   the world map, the same way (without the quest panel of
 --                a first visit)
 --   'level'      the board of the level gGameMode, gGameStyle and
---                gGameDifficulty name, opened again each time it closes
+--                gGameDifficulty name, reached through the loading screen
+--                as the menus reach it, and again each time it closes
 -- Each screen that opens and closes is printed ("open NAME"), so that the
 -- benchmark knows what stands; the main menu prints "open menu".
 
@@ -34,6 +35,25 @@ function DoModal(name)
     local result = openModal(name)
     print('closed ' .. name .. ': ' .. tostring(result))
     return result
+end
+
+-- The level as the menus open it: the loading screen with the level's
+-- asset group, and the board once the loading screen says it is done.
+function LoadAndPlay()
+    gLevelLoaded = false
+    print('open scripts/loading.lua')
+    local loading = PushModal('scripts/loading.lua')
+    ReadFile('scripts/loading.lua')
+    DoFitToChildren()
+    while not gLevelLoaded do
+        local m = WaitForMessage()
+        if m and m.type == kModalClosed and m.name == loading then
+            return
+        end
+    end
+    gLevelLoaded = nil
+    DoPopModal(loading)
+    DoModal('scripts/game.lua')
 end
 
 local kMenuTargets = { quickplay = 'quick', worldmap = 'quest' }
@@ -64,7 +84,7 @@ return function()
     end
     if gRestScreen == 'level' then
         while true do
-            DoModal('scripts/game.lua')
+            LoadAndPlay()
         end
     end
     ShowMainMenu()

@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 TStartupTrace& Trace() {
     static TStartupTrace* const trace = new TStartupTrace;
     return *trace;
+}
+
+// The step waiting for the next presented frame; empty when none.
+std::string& NextFrameStep() {
+    static std::string* const step = new std::string;
+    return *step;
 }
 } // namespace
 
@@ -21,9 +28,32 @@ void TraceStartup(const char* step) {
     }
 }
 
+void TraceStartupWithProcessorTime(const char* step) {
+    if (!Trace()) {
+        return;
+    }
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s cpu %lld.%09ld", step, static_cast<long long>(used.tv_sec),
+                  used.tv_nsec);
+    Trace()(line);
+}
+
+void TraceNextPresentedFrame(const char* step) {
+    if (Trace()) {
+        NextFrameStep() = step;
+    }
+}
+
 void TracePresentedFrame() {
     static long long presented = 0;
     ++presented;
+    if (!NextFrameStep().empty()) {
+        const std::string step = std::move(NextFrameStep());
+        NextFrameStep().clear();
+        TraceStartupWithProcessorTime(step.c_str());
+    }
     if (!Trace() || presented % kTracedFrameStride != 0) {
         return;
     }

@@ -29,3 +29,11 @@ constexpr int kTracedFrameStride = 16;
 // Called at each frame presented; announces "frames N" to the watcher at
 // every kTracedFrameStride-th frame, and nothing when nobody watches.
 void TracePresentedFrame();
+
+// Announces the step with the process's processor time so far appended as
+// "step cpu S" (S in seconds, every thread), so that a program that started
+// this one can tell the processor time of a stretch from its wall time.
+void TraceStartupWithProcessorTime(const char* step);
+// Announces the step, with the processor time as above, when the next frame
+// is presented; a later call before that frame replaces it.
+void TraceNextPresentedFrame(const char* step);

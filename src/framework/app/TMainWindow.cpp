@@ -23,6 +23,7 @@
 #include "framework/ui/manager/TWindowManager.h"
 #include "platform/desktop/SystemCursor.h"
 #include "platform/desktop/sdl/SdlDesktop.h"
+#include "platform/process/LoadedCode.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/sdl/SdlWindow.h"
@@ -182,6 +183,10 @@ void TPlatform::AttachGraphics(TRenderer& renderer) {
             TraceStartup("first frame");
         }
         TracePresentedFrame();
+        // The driver compiles its shaders as frames first draw in new ways;
+        // the compiler's code it ran leaves the resident memory again.
+        if (const size_t given = platform::WatchLoadedCodeAfterFrame())
+            LogPrintf("%zu kB of the driver's compiler code given back", given / 1024);
     };
     renderer.SetHost(drawHost);
 }

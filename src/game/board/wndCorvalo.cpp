@@ -1,5 +1,6 @@
 #include "game/board/wndCorvalo.h"
 
+#include "framework/app/StartupTrace.h"
 #include "framework/core/log/TLog.h"
 #include "framework/core/tasks/TClock.h"
 #include "framework/graphics/TGraphics.h"
@@ -110,6 +111,7 @@ void wndCorvalo::Init(TWindowStyle& style) {
 }
 
 void wndCorvalo::PostInit(TWindowStyle& style) {
+    TraceStartupWithProcessorTime("level building");
     TWindow::PostInit(style);
     if (auto* game = dynamic_cast<gmCorvalo*>(mGame)) {
         if (dtUserState* user = game->GetUser())
@@ -124,6 +126,8 @@ void wndCorvalo::PostInit(TWindowStyle& style) {
         mPanels[i] = FindChild(TString::Format("bmpAchievePanel%d", i), true);
         SetWindowVisible(mPanels[i], false);
     }
+    TraceStartupWithProcessorTime("level built");
+    TraceNextPresentedFrame("level first frame");
 }
 
 void wndCorvalo::OpenCurtains() {

@@ -1,14 +1,15 @@
 #include "game/screens/wndLoading.h"
 
+#include "framework/app/StartupTrace.h"
 #include "framework/core/log/TLog.h"
 #include "framework/core/tasks/TClock.h"
 #include "framework/graphics/TGraphics.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/sprite/TSprite.h"
 #include "framework/ui/manager/TWindowManager.h"
-#include "game/levels/LevelServices.h"
 #include "framework/ui/window/TWindowAnim.h"
 #include "framework/ui/window/TWindowStyle.h"
+#include "game/levels/LevelServices.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/container/TDraw2dScope.h"
 #include "velk/cutscene/vlkCutscene.h"
@@ -50,6 +51,7 @@ std::unique_ptr<vlkSprite> MakeSprite(const char* texture) {
 } // namespace
 
 wndLoading::wndLoading() {
+    TraceStartupWithProcessorTime("loading screen");
     CreateParts();
 }
 
@@ -97,6 +99,7 @@ void wndLoading::PostInit(TWindowStyle& style) {
     ScheduleAnimation(kFrameMs, true, true, false);
     TClock* clock = AnimatorClock();
     mLastTick = clock ? clock->GetTime() : 0;
+    TraceStartupWithProcessorTime("loading start animation");
 }
 
 void wndLoading::CreateAvatar() {
@@ -120,9 +123,9 @@ void wndLoading::CreateAvatar() {
     } else {
         LogPrintf("wndLoading: no animation \"%s\" in the asset lists", name.CStr());
     }
-    mAvatar->SetPosition(
-        (GetWidth() - mAvatar->GetWidth() * mAvatar->GetScaleX()) * 0.5f - 50.0f,
-        (GetHeight() - mAvatar->GetHeight() * mAvatar->GetScaleY()) * 0.5f - 50.0f);
+    mAvatar->SetPosition((GetWidth() - mAvatar->GetWidth() * mAvatar->GetScaleX()) * 0.5f - 50.0f,
+                         (GetHeight() - mAvatar->GetHeight() * mAvatar->GetScaleY()) * 0.5f -
+                             50.0f);
     mAvatar->PlayAnimation(TString("win"));
     mAvatarFadeRate = kAvatarFadeRate;
 }
@@ -139,8 +142,10 @@ void wndLoading::Step(uint32_t now) {
     mLastTick = now;
     if (mPhase == kStarting) {
         mStart->Update(elapsed);
-        if (mStart->IsFinished())
+        if (mStart->IsFinished()) {
             mPhase = kLoading;
+            TraceStartupWithProcessorTime("loading assets");
+        }
     } else if (mPhase == kLoading) {
         mParticles->Update(elapsed);
         const int32_t entries = mLevelGroup ? static_cast<int32_t>(mLevelGroup->entries.size()) : 0;
@@ -155,6 +160,7 @@ void wndLoading::Step(uint32_t now) {
             mFinish->Play();
             elapsed = 0;
             mPhase = kFinishing;
+            TraceStartupWithProcessorTime("loading finish animation");
         }
     }
     if (mPhase == kFinishing) {
@@ -162,6 +168,7 @@ void wndLoading::Step(uint32_t now) {
         mAvatar->SetAlpha(mAvatar->GetAlpha() - mAvatarFadeRate * static_cast<float>(elapsed));
         if (mFinish->IsFinished()) {
             mPhase = kDone;
+            TraceStartupWithProcessorTime("loading complete");
             RunLevelScript(TString("gfn_OnLoaderComplete()"));
         }
     }

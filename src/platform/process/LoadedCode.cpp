@@ -1,12 +1,17 @@
 #include "platform/process/LoadedCode.h"
 
-#include <sys/mman.h>
+#include "platform/process/AddressSanitizer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -80,6 +85,71 @@ size_t GiveBackLoadedCode(size_t minimumBytes) {
             given += region.mapping.residentKb * 1024;
     }
     return given;
+}
+
+size_t ResidentFileBytes() {
+    std::ifstream in("/proc/self/statm");
+    size_t size = 0, resident = 0, shared = 0;
+    if (!(in >> size >> resident >> shared))
+        return 0;
+    return shared * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+namespace {
+
+// Only the large mappings: the driver's compiler and the driver. The small
+// ones hold mostly the code that every frame runs, which would only fault
+// back in.
+constexpr size_t kLargeMappingBytes = 4u << 20;
+
+} // namespace
+
+LoadedCodeWatch::LoadedCodeWatch()
+    : LoadedCodeWatch(Tuning(), ResidentFileBytes,
+                      [] { return GiveBackLoadedCode(kLargeMappingBytes); }) {}
+
+LoadedCodeWatch::LoadedCodeWatch(Tuning tuning, std::function<size_t()> residentFileBytes,
+                                 std::function<size_t()> giveBack)
+    : mTuning(tuning), mResident(std::move(residentFileBytes)), mGiveBack(std::move(giveBack)) {}
+
+size_t LoadedCodeWatch::Tick(uint64_t nowMs) {
+    if (!mStarted) {
+        mStarted = true;
+        mNextLook = nowMs;
+    }
+    if (nowMs < mNextLook)
+        return 0;
+    mNextLook = nowMs + mTuning.periodMs;
+    const size_t resident = mResident();
+    if (mSettling) {
+        if (nowMs < mSettleAt)
+            return 0;
+        mSettling = false;
+        mSettled = resident;
+        return 0;
+    }
+    if (resident < mSettled) {
+        // Something let go of its pages: the level follows it down.
+        mSettled = resident;
+        return 0;
+    }
+    if (resident - mSettled < mTuning.growthBytes)
+        return 0;
+    const size_t given = mGiveBack();
+    mSettling = true;
+    mSettleAt = nowMs + mTuning.settleMs;
+    return given;
+}
+
+size_t WatchLoadedCodeAfterFrame() {
+#if defined(CORVALO_ADDRESS_SANITIZER)
+    return 0;
+#else
+    static LoadedCodeWatch* const watch = new LoadedCodeWatch;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return watch->Tick(
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+#endif
 }
 
 } // namespace platform
