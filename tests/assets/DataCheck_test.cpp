@@ -86,8 +86,10 @@ TEST(DataCheck, JokerTexts_TellTheRuleTheLevelPlays) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
     };
-    // A seeking verb and "joker" in one sentence.
-    const std::regex seek(R"(\b(find|look for|search for|spot|hunt)\b[^.!?]*\bjokers?\b)");
+    // A seeking verb whose object is the jokers ("find the jokers"; "find
+    // the cards hidden among jokers" tells the rule right).
+    const std::regex seek(
+        R"(\b(find|look for|search for|spot|hunt)\s+(the\s+|all\s+the\s+|every\s+)?(hidden\s+)?jokers?\b)");
     std::vector<TString> labels;
     table.GetLabels(labels);
     int jokerTexts = 0;
