@@ -5,15 +5,11 @@
 // save that commits every value would.
 //
 //   bench_profile [folder]   (default: a new folder under /tmp)
-#include "framework/core/files/TFileSystem.h"
 #include "framework/core/prefs/TPrefsDB.h"
-#include "framework/core/settings/TSettings.h"
-#include "game/data/ModeFiles.h"
-#include "game/levels/LevelServices.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
-#include "velk/data/vlkXmlData.h"
-#include "velk/game/GameConfig.h"
+
+#include "support/ProfileBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,16 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The style the settings object reads from the script.
-class StyleScript : public GameScripts {
-public:
-    bool RunString(const TString&) override { return true; }
-    TString GetGlobalString(const char* name) override {
-        return std::string(name) == "gGameStyle" ? style : TString("");
-    }
-    TString style;
-};
 
 template <typename Body> double MedianMs(int runs, Body body) {
     std::vector<double> times;
@@ -62,15 +48,9 @@ int main(int argc, char** argv) {
         }
         folder = pattern;
     }
-    SetSetting(TSettingKey::kEncryptionKey, "bench-key");
-    SetUserDataFolder(TString(folder.c_str()));
-    const TString assets = TString("::") + TString(CORVALO_SOURCE_ASSETS);
-    vlkXmlData config(assets + TString("/config.xml"));
-    ReadGameTuning(config);
-    LoadConfigTables(config, assets);
-    LoadModeFiles(assets);
+    bench::LoadGameData(CORVALO_SOURCE_ASSETS, folder);
 
-    StyleScript script;
+    bench::StyleScript script;
     LevelServices services;
     services.scripts = &script;
     ScopedLevelServices installed(services);

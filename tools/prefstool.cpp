@@ -271,6 +271,8 @@ int main(int argc, char** argv) {
     if (!installGiven)
         RegisterMemoryFile("install.txt", kEmpty, 0);
 
+    // Each change reported is in the file.
+    TPrefsDB::SetWritesInBackground(false);
     TPrefsDB db(true);
     std::printf("database: %s%s\ninstall key: %s\n", db.GetPath().CStr(),
                 db.IsPersistent() ? "" : " (NOT persistent: see the log)",

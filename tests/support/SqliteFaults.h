@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace support {
 
 // A file system layer for SQLite that passes everything to the real one
 // and can be told to fail: locks (busy or an I/O error), writes (disk full)
-// and opening the database for writing (a read-only file). It is installed
+// and opening the database for writing (a read-only file), and can hold its
+// syncs (SyncGate). It is installed
 // as the default once and stays, doing nothing until a fault is set.
 struct SqliteFaults {
     // Shared locks granted before every further one fails; -1 never fails.
@@ -23,8 +28,67 @@ struct SqliteFaults {
     // that a commit needs stays busy.
     bool writeLocked = false;
     bool readOnly = false;
+    // Called by each sync of a file before it goes to the disk.
+    void (*onSync)() = nullptr;
 };
 inline SqliteFaults gSqliteFaults;
+
+// Holds every sync of a database file to the disk made by another thread
+// than the one that closed it, until it is opened again, and counts the
+// syncs of each, so that a test can see which thread waits on the disk.
+class SyncGate {
+public:
+    void Close() {
+        std::lock_guard<std::mutex> guard(mLock);
+        mClosed = true;
+        mCloser = std::this_thread::get_id();
+        mByCloser = 0;
+        mByOthers = 0;
+    }
+    void Open() {
+        std::lock_guard<std::mutex> guard(mLock);
+        mClosed = false;
+        mChanged.notify_all();
+    }
+    // Waits until another thread is held in a sync.
+    void WaitUntilHolding() {
+        std::unique_lock<std::mutex> lock(mLock);
+        mChanged.wait(lock, [&] { return mHeld > 0; });
+    }
+    int SyncsByCloser() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mByCloser;
+    }
+    int SyncsByOthers() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mByOthers;
+    }
+    // Called by each sync before it goes to the disk.
+    void Pass() {
+        std::unique_lock<std::mutex> lock(mLock);
+        if (!mClosed)
+            return;
+        if (std::this_thread::get_id() == mCloser) {
+            ++mByCloser;
+            return;
+        }
+        ++mByOthers;
+        ++mHeld;
+        mChanged.notify_all();
+        mChanged.wait(lock, [&] { return !mClosed; });
+        --mHeld;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    bool mClosed = false;
+    std::thread::id mCloser;
+    int mByCloser = 0;
+    int mByOthers = 0;
+    int mHeld = 0;
+};
+inline SyncGate gSyncGate;
 
 inline sqlite3_vfs* gRealVfs = nullptr;
 
@@ -57,7 +121,12 @@ inline const sqlite3_io_methods kFaultMethods = {
         return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
     },
     [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
-    [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); },
+    [](sqlite3_file* f, int flags) {
+        gSyncGate.Pass();
+        if (gSqliteFaults.onSync)
+            gSqliteFaults.onSync();
+        return Real(f)->pMethods->xSync(Real(f), flags);
+    },
     [](sqlite3_file* f, sqlite3_int64* size) {
         return Real(f)->pMethods->xFileSize(Real(f), size);
     },

@@ -55,6 +55,8 @@ protected:
     // The number of keys in player 0's record, its name among them, as
     // the file holds them.
     int KeysInFile() {
+        // The saves so far are in the file first.
+        EXPECT_TRUE(Prefs().Flush());
         sqlite3* db = nullptr;
         int count = -1;
         if (sqlite3_open_v2(Prefs().GetPath().CStr(), &db, SQLITE_OPEN_READONLY, nullptr) ==

@@ -244,8 +244,10 @@ bool WritableButTheUsualFolder(const std::string& path) {
 // On a full disk a new player is made, chosen and usable for the run; the
 // players saved before stay in the file as they were.
 TEST_F(GameSettingsTest, FullDisk_ANewPlayerIsKeptForTheRunAndTheSavedOnesStay) {
-    // The settings object opens its database through the faulty layer.
+    // The settings object opens its database through the faulty layer,
+    // and each commit reaches the file, or fails, before it returns.
     support::InstallSqliteFaults();
+    TPrefsDB::SetWritesInBackground(false);
     mSettings.reset();
     mSettings = std::make_unique<vlkGameSettings>();
     Run("qvd_createNewUser('Ann')");
@@ -259,6 +261,7 @@ TEST_F(GameSettingsTest, FullDisk_ANewPlayerIsKeptForTheRunAndTheSavedOnesStay) 
     mSettings.reset();
     mSettings = std::make_unique<vlkGameSettings>();
     support::gSqliteFaults = support::SqliteFaults();
+    TPrefsDB::SetWritesInBackground(true);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann"}));
     EXPECT_EQ(Current(), 0);
 }

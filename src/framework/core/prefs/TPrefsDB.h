@@ -1,13 +1,15 @@
 #pragma once
 
-#include "framework/core/prefs/TCipher.h"
+#include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/text/TString.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // The preferences database: the game's persistent settings and the players'
 // profiles in one file, "user:prefsdb.dat". Every installation (told apart
@@ -27,14 +29,21 @@ struct sqlite3_stmt;
 // it is. When no file can be used, the values are kept in memory for the
 // run, IsPersistent() says false and the log says so.
 //
-// A file that stops taking changes during the run (a full disk, an I/O
-// error, a folder made read-only) keeps what it holds; the run goes on on a
-// copy in memory that holds the file as last committed and every change
-// since, the one that failed included, and the log says that changes will
-// not be kept. Each later commit tries to write that copy back whole; once
-// one does, the database is persistent again.
+// Reads and changes work on a copy in memory; each commit is written to the
+// file by a thread of the database's own, as one transaction that waits on
+// the disk there, so that no caller waits on it. Commits made while one is
+// being written go to the file together, in one transaction. Flush() waits
+// until every commit so far is in the file, and the destructor does so
+// before it returns, as does a program that ends through exit(). A commit the file cannot take now
+// (another process holds it) is logged and tried again with the next commit.
 //
-// Owned by the game's settings object; main thread only.
+// A file that stops taking changes during the run (a full disk, an I/O
+// error, a folder made read-only) keeps what it holds; the changes are kept
+// for the run, and the log says that they will not be kept. Each later
+// commit tries to write them; once one does, the database is persistent
+// again.
+//
+// Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
 public:
     // Opens "user:prefsdb.dat" with the key text of the setting
@@ -44,11 +53,17 @@ public:
     explicit TPrefsDB(bool autoCommit);
     // Opens the database file at a disk path.
     TPrefsDB(const TString& path, bool autoCommit);
-    // Commits when auto-commit is on; otherwise uncommitted changes are
-    // dropped.
+    // Commits when auto-commit is on (otherwise uncommitted changes are
+    // dropped) and waits until the commits are in the file.
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
     TPrefsDB& operator=(const TPrefsDB&) = delete;
+
+    // Whether databases made from now on write their commits on a thread
+    // of their own (the default). Without, Commit returns once the file
+    // has the commit, and says whether it took it, as tools that report
+    // each change and tests that make the disk fail at chosen steps need.
+    static void SetWritesInBackground(bool background);
 
     // The deciphered value of key, or defaultText when the key or the
     // player is absent. Reading never adds players.
@@ -70,116 +85,74 @@ public:
     // empty for an index that is not a player.
     std::vector<TString> GetKeys(int userIndex);
 
-    int GetUserCount() const { return static_cast<int>(mUsers.size()); }
+    int GetUserCount() const { return Reads().GetUserCount(); }
     // Removes a player (committed when auto-commit is on); an index that is
     // not a player changes nothing. Returns the number of players after.
     int DeleteUser(int index);
 
-    // Commits the open transaction and begins the next one.
+    // Commits the open transaction and begins the next one. Written in the
+    // background, the commit counts as made once it is in memory; the
+    // writing thread logs a file that does not take it.
     bool Commit();
     // Drops every change since the last commit (a save that failed half
     // way must not reach the file with the next commit) and begins the
     // next transaction. False when no new transaction could begin.
     bool Rollback();
+    // Waits until every commit so far is written to the file, trying again
+    // one that waits for the next commit. False when the last attempt
+    // failed (the changes wait for the next commit); a file that stopped
+    // taking changes counts as written, as for Commit.
+    bool Flush();
 
-    bool IsPersistent() const { return mPersistent; }
-    const TString& GetPath() const { return mPath; }
+    bool IsPersistent() const;
+    const TString& GetPath() const { return mFile->GetPath(); }
     // The install key whose row this database reads and writes.
-    const TString& GetInstallKey() const { return mInstallKey; }
+    const TString& GetInstallKey() const { return Reads().GetInstallKey(); }
     // Raw stored bytes of a value (enciphered), for inspection tools; false
     // when the key is absent.
     bool GetStoredBytes(const TString& key, int userIndex, std::vector<uint8_t>& bytes);
 
     // Players beyond this many are refused, so that a stray index cannot
     // fill the file with empty players.
-    static constexpr int kMaxUsers = 10000;
+    static constexpr int kMaxUsers = TPrefsStore::kMaxUsers;
 
 private:
-    // One change since the file's last commit, kept so that it can be made
-    // again on a copy in memory when the file stops taking changes.
-    enum class ChangeKind : uint8_t { kStore, kRemoveValue, kRemoveUser };
-    struct Change {
-        TString key;
-        TString text;
-        int userIndex;
-        ChangeKind kind;
-    };
+    using Change = TPrefsStore::Change;
+    using ChangeKind = TPrefsStore::ChangeKind;
 
-    // Opens the database: a copy in memory of readOnlySource when that is
-    // given and can be read, else the file at mPath, else an empty database
-    // in memory.
-    void Open(const TString& readOnlySource);
-    // Reads the database at path, left unchanged, into memory.
-    bool OpenReadOnlyCopy(const TString& path);
-    // Replaces the open connection with a copy of it in memory.
-    bool CopyIntoMemory();
-    bool Apply(const Change& change);
-    // Makes a change, recording it while the file takes the changes; a
-    // change the file cannot take moves the run into memory.
+    // Makes the copy in memory and starts the writing thread for a file
+    // that takes changes; otherwise the file's store serves alone.
+    void Start();
+    TPrefsStore& Reads() const { return mMemory ? *mMemory : *mFile; }
+    // Makes a change on the copy in memory and keeps it for the file.
     bool MakeChange(const Change& change);
-    bool StoreValue(const TString& key, const TString& text, int userIndex);
-    bool EraseValue(const TString& key, int userIndex);
-    bool RemoveUser(int index);
-    bool IsStorageFailure() const;
-    // The file failed with a storage error: goes on on a copy in memory
-    // of its last commit with the recorded changes made again. False when
-    // the failure was of another kind, or no copy could be made.
-    bool KeepInMemory();
-    // Writes the copy in memory back over the file and goes on on the file.
-    bool WriteBack();
-    // Ends the open transaction (the install row stored first when a
-    // failure dropped it).
-    bool CommitOpen();
+    // Writes every change not yet in the file in one transaction; those
+    // that the file does not take stay for the next attempt.
+    bool WriteOut();
+    void WriteInBackground();
 
-    // Opens the file at mPath; with mayRebuild, a missing file is created and
-    // one that is not this database is moved aside first.
-    bool OpenFile(bool mayRebuild);
-    bool OpenFresh();
-    TString FreeAsideName() const;
-    bool MoveAside(const char* reason);
-    bool OpenInMemory(const char* reason);
-    void AfterFailure();
-    // Stores the install row again when a failure dropped it; false when
-    // that fails too.
-    bool EnsureInstall();
-    bool InitSchema();
-    bool OpenInstall();
-    // Stores mInstallKey as "lastkey", finds or adds its install row
-    // (committing a new one when commitNewRow) and lists its players.
-    bool StoreInstall(bool commitNewRow);
-    TString DetermineInstallKey();
-    bool LoadUsers();
-    bool Begin();
-    bool Exec(const char* sql);
-    sqlite3_stmt* Prepare(const char* sql);
-    void LogError(const char* what);
-    void Close();
-    // The row id of the player's table, or 0 for the global table; -1 when
-    // the index is out of range or, unless addPlayers, not a player yet
-    // (with it, players are added up to the index).
-    int64_t TableFor(int userIndex, bool addPlayers);
-    bool FindValue(int64_t user, const TString& key, std::vector<uint8_t>& bytes);
-
-    TCipherHandle mCipher = nullptr;
-    TString mKeyText;
     bool mAutoCommit;
-    TString mPath;
-    bool mPersistent = false;
-    // Running on a copy in memory since the file failed; commits try to
-    // write it back.
-    bool mWriteBack = false;
-    // The result code of the last statement that failed.
-    int mLastError = 0;
-    // Changes since the file's last commit, while it is persistent.
-    std::vector<Change> mChanges;
-    sqlite3* mDb = nullptr;
-    int64_t mInstallId = 0;
-    // A failure ended the transaction that may have held the install row.
-    bool mInstallPending = false;
-    // Rows changed by opening; more at the end of a run that could not be
-    // saved are reported.
-    int mChangesAtOpen = 0;
-    TString mInstallKey;
-    // The row ids of the installation's players, in list order.
-    std::vector<int64_t> mUsers;
+    // The file's store; once the writing thread runs, only it uses it.
+    std::unique_ptr<TPrefsStore> mFile;
+    // The copy in memory that reads and changes work on; none when the
+    // file's store is itself in memory or no copy could be made.
+    std::unique_ptr<TPrefsStore> mMemory;
+    // Changes of the open transaction.
+    std::vector<Change> mOpen;
+    // Committed changes the file does not hold yet: used by the writing
+    // thread, or by the caller when there is none.
+    std::vector<Change> mUnwritten;
+    std::atomic<bool> mPersistent{false};
+
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::condition_variable mWritten;
+    // Guarded by mLock: commits handed to the writing thread, attempts
+    // asked for and made, the last attempt's result and the end of the run.
+    std::vector<Change> mQueued;
+    uint64_t mRequested = 0;
+    uint64_t mAttempted = 0;
+    bool mLastWritten = true;
+    bool mStop = false;
+    std::thread mWriter;
 };

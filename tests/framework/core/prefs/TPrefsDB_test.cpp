@@ -47,6 +47,9 @@ Faults& gFaults = support::gSqliteFaults;
 class TPrefsDBTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Faults are set between steps: each commit reaches the file, or
+        // fails, before it returns.
+        TPrefsDB::SetWritesInBackground(false);
         support::InstallSqliteFaults();
         gFaults = Faults();
         mPath = TString((mDir / "prefsdb.dat").string());
@@ -56,6 +59,7 @@ protected:
         GetNameTable().erase("install.txt");
     }
     void TearDown() override {
+        TPrefsDB::SetWritesInBackground(true);
         gFaults = Faults();
         GetNameTable().erase("install.txt");
         StartLog(nullptr);
@@ -964,4 +968,139 @@ TEST_F(TPrefsDBTest, CommitWhileTheFileIsHeld_KeepsTheChangesForTheNextCommit) {
     TPrefsDB db(mPath, true);
     EXPECT_EQ(db.GetValue("name", "", 0).ToStd(), "Ann");
     EXPECT_EQ(db.GetValue("score", "", 0).ToStd(), "900");
+}
+
+namespace {
+
+// Commits written by the database's own thread, as in the game.
+class TPrefsDBBackgroundTest : public TPrefsDBTest {
+protected:
+    void SetUp() override {
+        TPrefsDBTest::SetUp();
+        TPrefsDB::SetWritesInBackground(true);
+    }
+    void TearDown() override {
+        support::gSyncGate.Open();
+        TPrefsDBTest::TearDown();
+    }
+};
+
+} // namespace
+
+// While the disk holds a commit's sync, the caller goes on saving and
+// reading: it never syncs itself, and every commit reaches the file once
+// the disk lets the sync go.
+TEST_F(TPrefsDBBackgroundTest, SavesReturnWhileTheDiskHoldsTheWrite) {
+    support::SyncGate& gate = support::gSyncGate;
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.IsPersistent());
+        // Lets the writes go before the database ends, whatever happens.
+        struct OpenAtTheEnd {
+            ~OpenAtTheEnd() { support::gSyncGate.Open(); }
+        } openAtTheEnd;
+        gate.Close();
+        EXPECT_TRUE(db.SetValue("name", "Ann", 0, true));
+        ASSERT_EQ(gate.SyncsByCloser(), 0) << "the commit waited on the disk";
+        gate.WaitUntilHolding();
+        // The first commit's write is held in a sync: saves go on.
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_TRUE(db.SetInt("score", i, 0, false));
+            EXPECT_TRUE(db.SetValue("name", TString::Format("Ann %d", i), 0, false));
+            EXPECT_TRUE(db.Commit());
+        }
+        EXPECT_TRUE(db.SetInt("players", 2, -1, true));
+        EXPECT_EQ(db.DeleteUser(3), 1);
+        EXPECT_EQ(db.GetInt("score", 0, 0), 20);
+        EXPECT_EQ(db.GetValue("name", "", 0).ToStd(), "Ann 20");
+        EXPECT_TRUE(db.IsPersistent());
+        EXPECT_EQ(gate.SyncsByCloser(), 0);
+        gate.Open();
+        EXPECT_TRUE(db.Flush());
+        EXPECT_GT(gate.SyncsByOthers(), 0);
+        EXPECT_TRUE(Query("SELECT key FROM uservalues WHERE key='score'").size() == 1u);
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetInt("score", 0, 0), 20);
+    EXPECT_EQ(reopened.GetValue("name", "", 0).ToStd(), "Ann 20");
+    EXPECT_EQ(reopened.GetInt("players", 0, -1), 2);
+}
+
+// The destructor waits for the last commits, the one it makes included,
+// and a database without auto-commit drops only what it never committed.
+TEST_F(TPrefsDBBackgroundTest, TheEndWaitsForEveryCommit) {
+    for (bool autoCommit : {true, false}) {
+        SCOPED_TRACE(autoCommit ? "auto-commit" : "explicit commits");
+        fs::remove(mPath.CStr());
+        {
+            TPrefsDB db(mPath, autoCommit);
+            for (int i = 0; i < 50; ++i)
+                ASSERT_TRUE(db.SetInt(TString::Format("k%d", i), i, i % 3, true));
+            ASSERT_TRUE(db.Commit());
+            db.SetValue("last", "yes", 1, false);
+        }
+        TPrefsDB reopened(mPath, autoCommit);
+        EXPECT_EQ(reopened.GetUserCount(), 3);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(reopened.GetInt(TString::Format("k%d", i), -1, i % 3), i) << i;
+        EXPECT_EQ(reopened.GetValue("last", "none", 1).ToStd(), autoCommit ? "yes" : "none");
+    }
+}
+
+// The writing thread keeps a full disk's changes for the run, says so,
+// and writes them once the disk has room; a commit the file cannot take
+// now waits for the next attempt.
+TEST_F(TPrefsDBBackgroundTest, AFileThatDoesNotTakeTheWriteKeepsTheChangesForALaterOne) {
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.SetValue("name", "Ann", 0, true));
+        ASSERT_TRUE(db.Flush());
+        const std::string before = ReadWhole(mPath.CStr());
+
+        gFaults.diskFull = true;
+        EXPECT_TRUE(db.SetValue("name", "Bob", 1, true));
+        EXPECT_TRUE(db.Flush());
+        EXPECT_FALSE(db.IsPersistent());
+        EXPECT_EQ(db.GetValue("name", "", 1).ToStd(), "Bob");
+        EXPECT_NE(Log().find("will not be kept"), std::string::npos) << Log();
+        EXPECT_TRUE(ReadWhole(mPath.CStr()) == before);
+        gFaults.diskFull = false;
+        EXPECT_TRUE(db.SetInt("score", 5, 1, true));
+        EXPECT_TRUE(db.Flush());
+        EXPECT_TRUE(db.IsPersistent());
+
+        gFaults.writeLocked = true;
+        EXPECT_TRUE(db.SetInt("score", 6, 1, true)) << "made in memory";
+        EXPECT_FALSE(db.Flush());
+        EXPECT_NE(Log().find("wait to be written"), std::string::npos) << Log();
+        EXPECT_EQ(db.GetInt("score", 0, 1), 6);
+        gFaults.writeLocked = false;
+        EXPECT_TRUE(db.Flush());
+    }
+    EXPECT_EQ(Log().find("were not saved"), std::string::npos) << Log();
+    TPrefsDB db(mPath, true);
+    EXPECT_EQ(db.GetUserCount(), 2);
+    EXPECT_EQ(db.GetValue("name", "", 1).ToStd(), "Bob");
+    EXPECT_EQ(db.GetInt("score", 0, 1), 6);
+}
+
+// A program that ends through exit() while commits are being written (a
+// script's os.exit, a fatal error) waits for them.
+TEST_F(TPrefsDBBackgroundTest, AnEndThroughExitWaitsForTheCommits) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Never destroyed, as the game's settings are not when it exits.
+        static TPrefsDB* kept = new TPrefsDB(mPath, true);
+        bool stored = kept->IsPersistent();
+        for (int i = 0; i < 30; ++i)
+            stored = kept->SetInt(TString::Format("k%d", i), i, i % 2 - 1, true) && stored;
+        std::exit(stored ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    TPrefsDB db(mPath, true);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(db.GetInt(TString::Format("k%d", i), -1, i % 2 - 1), i) << i;
 }

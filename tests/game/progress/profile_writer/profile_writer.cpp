@@ -9,7 +9,7 @@
 // cannot read, "x" followed by r, and removes the copy an earlier save
 // kept aside, so that each save also keeps that text aside. It goes on
 // from the highest number already stored, and prints "r" on a line of its
-// own once save r has returned, so that a test that kills it knows which
+// own once save r is in the file, so that a test that kills it knows which
 // saves were whole.
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/prefs/TPrefsDB.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         }
         settings.LoadUserData();
         FillRecord(*settings.GetUserState(), r);
-        if (!settings.Save()) {
+        if (!settings.Save() || !prefs.Flush()) {
             std::fprintf(stderr, "profile_writer: save %d failed\n", r);
             return 1;
         }

@@ -3,8 +3,9 @@
 // Opens the preferences database at the path (key text "crash-test"),
 // continues from the stored "counter" and commits, for each next number i,
 // the global "v<i>" = "value-<i>", the player value "u<i>" = i for player
-// i % 3 and "counter" = i, all in one commit. After each commit it prints i
-// on its own line, so a reader knows which numbers are safely stored.
+// i % 3 and "counter" = i, all in one commit. Once the commit is in the
+// file it prints i on its own line, so a reader knows which numbers are
+// safely stored.
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/settings/TSettings.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     for (int i = first; i < first + count; ++i) {
         db.SetValue(TString::Format("v%d", i), TString::Format("value-%d", i), -1, false);
         db.SetInt(TString::Format("u%d", i), i, i % 3, false);
-        if (!db.SetInt("counter", i, -1, true)) {
+        if (!db.SetInt("counter", i, -1, true) || !db.Flush()) {
             std::fprintf(stderr, "prefs_writer: commit %d failed\n", i);
             return 1;
         }

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "framework/core/prefs/TCipher.h"
+#include "framework/core/text/TString.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The storage under the preferences database (TPrefsDB.h, which describes
+// the data), read and written by the calling thread: one SQLite connection
+// with one open transaction.
+//
+// Opening a file that is not this database moves it aside and starts a
+// fresh one; one that cannot be used now is left as it is, and the store
+// then holds its values in memory (IsPersistent false).
+//
+// A file that stops taking changes during the run (a full disk, an I/O
+// error, a folder made read-only) keeps what it holds; the store goes on on
+// a copy in memory that holds the file as last committed and every change
+// since, the one that failed included, and the log says that changes will
+// not be kept. Each later commit tries to write that copy back whole; once
+// one does, the store is persistent again.
+//
+// Used by one thread at a time.
+class TPrefsStore {
+public:
+    // One change, kept so that it can be made again on another copy: on
+    // the file once it is committed in memory, and on a copy in memory
+    // when the file stops taking changes.
+    enum class ChangeKind : uint8_t { kStore, kRemoveValue, kRemoveUser };
+    struct Change {
+        TString key;
+        TString text;
+        int userIndex;
+        ChangeKind kind;
+    };
+
+    // Opens "user:prefsdb.dat" with the key text of the setting
+    // "encryptionkey". When the player's usual data folder cannot be
+    // written (GetUnwritableUserDataFolderText), the database there is read
+    // into memory instead, and changes made in the run are not kept.
+    explicit TPrefsStore(bool autoCommit);
+    // Opens the database file at a disk path.
+    TPrefsStore(const TString& path, bool autoCommit);
+    // A copy in memory of the file's last commit, with the install row of
+    // file; its changes are saved by making them on file too, so it never
+    // reports them unsaved. Not open (IsOpen false) when the file cannot be
+    // read.
+    static std::unique_ptr<TPrefsStore> CopyInMemory(const TPrefsStore& file);
+    // Commits when auto-commit is on; otherwise uncommitted changes are
+    // dropped.
+    ~TPrefsStore();
+    TPrefsStore(const TPrefsStore&) = delete;
+    TPrefsStore& operator=(const TPrefsStore&) = delete;
+
+    // The reads, changes, commits and rollbacks of TPrefsDB (see there),
+    // made on this store by the calling thread.
+    TString GetValue(const TString& key, const TString& defaultText, int userIndex);
+    bool SetValue(const TString& key, const TString& text, int userIndex, bool commit);
+    int GetInt(const TString& key, int defaultInt, int userIndex);
+    bool SetInt(const TString& key, int value, int userIndex, bool commit);
+    bool HasValue(const TString& key, int userIndex);
+    bool RemoveValue(const TString& key, int userIndex, bool commit);
+    std::vector<TString> GetKeys(int userIndex);
+    int GetUserCount() const { return static_cast<int>(mUsers.size()); }
+    int DeleteUser(int index);
+    bool Commit();
+    bool Rollback();
+
+    // Makes a change without committing it, recording it while the file
+    // takes the changes; a change the file cannot take moves the run into
+    // memory. False when the change could not be made.
+    bool MakeChange(const Change& change);
+
+    bool IsOpen() const { return mDb != nullptr; }
+    bool IsPersistent() const { return mPersistent; }
+    const TString& GetPath() const { return mPath; }
+    // The install key whose row this database reads and writes.
+    const TString& GetInstallKey() const { return mInstallKey; }
+    // Raw stored bytes of a value (enciphered), for inspection tools; false
+    // when the key is absent.
+    bool GetStoredBytes(const TString& key, int userIndex, std::vector<uint8_t>& bytes);
+
+    // Players beyond this many are refused, so that a stray index cannot
+    // fill the file with empty players.
+    static constexpr int kMaxUsers = 10000;
+
+private:
+    TPrefsStore(bool autoCommit, const TString& path, const TString& keyText);
+
+    // Opens the database: a copy in memory of readOnlySource when that is
+    // given and can be read, else the file at mPath, else an empty database
+    // in memory.
+    void Open(const TString& readOnlySource);
+    // Reads the database at path, left unchanged, into memory.
+    bool OpenReadOnlyCopy(const TString& path);
+    // Replaces the open connection with a copy of it in memory.
+    bool CopyIntoMemory();
+    bool Apply(const Change& change);
+    bool StoreValue(const TString& key, const TString& text, int userIndex);
+    bool EraseValue(const TString& key, int userIndex);
+    bool RemoveUser(int index);
+    bool IsStorageFailure() const;
+    // The file failed with a storage error: goes on on a copy in memory
+    // of its last commit with the recorded changes made again. False when
+    // the failure was of another kind, or no copy could be made.
+    bool KeepInMemory();
+    // Writes the copy in memory back over the file and goes on on the file.
+    bool WriteBack();
+    // Ends the open transaction (the install row stored first when a
+    // failure dropped it).
+    bool CommitOpen();
+
+    // Opens the file at mPath; with mayRebuild, a missing file is created and
+    // one that is not this database is moved aside first.
+    bool OpenFile(bool mayRebuild);
+    bool OpenFresh();
+    TString FreeAsideName() const;
+    bool MoveAside(const char* reason);
+    bool OpenInMemory(const char* reason);
+    void AfterFailure();
+    // Stores the install row again when a failure dropped it; false when
+    // that fails too.
+    bool EnsureInstall();
+    bool InitSchema();
+    bool OpenInstall();
+    // Stores mInstallKey as "lastkey", finds or adds its install row
+    // (committing a new one when commitNewRow) and lists its players.
+    bool StoreInstall(bool commitNewRow);
+    TString DetermineInstallKey();
+    bool LoadUsers();
+    bool Begin();
+    bool Exec(const char* sql);
+    sqlite3_stmt* Prepare(const char* sql);
+    void LogError(const char* what);
+    void Close();
+    // The row id of the player's table, or 0 for the global table; -1 when
+    // the index is out of range or, unless addPlayers, not a player yet
+    // (with it, players are added up to the index).
+    int64_t TableFor(int userIndex, bool addPlayers);
+    bool FindValue(int64_t user, const TString& key, std::vector<uint8_t>& bytes);
+
+    TCipherHandle mCipher = nullptr;
+    TString mKeyText;
+    bool mAutoCommit;
+    TString mPath;
+    bool mPersistent = false;
+    // A copy whose changes are saved elsewhere (CopyInMemory).
+    bool mCopy = false;
+    // Running on a copy in memory since the file failed; commits try to
+    // write it back.
+    bool mWriteBack = false;
+    // The result code of the last statement that failed.
+    int mLastError = 0;
+    // Changes since the file's last commit, while it is persistent.
+    std::vector<Change> mChanges;
+    sqlite3* mDb = nullptr;
+    int64_t mInstallId = 0;
+    // A failure ended the transaction that may have held the install row.
+    bool mInstallPending = false;
+    // Rows changed by opening; more at the end of a run that could not be
+    // saved are reported.
+    int mChangesAtOpen = 0;
+    TString mInstallKey;
+    // The row ids of the installation's players, in list order.
+    std::vector<int64_t> mUsers;
+};
