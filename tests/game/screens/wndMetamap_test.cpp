@@ -242,6 +242,8 @@ TEST_F(MetamapTest, ButtonSetThatDoesNotFit_LogsAndBackStillWorks) {
     EXPECT_LT(Index("EnableAllButtons()"), fakes.scripts.statements.size());
     map->OnButtonPressed(1);
     EXPECT_FALSE(map->HasCurtain());
+    EXPECT_NE(support::ReadLogText().find("not laid out; the press of node 1 is ignored"),
+              std::string::npos);
     map->OnBack();
     EXPECT_EQ(map->GetCurtainState(), wndMetamap::kClosingToBack);
     Run([&] { return !map->HasCurtain(); });
