@@ -60,10 +60,16 @@ uint32_t WindowAnimatorTime(TWindow& window) {
 }
 
 void LogTakesClicks(TWindow& window, const char* part) {
+    // The screen at the bottom of the stack holds what is built into it
+    // (the main menu): such a window goes by its own name.
+    TWindowManager* manager = TWindowManager::Instance();
+    const TWindow* bottom =
+        manager && !manager->GetModalStack().empty() ? manager->GetModalStack().back() : nullptr;
     TString screen = window.GetName();
     for (TWindow* up = &window; up; up = up->GetParent())
         if (up->IsKindOf(TModalWindow::GetClassId()) && !up->GetName().IsEmpty()) {
-            screen = up->GetName();
+            if (up != bottom)
+                screen = up->GetName();
             break;
         }
     if (part)

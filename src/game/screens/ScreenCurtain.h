@@ -45,8 +45,8 @@ uint32_t WindowAnimatorTime(TWindow& window);
 // Says in the log that a screen takes clicks from now on: its curtain,
 // fade or slide has ended and nothing shuts its buttons any more. The line
 // names the screen by its modal's script ("Screen takes clicks:
-// scripts/worldmap.lua"; the window's own name outside a named modal),
-// then the part of it when one is given. A program that drives the game
+// scripts/worldmap.lua"; a window built into the bottom screen, as the
+// main menu is, by its own name), then the part of it when one is given. A program that drives the game
 // waits for it before it clicks.
 void LogTakesClicks(TWindow& window, const char* part = nullptr);
 
