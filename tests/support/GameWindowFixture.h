@@ -326,11 +326,14 @@ protected:
     // Waits for a board of the level counted after `level` that takes
     // clicks.
     bool WaitForBoard(int level = 0) {
-        return WaitUntil("a board that takes clicks (level " + std::to_string(level + 1) + ")",
-                         [&] {
-                             const TracedBoard board = Board();
-                             return board.level > level && board.Playing();
-                         });
+        // Loading, curtains and the countdown: several screens' worth.
+        return WaitUntil(
+            "a board that takes clicks (level " + std::to_string(level + 1) + ")",
+            [&] {
+                const TracedBoard board = Board();
+                return board.level > level && board.Playing();
+            },
+            kLevelLimit);
     }
 
     // Plays the level standing as a player with perfect memory until it is

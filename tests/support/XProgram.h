@@ -33,10 +33,12 @@ namespace support {
 using XClock = std::chrono::steady_clock;
 
 // How long a program may take to show something or to end. A loaded
-// machine is slow, not broken: the waits end as soon as what they wait for
-// happens, so only a program that really hangs meets these.
-constexpr std::chrono::seconds kXOutputWait(60);
-constexpr std::chrono::seconds kXExitWait(60);
+// machine is slow, not broken (with every core kept busy by other work a
+// level's celebration or a board's arrival has taken over a minute): the
+// waits end as soon as what they wait for happens, so only a program that
+// really hangs meets these.
+constexpr std::chrono::seconds kXOutputWait(120);
+constexpr std::chrono::seconds kXExitWait(120);
 
 // How a started program ended, or that it had not ended yet.
 struct Ending {
@@ -184,11 +186,18 @@ protected:
 
     // The X window of the main window: "Nimbrel" until a game names it,
     // the game's title from its string table after.
+    // A search that meets a window going away as it looks (the program
+    // makes and drops a window of its own while it starts) fails with an X
+    // error: it looks again, within the one limit.
     std::string FindWindow(const char* title = "^Nimbrel$") const {
-        std::string found;
-        if (Xdotool({"search", "--sync", "--name", title}, &found) != 0)
-            return "";
-        return found.substr(0, found.find('\n'));
+        const XClock::time_point start = XClock::now();
+        do {
+            std::string found;
+            if (Xdotool({"search", "--sync", "--name", title}, &found) == 0 && !found.empty())
+                return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (XClock::now() - start < kXOutputWait);
+        return "";
     }
 
     // How the program ended: waits for its end itself (a process descriptor
