@@ -178,8 +178,9 @@ protected:
     // won and grey where not.
     bool MedalsShow(const std::string& frame, const std::vector<bool>& won) const {
         for (size_t medal = 0; medal < won.size(); ++medal) {
+            // The middle of the medal only: the sky round it is coloured.
             const double saturation =
-                Saturation(MeanColour(frame, 60 + static_cast<int>(medal) * 100 + 4, 164, 48, 48));
+                Saturation(MeanColour(frame, 60 + static_cast<int>(medal) * 100 + 16, 176, 24, 24));
             if (won[medal] ? saturation < 0.15 : saturation > 0.1)
                 return false;
         }
@@ -250,6 +251,8 @@ TEST_F(QuestWindow, AClearedWorldCelebratesThenLeadsToNodeEleven) {
     // The board once it has come through black, its medals as the profile
     // has them (in the frames drawn from then on).
     ASSERT_TRUE(WaitForLog(TakesClicks("achievement.lua"))) << RunLog();
+    // The pointer off the medals, whose tips show once the board is open.
+    MoveTo(1015, 384);
     EXPECT_TRUE(CaptureUntil(
         "world-clear-achievements", 0, 0, 1024, 768,
         [&](const std::vector<double>&) {
