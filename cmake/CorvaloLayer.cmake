@@ -41,7 +41,23 @@ function(corvalo_tests)
     if(stem IN_LIST T_SLOW)
       set(timeout 600)
     endif()
-    gtest_discover_tests(${stem} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT ${timeout})
+    gtest_discover_tests(${stem} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${timeout})
+    corvalo_test_environment(${stem} "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   endforeach()
+endfunction()
+
+# Gives every test found in a test program the environment variables in
+# the list. The discovery hands its properties on as one flat list, so an
+# ENVIRONMENT of two variables would arrive cut at its semicolon (the
+# second variable read as a property name): ctest reads a file of the
+# folder's after the discovered tests instead, which sets the whole list
+# on the tests the discovery named (its <program>_TESTS).
+function(corvalo_test_environment stem variables)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${stem}_environment.cmake)
+  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
+"if(@stem@_TESTS)
+  set_tests_properties(\${@stem@_TESTS} PROPERTIES ENVIRONMENT [==[@variables@]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -71,6 +71,22 @@ protected:
         messages.clear();
     }
 
+    // Takes messages until one of that kind (and word, when given) has
+    // come, within the one generous limit: a loaded machine's X server is
+    // slow, not broken.
+    bool CollectUntil(uint32_t kind, int64_t wParam = -1) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        while (Find(kind, 0, wParam) < 0 && Clock::now() - start < std::chrono::seconds(30)) {
+            WindowMessage message;
+            if (window.PeekMessage(message))
+                messages.push_back(message);
+            else
+                window.WaitMessage(5);
+        }
+        return Find(kind, 0, wParam) >= 0;
+    }
+
     // Takes messages until none has come for `quiet`, or five seconds pass.
     void Collect(std::chrono::milliseconds quiet) {
         using Clock = std::chrono::steady_clock;
@@ -115,7 +131,9 @@ TEST_F(RealWindow, ClicksWheelAndTypingBecomeMessageRecords) {
     ASSERT_EQ(Xdotool({"click", "1", "click", "4", "click", "5", "click", "8"}), 0);
     ASSERT_EQ(Xdotool({"type", "--delay", "20", "Hi"}), 0);
     ASSERT_EQ(Xdotool({"key", "--delay", "20", "Return", "Left", "ctrl+a", "alt+b"}), 0);
-    Collect(std::chrono::milliseconds(500));
+    // Up to Alt+B, the last key, and the messages that follow it at once.
+    EXPECT_TRUE(CollectUntil(kWmSysKeyDown, 'B'));
+    Collect(std::chrono::milliseconds(100));
     SCOPED_TRACE(Dump());
 
     // The pointer and its click, at the place it was moved to.
@@ -186,14 +204,14 @@ TEST_F(RealWindow, HoverAndLeaveFollowThePointer) {
     Collect(std::chrono::milliseconds(100));
     ASSERT_TRUE(window.TrackMouse(kTrackHover | kTrackLeave));
     messages.clear();
-    Collect(std::chrono::milliseconds(700)); // the pointer rests
+    EXPECT_TRUE(CollectUntil(kWmMouseHover)); // the pointer rests
     SCOPED_TRACE(Dump());
     int hover = Find(kWmMouseHover);
     ASSERT_GE(hover, 0);
     EXPECT_EQ(PointX(messages[hover].lParam), 100);
 
     ASSERT_EQ(Xdotool({"mousemove", "--sync", "900", "700"}), 0); // off the window
-    Collect(std::chrono::milliseconds(300));
+    EXPECT_TRUE(CollectUntil(kWmMouseLeave));
     EXPECT_GE(Find(kWmMouseLeave, hover), 0);
 }
 

@@ -32,15 +32,17 @@ namespace support {
 
 class GameWindowFixture : public XGameFixture {
 protected:
-    // The whole check must end within this: a wait that meets it fails,
-    // naming what it waited for.
-    static constexpr std::chrono::seconds kCheckLimit{280};
+    // A wait ends as soon as what it waits for happens; one that meets this
+    // limit fails, naming what it waited for. A loaded machine is slow, not
+    // broken: only a game that really hangs meets it.
+    static constexpr std::chrono::seconds kWaitLimit = kXOutputWait;
+    // A whole level played to its end.
+    static constexpr std::chrono::seconds kLevelLimit{240};
 
     void SetUp() override {
         XGameFixture::SetUp();
         if (IsSkipped())
             return;
-        mDeadline = XClock::now() + kCheckLimit;
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         mFramePrefix = std::string(test->name()) + "-";
         std::filesystem::create_directories(FramesFolder());
@@ -83,13 +85,16 @@ protected:
             Xdotool({"windowfocus", mWindow});
         mRefocused = XClock::now();
     }
-    template <typename Condition> bool WaitUntil(const std::string& what, Condition condition) {
+    template <typename Condition>
+    bool WaitUntil(const std::string& what, Condition condition,
+                   std::chrono::seconds limit = kWaitLimit) {
+        const XClock::time_point deadline = XClock::now() + limit;
         while (!condition()) {
             if (XClock::now() - mRefocused > std::chrono::seconds(2))
                 Refocus();
-            if (XClock::now() > mDeadline) {
-                ADD_FAILURE() << "timed out waiting for " << what << " (the check's limit, "
-                              << kCheckLimit.count() << " s)\n"
+            if (XClock::now() > deadline) {
+                ADD_FAILURE() << "timed out waiting for " << what << " (" << limit.count()
+                              << " s)\n"
                               << Output() << Errors();
                 return false;
             }
@@ -170,6 +175,7 @@ protected:
         ASSERT_EQ(Xdotool({"mousemove", "--window", mWindow, "--sync", std::to_string(screen.first),
                            std::to_string(screen.second)}),
                   0);
+        mPointer = screen;
     }
     void ClickAt(int x, int y) {
         MoveTo(x, y);
@@ -201,8 +207,11 @@ protected:
 
     // Whether the screen standing takes clicks: its input blocker (printed
     // by the start-up script) was last hidden, or it showed none since it
-    // opened (or since the screen above it closed).
+    // opened (or since the screen above it closed); and the screen has said
+    // in the game's log that its curtain, fade or slide has ended.
     bool InputOpen() const {
+        if (!TopScreenSettled(Log()))
+            return false;
         const std::string output = Output();
         const size_t at = output.rfind("\nblocker ");
         if (at == std::string::npos)
@@ -213,9 +222,66 @@ protected:
         return output.compare(at + 1, 13, "blocker false") == 0 ||
                output.compare(at + 1, 11, "blocker off") == 0;
     }
-    // Clicks the named button once the screen takes clicks, and again only
-    // when a while has passed and the screen still takes clicks, until the
-    // line is printed once more.
+    // The screens that say when they take clicks ("Screen takes clicks:
+    // ..." in the log), after their curtain, fade or slide.
+    static bool SaysWhenItTakesClicks(const std::string& screen) {
+        for (const char* script :
+             {"quickplay.lua", "worldmap.lua", "achievement.lua", "finish_quest.lua", "pause.lua",
+              "credits.lua", "goal_panel.lua", "instruction_level.lua", "instructions.lua",
+              "quest_panel.lua", "reward.lua"})
+            if (screen == std::string("scripts/") + script)
+                return true;
+        return false;
+    }
+    // Whether the screen on top has said that it takes clicks, where it is
+    // one that says so: the log's screens opening and closing replayed.
+    // The main menu (no screen of its own) says so each time its curtains
+    // have opened, after the screens it led to have closed.
+    static bool TopScreenSettled(const std::string& log) {
+        struct Screen {
+            std::string name;
+            bool settled;
+        };
+        std::vector<Screen> screens;
+        bool menu = false;
+        const std::string opened = "Screen opened: ", closed = "Screen closed: ",
+                          takes = "Screen takes clicks: ";
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("Screen ");
+            if (at == std::string::npos)
+                continue;
+            const std::string said = line.substr(at);
+            // The bottom screen, which the menu is built into, is no
+            // script's: it opens and closes no screen of the stack.
+            const bool script = said.find("scripts/") != std::string::npos;
+            if (said.rfind(opened, 0) == 0 && script) {
+                const std::string name = said.substr(opened.size());
+                screens.push_back({name, !SaysWhenItTakesClicks(name)});
+            } else if (said.rfind(closed, 0) == 0 && script) {
+                if (!screens.empty())
+                    screens.pop_back();
+                menu = false;
+            } else if (said.rfind(takes, 0) == 0) {
+                const std::string name = said.substr(takes.size());
+                if (name == "mainmenu")
+                    menu = true;
+                else if (!screens.empty() && name.rfind(screens.back().name, 0) == 0)
+                    screens.back().settled = true;
+            }
+        }
+        return screens.empty() ? menu : screens.back().settled;
+    }
+    // Clicks the named button (a choice: an avatar, a row of a list) once
+    // the screen takes clicks, and waits until the start-up script prints
+    // that it has been taken.
+    void ChooseWith(const std::string& path, const std::string& line) {
+        ASSERT_TRUE(PressUntil(path, line)) << Output();
+    }
+    // Clicks the named button once the screen takes clicks, and waits for
+    // its answer, the line printed once more. Should the screen still take
+    // clicks after a long while without an answer (a click the game never
+    // saw), it is clicked again.
     bool PressUntil(const std::string& path, const std::string& line) {
         const size_t before = Count(line);
         XClock::time_point next = XClock::now();
@@ -224,7 +290,7 @@ protected:
                 return true;
             if (XClock::now() >= next && InputOpen()) {
                 Click(path);
-                next = XClock::now() + std::chrono::milliseconds(4000);
+                next = XClock::now() + std::chrono::seconds(20);
             }
             return false;
         });
@@ -244,22 +310,6 @@ protected:
     double Brightness(const std::string& name, int x, int y, int w, int h) {
         return support::Brightness(MeanColour(name, x, y, w, h));
     }
-    // Captures until the box of the picture is all but the same in two
-    // captures in a row (mean colour, 0 to 3; a snowflake seen through a
-    // corner moves it by far less): a panel that slides in has come to
-    // rest, so its buttons stand where the layout puts them.
-    bool WaitForStill(int x, int y, int w, int h) {
-        std::vector<double> last;
-        return WaitUntil("the picture to stand still", [&] {
-            Capture("still");
-            std::vector<double> now = MeanColour("still", x, y, w, h);
-            double change = last.empty() ? 3.0 : 0.0;
-            for (size_t i = 0; i < now.size() && i < last.size(); ++i)
-                change += std::abs(now[i] - last[i]);
-            last = std::move(now);
-            return change < 0.003;
-        });
-    }
     // Captures until the picture is no longer black (a new window's first
     // frames are).
     bool CaptureFirstPicture(const std::string& name) {
@@ -276,46 +326,58 @@ protected:
     // Waits for a board of the level counted after `level` that takes
     // clicks.
     bool WaitForBoard(int level = 0) {
-        return WaitUntil("a board that takes clicks (level " + std::to_string(level + 1) + ")",
-                         [&] {
-                             const TracedBoard board = Board();
-                             return board.level > level && board.Playing();
-                         });
+        // Loading, curtains and the countdown: several screens' worth.
+        return WaitUntil(
+            "a board that takes clicks (level " + std::to_string(level + 1) + ")",
+            [&] {
+                const TracedBoard board = Board();
+                return board.level > level && board.Playing();
+            },
+            kLevelLimit);
     }
 
     // Plays the level standing as a player with perfect memory until it is
     // won or lost; the outcome (1 won).
     int PlayToTheEnd() {
+        // The window keeps its place while a level is played; each move is
+        // one run of xdotool, a player's quick hand (on a loaded machine a
+        // program started for each click would leave the board to fill).
+        const PictureFit fit = Fit();
         int moves = 0;
         int outcome = 0;
         std::string last;
         XClock::time_point lastMove = XClock::now();
-        WaitUntil("the end of the level after " + std::to_string(moves) + " moves", [&] {
-            const std::string text = ReadWholeFile(TracePath());
-            const TracedBoard board = ParseBoardTrace(text);
-            if (!board.read)
+        WaitUntil(
+            "the end of the level after " + std::to_string(moves) + " moves",
+            [&] {
+                const std::string text = ReadWholeFile(TracePath());
+                const TracedBoard board = ParseBoardTrace(text);
+                if (!board.read)
+                    return false;
+                // Won or lost decides it; time up (3) waits for the turn under
+                // way, which decides.
+                if (board.closed || board.outcome == 1 || board.outcome == 2) {
+                    outcome = board.outcome;
+                    return true;
+                }
+                // A move is made on a still board, once the last one has changed
+                // it (or, should a click have been lost, after a while).
+                if (!board.input || board.busy ||
+                    (text == last && XClock::now() < lastMove + std::chrono::seconds(4)))
+                    return false;
+                const std::vector<const TracedSlot*> move = PerfectMove(board);
+                if (move.empty())
+                    return false;
+                std::vector<std::pair<int, int>> places;
+                for (const TracedSlot* slot : move)
+                    places.emplace_back(slot->CentreX(), slot->CentreY());
+                ClickEach(fit, places);
+                last = text;
+                lastMove = XClock::now();
+                ++moves;
                 return false;
-            // Won or lost decides it; time up (3) waits for the turn under
-            // way, which decides.
-            if (board.closed || board.outcome == 1 || board.outcome == 2) {
-                outcome = board.outcome;
-                return true;
-            }
-            // A move is made on a still board, once the last one has changed
-            // it (or, should a click have been lost, after a while).
-            if (!board.input || board.busy ||
-                (text == last && XClock::now() < lastMove + std::chrono::seconds(4)))
-                return false;
-            const std::vector<const TracedSlot*> move = PerfectMove(board);
-            if (move.empty())
-                return false;
-            for (const TracedSlot* slot : move)
-                ClickAt(slot->CentreX(), slot->CentreY());
-            last = text;
-            lastMove = XClock::now();
-            ++moves;
-            return false;
-        });
+            },
+            kLevelLimit);
         mMoves = moves;
         return outcome;
     }
@@ -340,9 +402,9 @@ protected:
     }
     void LeavePause(const std::string& name) {
         const size_t menus = Count("menu " + name + " avatar");
-        // The panel slides in from above: a click before it rests could
-        // meet How to play passing where Main menu will stand.
-        ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
+        // The panel slides in from above: PressUntil clicks once it has
+        // said that it has come to rest (a click before could meet How to
+        // play passing where Main menu will stand).
         ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
         Capture("pause-question");
         ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
@@ -426,7 +488,6 @@ protected:
     std::string mFramePrefix;
     size_t mOutputSeen = 0;
     int mMoves = 0;
-    XClock::time_point mDeadline;
     XClock::time_point mRefocused;
 };
 

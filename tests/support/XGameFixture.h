@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace support {
 
@@ -67,7 +69,39 @@ protected:
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
     }
 
+    // xdotool, given at most ten seconds: a check must not hang on it.
+    static int Hand(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"timeout", "10", "xdotool"});
+        return RunProgram(arguments);
+    }
+    // The pointer moved to each place of the game's picture in turn, and
+    // clicked there, in one run of xdotool (a player's quick hand on a
+    // board that does not wait). Each move waits until the server has
+    // moved the pointer; one that would not move it (xdotool would wait
+    // for ever) goes a pixel aside.
+    void ClickEach(const PictureFit& fit, const std::vector<std::pair<int, int>>& places,
+                   bool click = true) {
+        std::vector<std::string> arguments;
+        for (const auto& place : places) {
+            std::pair<int, int> screen = OnScreen(fit, place.first, place.second);
+            if (screen == mPointer)
+                screen.first += screen.first > fit.left ? -1 : 1;
+            mPointer = screen;
+            for (const std::string& word :
+                 {std::string("mousemove"), std::string("--window"), mWindow, std::string("--sync"),
+                  std::to_string(screen.first), std::to_string(screen.second)})
+                arguments.push_back(word);
+            if (click) {
+                arguments.push_back("click");
+                arguments.push_back("1");
+            }
+        }
+        ASSERT_EQ(Hand(arguments), 0);
+    }
+
     std::string mWindow;
+    // Where the last move left the pointer, in the window.
+    std::pair<int, int> mPointer{-1, -1};
 };
 
 } // namespace support

@@ -81,6 +81,10 @@ protected:
     static std::string Closed(const std::string& script) {
         return "Screen closed: scripts/" + script;
     }
+    // The screen's curtain, fade or slide has ended and it takes clicks.
+    static std::string TakesClicks(const std::string& script) {
+        return "Screen takes clicks: scripts/" + script;
+    }
     // A screen stands: opened more often than closed.
     bool IsOpen(const std::string& script) const {
         return CountInLog(Opened(script)) > CountInLog(Closed(script));
@@ -91,23 +95,29 @@ protected:
     void MoveTo(int x, int y) { ClickEach(Fit(), {{x, y}}, false); }
     void ClickAt(int x, int y) { ClickEach(Fit(), {{x, y}}); }
 
-    // xdotool, given at most ten seconds: a check must not hang on it.
-    static int Hand(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"timeout", "10", "xdotool"});
-        return RunProgram(arguments);
-    }
     void Key(const char* key) { ASSERT_EQ(Xdotool({"key", "--window", mWindow, key}), 0); }
 
-    // Clicks there until the log line stands count times: a click that
-    // comes while a screen still opens (its buttons shut behind the
-    // curtain or the fade) is lost.
-    bool ClickUntil(int x, int y, const std::string& line, size_t count = 1) {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            ClickAt(x, y);
-            if (WaitForLog(line, count, std::chrono::milliseconds(1500)))
-                return true;
+    // One click there once the screen takes clicks (the line `ready`
+    // stands readyCount times: its curtain, fade or slide has ended, or,
+    // for a screen without one, it has opened), and the wait for the
+    // click's answer (the line `answer` standing answerCount times). A
+    // click while a screen still opens would be lost, and a second one
+    // could land on the screen after it: there is one.
+    bool ClickWhenReady(int x, int y, const std::string& ready, size_t readyCount,
+                        const std::string& answer, size_t answerCount = 1) {
+        if (!WaitForLog(ready, readyCount)) {
+            ADD_FAILURE() << "the screen never took clicks: \"" << ready << "\" " << readyCount
+                          << " times";
+            return false;
         }
-        return false;
+        ClickAt(x, y);
+        return WaitForLog(answer, answerCount);
+    }
+    // The same where the screen to click is the last one opened and the
+    // answer its next line.
+    bool ClickWhenReady(int x, int y, const std::string& ready, const std::string& answer) {
+        return ClickWhenReady(x, y, ready, CountInLog(ready) > 0 ? CountInLog(ready) : 1, answer,
+                              CountInLog(answer) + 1);
     }
 
     // The window's picture, brought back to the game's 1024 x 768.
@@ -142,7 +152,8 @@ protected:
             return Brightness(rgb) > 0.2;
         }));
         ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
-        ASSERT_TRUE(ClickUntil(512, 536, Closed("register.lua"))) << RunLog();
+        ASSERT_TRUE(ClickWhenReady(512, 536, Opened("register.lua"), 1, Closed("register.lua")))
+            << RunLog();
         // The intro of a player's first visit, skipped: Space goes on from
         // each of its stops.
         ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();
@@ -153,10 +164,12 @@ protected:
         ASSERT_FALSE(IsOpen("cutscene.lua")) << RunLog();
     }
 
-    // The menu's Quest button, until the world map opens (count times in
-    // this run).
+    // The menu's Quest button once the menu's curtains have opened (the
+    // count-th time in this run), until the world map opens (count times).
     void OpenQuest(size_t count = 1) {
-        ASSERT_TRUE(ClickUntil(kQuestX, kQuestY, Opened("worldmap.lua"), count)) << RunLog();
+        ASSERT_TRUE(ClickWhenReady(kQuestX, kQuestY, kMenuTakesClicks, count,
+                                   Opened("worldmap.lua"), count))
+            << RunLog();
     }
 
     // A node's centre on the world map, from the node table the map is
@@ -205,31 +218,6 @@ protected:
         return false;
     }
 
-    // The pointer moved to each place of the game's picture in turn, and
-    // clicked there, in one run of xdotool (a player's quick hand on a
-    // board that does not wait). Each move waits until the server has
-    // moved the pointer; one that would not move it (xdotool would wait
-    // for ever) goes a pixel aside.
-    void ClickEach(const PictureFit& fit, const std::vector<std::pair<int, int>>& places,
-                   bool click = true) {
-        std::vector<std::string> arguments;
-        for (const auto& place : places) {
-            std::pair<int, int> screen = OnScreen(fit, place.first, place.second);
-            if (screen == mPointer)
-                screen.first += screen.first > fit.left ? -1 : 1;
-            mPointer = screen;
-            for (const std::string& word :
-                 {std::string("mousemove"), std::string("--window"), mWindow, std::string("--sync"),
-                  std::to_string(screen.first), std::to_string(screen.second)})
-                arguments.push_back(word);
-            if (click) {
-                arguments.push_back("click");
-                arguments.push_back("1");
-            }
-        }
-        ASSERT_EQ(Hand(arguments), 0);
-    }
-
     // Plays the standing level as a player who knows every face, until it
     // is won (1) or the board closes without a win (2); -1 when neither
     // came in time. A life lost is answered with OK (lose_life.lua) and
@@ -246,8 +234,8 @@ protected:
                 return 1;
             if (IsOpen("lose_life.lua")) {
                 Capture(framePrefix + "-life-lost");
-                ClickUntil(kLoseLifeOkX, kLoseLifeOkY, Closed("lose_life.lua"),
-                           CountInLog(Closed("lose_life.lua")) + 1);
+                ClickWhenReady(kLoseLifeOkX, kLoseLifeOkY, Opened("lose_life.lua"),
+                               Closed("lose_life.lua"));
                 continue;
             }
             // Tiles sliding or falling (rows arriving) do not stop a quick
@@ -291,6 +279,9 @@ protected:
 
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+    // The main menu's curtains have opened (it is no screen of its own: the
+    // line names its window).
+    static constexpr const char* kMenuTakesClicks = "Screen takes clicks: mainmenu";
     // The menu's Quest button (mainmenu.lua: the first large button of the
     // column at 392, 196).
     static constexpr int kQuestX = 392 + 120, kQuestY = 196 + 32;
@@ -298,8 +289,6 @@ protected:
     static constexpr int kLoseLifeOkX = 512 + 80, kLoseLifeOkY = 488 + 24;
 
     std::string mFrames;
-    // Where the last move left the pointer, in the window.
-    std::pair<int, int> mPointer{-1, -1};
 };
 
 } // namespace support

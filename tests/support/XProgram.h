@@ -33,10 +33,12 @@ namespace support {
 using XClock = std::chrono::steady_clock;
 
 // How long a program may take to show something or to end. A loaded
-// machine is slow, not broken: the waits end as soon as what they wait for
-// happens, so only a program that really hangs meets these.
-constexpr std::chrono::seconds kXOutputWait(60);
-constexpr std::chrono::seconds kXExitWait(60);
+// machine is slow, not broken (with every core kept busy by other work a
+// level's celebration or a board's arrival has taken over a minute): the
+// waits end as soon as what they wait for happens, so only a program that
+// really hangs meets these.
+constexpr std::chrono::seconds kXOutputWait(120);
+constexpr std::chrono::seconds kXExitWait(120);
 
 // How a started program ended, or that it had not ended yet.
 struct Ending {
@@ -164,6 +166,17 @@ protected:
     }
 
     std::string Output() const { return ReadWholeFile(mOutput); }
+
+    // How often the game has opened its quit question in this run, from
+    // its log in the user folder; -1 for a program that keeps no such log.
+    long QuestionsAsked() const {
+        const std::string log =
+            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string();
+        if (access(log.c_str(), F_OK) != 0)
+            return -1;
+        return static_cast<long>(
+            Occurrences(ReadWholeFile(log), "Screen opened: scripts/quit_verify.lua"));
+    }
     std::string Errors() const { return ReadWholeFile(mErrors); }
 
     bool WaitForOutput(const std::string& line,
@@ -179,11 +192,18 @@ protected:
 
     // The X window of the main window: "Nimbrel" until a game names it,
     // the game's title from its string table after.
+    // A search that meets a window going away as it looks (the program
+    // makes and drops a window of its own while it starts) fails with an X
+    // error: it looks again, within the one limit.
     std::string FindWindow(const char* title = "^Nimbrel$") const {
-        std::string found;
-        if (Xdotool({"search", "--sync", "--name", title}, &found) != 0)
-            return "";
-        return found.substr(0, found.find('\n'));
+        const XClock::time_point start = XClock::now();
+        do {
+            std::string found;
+            if (Xdotool({"search", "--sync", "--name", title}, &found) == 0 && !found.empty())
+                return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (XClock::now() - start < kXOutputWait);
+        return "";
     }
 
     // How the program ended: waits for its end itself (a process descriptor
@@ -218,21 +238,35 @@ protected:
 
     // Alt+F4 on the game: it asks before it ends and keeps running; Yes,
     // the question's default button, is answered with Enter once the
-    // question stands (Enter on the screens below does nothing). How the
-    // game ended, or that it went on without asking.
+    // question stands (Enter on the screens below does nothing), so Enter
+    // goes again each half second until the game has ended, within the one
+    // limit. How the game ended, or that it went on without asking.
     Ending CloseAndAnswerYes() {
+        const long asked = QuestionsAsked();
         Xdotool({"key", "alt+F4"});
-        Ending ending = WaitForExit(std::chrono::milliseconds(1500));
+        Ending ending;
+        if (asked >= 0) {
+            // The game's log says when the question has opened.
+            const XClock::time_point start = XClock::now();
+            while (QuestionsAsked() <= asked && XClock::now() - start < kXOutputWait) {
+                ending = WaitForExit(std::chrono::milliseconds(50));
+                if (ending.kind != Ending::kStillRunning)
+                    break;
+            }
+        } else {
+            // A program without the game's log that ended without asking
+            // has done so by now: it ends in the pass that takes the key.
+            ending = WaitForExit(std::chrono::milliseconds(1500));
+        }
         if (ending.kind != Ending::kStillRunning) {
             ADD_FAILURE() << "the game ended without asking";
             return ending;
         }
-        for (int attempt = 0; attempt < 20 && ending.kind == Ending::kStillRunning; ++attempt) {
+        const XClock::time_point start = XClock::now();
+        while (ending.kind == Ending::kStillRunning && XClock::now() - start < kXExitWait) {
             Xdotool({"key", "Return"});
             ending = WaitForExit(std::chrono::milliseconds(500));
         }
-        if (ending.kind == Ending::kStillRunning)
-            ending = WaitForExit();
         return ending;
     }
 

@@ -49,6 +49,49 @@ void DrawArrow(cairo_t* cr, int, int) {
     cairo_stroke(cr);
 }
 
+// The arrow with a small golden hourglass at its foot: the screen stands
+// but holds a click for a moment (the world map while its path effect
+// runs). The hot spot is the arrow's tip, as the arrow's.
+void DrawWaitingArrow(cairo_t* cr, int w, int h) {
+    DrawArrow(cr, w, h);
+    const double left = 18.5, right = 29.5, top = 15.5, bottom = 30.5;
+    const double middle = (left + right) / 2, waist = (top + bottom) / 2;
+    // The glass: two triangles meeting at the waist.
+    cairo_move_to(cr, left, top);
+    cairo_line_to(cr, right, top);
+    cairo_line_to(cr, middle + 1.0, waist);
+    cairo_line_to(cr, right, bottom);
+    cairo_line_to(cr, left, bottom);
+    cairo_line_to(cr, middle - 1.0, waist);
+    cairo_close_path(cr);
+    SetColour(cr, palette::kWhite);
+    cairo_fill_preserve(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, palette::kOutline);
+    SetColour(cr, palette::kInk);
+    cairo_stroke(cr);
+    // The sand: a heap in the lower bulb and a little left in the upper.
+    cairo_move_to(cr, left + 2.5, bottom - 1.5);
+    cairo_line_to(cr, middle, waist + 3.0);
+    cairo_line_to(cr, right - 2.5, bottom - 1.5);
+    cairo_close_path(cr);
+    cairo_move_to(cr, left + 4.0, top + 3.0);
+    cairo_line_to(cr, right - 4.0, top + 3.0);
+    cairo_line_to(cr, middle, waist - 1.5);
+    cairo_close_path(cr);
+    SetColour(cr, palette::kGoldRim);
+    cairo_fill(cr);
+    // The caps.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 2.5);
+    SetColour(cr, palette::kInk);
+    cairo_move_to(cr, left - 1.0, top);
+    cairo_line_to(cr, right + 1.0, top);
+    cairo_move_to(cr, left - 1.0, bottom);
+    cairo_line_to(cr, right + 1.0, bottom);
+    cairo_stroke(cr);
+}
+
 // ---- push buttons: off, on (pressed), off rollover ----
 
 enum class State { kOff, kOn, kOffOver, kOnOver };
@@ -649,6 +692,8 @@ void ApplyCursorKey(Image& image) {
 std::vector<Picture> Pictures(const std::string& svgFolder) {
     std::vector<Picture> pictures;
     pictures.push_back({"gpx/cursor/arrow.png", 32, 32, Format::kPng, DrawArrow, ApplyCursorKey});
+    pictures.push_back(
+        {"gpx/cursor/wait.png", 32, 32, Format::kPng, DrawWaitingArrow, ApplyCursorKey});
 
     const struct {
         const char* name;

@@ -158,8 +158,11 @@ std::vector<PathPlan> Paths() {
             nodes.push_back(n);
         return nodes;
     };
-    const int kInside = 450;
-    const int kBetween = 1600;
+    // The map ignores a press on a node while the effect runs, so it runs
+    // quickly: a world's road in about a second and a half, the way to the
+    // next world in under one.
+    const int kInside = 150;
+    const int kBetween = 800;
     return {
         {"PathM", "fx/pathm.xml", range(1, 10), kInside},
         {"PathMF", "fx/pathmf.xml", {10, 11}, kBetween},

@@ -4,6 +4,7 @@
 #include "framework/core/tasks/FrameworkTime.h"
 #include "framework/core/tasks/TClock.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindow.h"
 #include "framework/ui/window/TWindowAnim.h"
 #include "velk/cutscene/vlkCutscene.h"
@@ -56,6 +57,25 @@ uint32_t WindowAnimatorTime(TWindow& window) {
     TWindowAnim* animator = window.GetAnimator();
     TClock* clock = animator ? animator->GetClock() : nullptr;
     return clock ? clock->GetTime() : GetFrameworkTime();
+}
+
+void LogTakesClicks(TWindow& window, const char* part) {
+    // The screen at the bottom of the stack holds what is built into it
+    // (the main menu): such a window goes by its own name.
+    TWindowManager* manager = TWindowManager::Instance();
+    const TWindow* bottom =
+        manager && !manager->GetModalStack().empty() ? manager->GetModalStack().back() : nullptr;
+    TString screen = window.GetName();
+    for (TWindow* up = &window; up; up = up->GetParent())
+        if (up->IsKindOf(TModalWindow::GetClassId()) && !up->GetName().IsEmpty()) {
+            if (up != bottom)
+                screen = up->GetName();
+            break;
+        }
+    if (part)
+        LogPrintf("Screen takes clicks: %s: %s", screen.CStr(), part);
+    else
+        LogPrintf("Screen takes clicks: %s", screen.CStr());
 }
 
 void LeaveToMainMenu() {

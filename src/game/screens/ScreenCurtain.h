@@ -42,6 +42,14 @@ private:
 // framework time when the window has no animator clock yet.
 uint32_t WindowAnimatorTime(TWindow& window);
 
+// Says in the log that a screen takes clicks from now on: its curtain,
+// fade or slide has ended and nothing shuts its buttons any more. The line
+// names the screen by its modal's script ("Screen takes clicks:
+// scripts/worldmap.lua"; a window built into the bottom screen, as the
+// main menu is, by its own name), then the part of it when one is given. A program that drives the game
+// waits for it before it clicks.
+void LogTakesClicks(TWindow& window, const char* part = nullptr);
+
 // Back to the main menu from a screen whose curtains have closed: drawing
 // stops, so that nothing shows the screens as they go, and every modal
 // above the menu is closed.

@@ -4,6 +4,7 @@
 #include "framework/core/tasks/TClock.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/window/TWindowAnim.h"
+#include "game/screens/ScreenCurtain.h"
 #include "velk/motion/TLinearMove.h"
 
 #include <cstdlib>
@@ -187,4 +188,7 @@ void clsAnimWindow::OnMoveFinished() {
         SetPosition(r.left, static_cast<int32_t>(mFinal));
     else if (mDirection == kGrowIn || mDirection == kShrinkIn)
         SetSize(mWidth, mHeight);
+    // Come in and at rest: its buttons stand where they stay.
+    if (mDirection < kOutToLeft)
+        LogTakesClicks(*this, GetName().IsEmpty() ? GetClassName() : GetName().CStr());
 }

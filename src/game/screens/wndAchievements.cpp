@@ -13,6 +13,7 @@
 #include "game/board/GetLocalizedString.h"
 #include "game/data/GameIds.h"
 #include "game/levels/LevelServices.h"
+#include "game/screens/ScreenCurtain.h"
 #include "game/screens/wndToolTip.h"
 #include "game/state/dtUserState.h"
 #include "velk/assets/TAssetLists.h"
@@ -294,6 +295,7 @@ void wndAchievements::OnFadeFinished(uint32_t finished) {
         mStep = kOpen;
         if (mToolTip)
             mToolTip->SetEnabled(true);
+        LogTakesClicks(*this);
     } else if (!RunLevelScript(TString("closeAchievements()"))) {
         LogPrintf("wndAchievements: \"closeAchievements()\" failed");
     }

@@ -6,6 +6,7 @@
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TImage.h"
 #include "game/levels/LevelServices.h"
+#include "game/screens/ScreenCurtain.h"
 #include "velk/container/WindowVisibility.h"
 
 #include <new>
@@ -42,6 +43,7 @@ void wndCreditsFade::OnFadeFinished(uint32_t finished) {
         StartFade(kToClear, kRate);
     } else if (mStep == kOpening) {
         mStep = kOpen;
+        LogTakesClicks(*this);
     } else if (!RunLevelScript(TString("removeCredits()"))) {
         LogPrintf("wndCreditsFade: \"removeCredits()\" failed");
     }

@@ -1,12 +1,14 @@
 #include "game/screens/wndFinishQuest.h"
 
 #include "framework/app/TApplication.h"
+#include "framework/core/log/TLog.h"
 #include "framework/graphics/TGraphics.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
-#include "game/levels/LevelServices.h"
 #include "framework/ui/widgets/TImage.h"
+#include "game/levels/LevelServices.h"
 #include "game/random/GameRandom.h"
+#include "game/screens/ScreenCurtain.h"
 #include "velk/container/TDraw2dScope.h"
 #include "velk/container/WindowVisibility.h"
 #include "velk/cutscene/vlkCutscene.h"
@@ -98,8 +100,10 @@ bool wndFinishQuest::OnAnimate() {
 void wndFinishQuest::Update(uint32_t elapsed) {
     UpdateFade(elapsed);
     mTitle->Update(elapsed);
-    if (mTitle->IsFinished())
+    if (mTitle->IsFinished() && mPanel && !mPanel->IsVisible()) {
         SetWindowVisible(mPanel, true);
+        LogTakesClicks(*this);
+    }
     mTitleParticles->Update(elapsed);
     UpdateFireworks(elapsed);
 }
@@ -137,6 +141,9 @@ void wndFinishQuest::TurnFade() {
     mFading = 1;
     SetWindowVisible(GetParent(), false);
     mFadePhase = kFadingBack;
+    // The darkest moment of the fade, which passes quickly: a program that
+    // drives the game waits for this line rather than for a picture.
+    LogPrintf("wndFinishQuest: the screen is black; the map comes back");
 }
 
 void wndFinishQuest::OnBack() {

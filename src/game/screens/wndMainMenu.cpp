@@ -236,6 +236,7 @@ void wndMainMenu::Step(uint32_t elapsedMs) {
     if (mOpening && mOpening->Update(elapsedMs)) {
         mOpening.reset();
         RunLuaString(TString("EnableAllButtons()"));
+        LogTakesClicks(*this);
     }
     if (mTitleCard) {
         mTitleCard->Update(elapsedMs);

@@ -6,6 +6,7 @@
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TImage.h"
 #include "game/levels/LevelServices.h"
+#include "game/screens/ScreenCurtain.h"
 #include "game/screens/ScreenSound.h"
 #include "velk/container/WindowVisibility.h"
 
@@ -67,6 +68,7 @@ void wndMessagePopup::PostInit(TWindowStyle& style) {
             StartFade(kToOpaque, kRate);
         } else {
             mStep = kShown;
+            LogTakesClicks(*this);
         }
         break;
     case Pattern::kThroughBlack:
@@ -90,6 +92,7 @@ void wndMessagePopup::OnFadeFinished(uint32_t finished) {
             StartFade(kToClear, kRate);
         } else if (mStep == kOpening) {
             mStep = kShown;
+            LogTakesClicks(*this);
         } else {
             Close();
         }
@@ -98,6 +101,7 @@ void wndMessagePopup::OnFadeFinished(uint32_t finished) {
     if (mStep == kOpening) {
         mStep = kShown;
         ShowContent(true);
+        LogTakesClicks(*this);
     } else if (mStep == kClosing) {
         Close();
     }

@@ -5,6 +5,7 @@
 #include "framework/graphics/TGraphics.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindowAnim.h"
 #include "game/board/GetLocalizedString.h"
 #include "game/data/MetamapNodes.h"
@@ -32,6 +33,11 @@
 #include <lua.h>
 
 namespace {
+
+// The pointers: the game's arrow, and the arrow with an hourglass shown
+// while the map holds presses.
+constexpr const char* kPointer = "gpx/cursor/arrow";
+constexpr const char* kWaitingPointer = "gpx/cursor/wait";
 
 // The map that registered the script functions last.
 wndMetamap* gMetamap = nullptr;
@@ -78,6 +84,10 @@ wndMetamap::wndMetamap() {
 }
 
 wndMetamap::~wndMetamap() {
+    // A map closed with the game while it held presses gives the arrow
+    // back, unless the display has already gone.
+    if (TGraphics::Exists())
+        SetWaitingPointer(false);
     if (gMetamap == this)
         gMetamap = nullptr;
 }
@@ -330,6 +340,7 @@ void wndMetamap::Step(uint32_t now) {
         }
         UpdateEffects(elapsed);
     }
+    ShowWhetherPressesAreTaken();
 }
 
 void wndMetamap::OnBeforeFrame() {
@@ -359,6 +370,36 @@ void wndMetamap::OnBeforeFrame() {
     }
     const TRect screen = GetScreenRect();
     mEffectWatch.Check(std::move(boxes), TPoint(screen.left, screen.top));
+}
+
+bool wndMetamap::IsHoldingPresses() const {
+    if (mCurtain && mCurtain->IsEnabled())
+        return true;
+    return mLaidOut &&
+           (mUnlockedCloud->IsEnabled() || mWorldClearText->IsPlaying() || mPathEffect->IsActive());
+}
+
+void wndMetamap::ShowWhetherPressesAreTaken() {
+    // The map is the screen on top: a pop-up over it takes the clicks, and
+    // the map's clock stands still under it.
+    TWindowManager* manager = TWindowManager::Instance();
+    TWindow* modal = GetParent();
+    while (modal && !modal->IsKindOf(TModalWindow::GetClassId()))
+        modal = modal->GetParent();
+    const bool onTop = !manager || !modal || manager->GetTopModal() == modal;
+    const bool running = mCurtainState == kRunning;
+    SetWaitingPointer(running && onTop && IsHoldingPresses());
+    const bool takes = running && !IsHoldingPresses();
+    if (takes && !mTookPresses)
+        LogTakesClicks(*this);
+    mTookPresses = takes;
+}
+
+void wndMetamap::SetWaitingPointer(bool waiting) {
+    if (waiting == mWaitingPointer)
+        return;
+    mWaitingPointer = waiting;
+    SetGameCursor(TString(waiting ? kWaitingPointer : kPointer), 0, 0);
 }
 
 void wndMetamap::OnCurtainFinished() {
@@ -458,13 +499,12 @@ void wndMetamap::UpdateEffects(uint32_t elapsed) {
 }
 
 void wndMetamap::OnButtonPressed(int32_t n) {
-    if (mCurtain && mCurtain->IsEnabled())
+    if (IsHoldingPresses())
         return;
-    if (mLaidOut &&
-        (mUnlockedCloud->IsEnabled() || mWorldClearText->IsPlaying() || mPathEffect->IsActive()))
+    if (!mModel || !mLaidOut) {
+        LogPrintf("wndMetamap: the map is not laid out; the press of node %d is ignored", n);
         return;
-    if (!mModel || !mLaidOut)
-        return;
+    }
     // Only a node the walk opened or completed can be played: a number
     // outside the map, or a node not reached (a script's call), is ignored.
     const int index = n - 1;

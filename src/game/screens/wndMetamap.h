@@ -59,6 +59,15 @@ public:
     void OnButtonPressed(int32_t n);
     void OnBack();
 
+    // The map stands (its curtain has opened) but a press on a node is
+    // ignored: the cloud over a world just opened still lifts, the world
+    // clear text plays or the path effect runs along the road. The pointer
+    // then shows the waiting arrow while the map is the screen on top.
+    bool IsHoldingPresses() const;
+    // The map stands and takes a press on a node.
+    bool TakesNodePresses() const { return mCurtainState == kRunning && !IsHoldingPresses(); }
+    bool ShowsWaitingPointer() const { return mWaitingPointer; }
+
     int32_t GetCurtainState() const { return mCurtainState; }
     bool HasCurtain() const { return mCurtain != nullptr; }
     bool IsLaidOut() const { return mLaidOut; }
@@ -100,6 +109,10 @@ private:
     // The button set fits the model (count and modes); logs the first
     // difference.
     bool ButtonsFitModel() const;
+    // After a tick: the waiting arrow while the map on top holds presses,
+    // the usual one otherwise; a log line each time it takes them again.
+    void ShowWhetherPressesAreTaken();
+    void SetWaitingPointer(bool waiting);
 
     clsMetamap* mModel = nullptr;
     std::vector<clsMetamapButton*> mButtons;
@@ -132,4 +145,8 @@ private:
     // A map without a layout lets its buttons go at its first tick: in
     // PostInit the screen script has not yet made (and shut) the rest.
     bool mEnableButtonsOnTick = false;
+    // The pointer shows the waiting arrow (this map set it).
+    bool mWaitingPointer = false;
+    // Node presses were taken at the last tick.
+    bool mTookPresses = false;
 };

@@ -228,6 +228,7 @@ void wndQuickPlay::OnCurtainFinished() {
     case kOpening:
         RunLuaString(TString("EnableAllButtons()"));
         mCurtainState = kRunning;
+        LogTakesClicks(*this);
         break;
     case kClosingToPlay:
         StopMainMenuMusic();

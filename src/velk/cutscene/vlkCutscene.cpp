@@ -196,6 +196,9 @@ bool vlkCutscene::RunFlowCommand(const TString& given) {
     } else if (word == "stop") {
         ShowContinueWindow(true);
         mWaitingAtStop = true;
+        // A program that drives the game looks at the scene (and clicks on
+        // its Continue) once it stands.
+        LogPrintf("Cut-scene \"%s\" waits at a stop", mDefinition.name.CStr());
     } else if (word == "skip") {
         Finish();
     } else if (word != "nop") {

@@ -51,6 +51,29 @@ function DoWindow(t)
     table.remove(placed)
 end
 
+-- The avatar picked on the register screen and the row chosen in the
+-- player list, printed each time the screen's script sets them: the click
+-- has been taken ("set gAvatarChoice girl", "set gv_Current_Player 1").
+-- They are kept out of the globals table, so that every assignment passes
+-- here.
+local watched = { gAvatarChoice = true, gv_Current_Player = true }
+local values = {}
+setmetatable(_G, {
+    __index = function(_, key)
+        if watched[key] then
+            return values[key]
+        end
+    end,
+    __newindex = function(t, key, value)
+        if watched[key] then
+            values[key] = value
+            print('set ' .. key .. ' ' .. tostring(value))
+        else
+            rawset(t, key, value)
+        end
+    end,
+})
+
 local screens = ReadFile('scripts/game_main.lua')
 
 local showMenu = ShowMainMenu

@@ -129,7 +129,10 @@ TEST_F(FullScreenPointer, ClicksLandWhereTheButtonsAreDrawnInFullScreenAndAfterA
     const Geometry full = WaitForSize(1280, 800);
     ASSERT_EQ(full.width, 1280) << "a fresh player's game starts full screen";
     ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);
-    // Past the activation click.
+    // Past the activation click: a click that comes right after the focus
+    // (by the X server's clock) is the one that brought the window forward,
+    // and the program drops it. The time is the rule itself, so no line can
+    // stand in for this wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     Capture("full-screen-register");
     ASSERT_EQ(Xdotool({"type", "--delay", "40", "Ana"}), 0);
@@ -158,12 +161,16 @@ TEST_F(FullScreenPointer, ClicksLandWhereTheButtonsAreDrawnInFullScreenAndAfterA
     EXPECT_EQ(window.y, (800 - 768) / 2);
     Capture("window-menu");
     // Quick play, at 392,266 (240 x 64), once the menu's curtains have
-    // opened and it takes clicks: the quick-play screen opens.
+    // opened and it takes clicks (the game's log says so): the quick-play
+    // screen opens.
+    const std::string log =
+        (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string();
     const XClock::time_point opened = XClock::now() + kXOutputWait;
-    while (Count("open scripts/quickplay.lua") == 0 && XClock::now() < opened) {
-        ClickAt(512, 298);
-        WaitForOutput("open scripts/quickplay.lua", std::chrono::milliseconds(1500));
-    }
+    while (ReadWholeFile(log).find("Screen takes clicks: mainmenu") == std::string::npos &&
+           XClock::now() < opened)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ClickAt(512, 298);
+    ASSERT_TRUE(WaitForOutput("open scripts/quickplay.lua")) << Output();
     ASSERT_EQ(Count("open scripts/quickplay.lua"), 1u) << Output();
     Capture("window-quick-play");
 

@@ -25,7 +25,8 @@ TEST_F(RealMainWindow, TypingAndClickingBecomeEventsAndAltF4Ends) {
     ASSERT_FALSE(window.empty());
     ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}), 0);
     ASSERT_EQ(Xdotool({"mousemove", "--window", window, "--sync", "50", "60"}), 0);
-    // Past the activation click's 400 ms: this click is the game's.
+    // Past the activation click's 400 ms: this click is the game's. The
+    // time is the rule itself, so no line can stand in for this wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_EQ(Xdotool({"click", "1"}), 0);
     ASSERT_EQ(Xdotool({"type", "--delay", "30", "a"}), 0);
@@ -102,7 +103,8 @@ TEST_F(RealMainWindow, TheGameRunsTheModalDemo) {
     };
     auto click = [&](const char* x, const char* y) {
         ASSERT_EQ(Xdotool({"mousemove", "--window", window, "--sync", x, y}), 0);
-        // Past the activation click's 400 ms.
+        // Past the activation click's 400 ms: the time is the rule itself,
+        // so no line can stand in for this wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         ASSERT_EQ(Xdotool({"click", "1"}), 0);
     };

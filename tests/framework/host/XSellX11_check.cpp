@@ -109,7 +109,8 @@ TEST_F(XSellScreen, TheScreenShowsItsGamesAndItsLinksReachTheHostProgram) {
 
     auto click = [&](const char* x, const char* y) {
         ASSERT_EQ(Xdotool({"mousemove", "--window", window, "--sync", x, y}), 0);
-        // Past the activation click's 400 ms.
+        // Past the activation click's 400 ms: the time is the rule itself,
+        // so no line can stand in for this wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         ASSERT_EQ(Xdotool({"click", "1"}), 0);
     };

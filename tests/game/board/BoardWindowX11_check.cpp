@@ -98,8 +98,7 @@ protected:
         const std::string errors = Errors();
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-        const std::string log = ReadWholeFile(
-            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
+        const std::string log = Log();
         EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
     }
 
@@ -153,7 +152,10 @@ protected:
         ClickAt(x, y);
     }
 
-    // The next pair of slots of the bottom rows, at a player's pace.
+    // The next pair of slots of the bottom rows, at a player's pace: what
+    // the board makes of them is not checked (the pair may even fall on
+    // tiles already gone), so nothing waits for their answer; the pauses
+    // keep the clicks apart as a player's are.
     void ClickPair() {
         const int row = 1 + (mPairs % 2);
         const int column = (2 * (mPairs / 2)) % (mBoard.columns - 1);
@@ -176,6 +178,11 @@ protected:
     }
 
     size_t Count(const std::string& line) const { return Occurrences(Output(), line); }
+    // The game's log: the score card says in it when it has come to rest.
+    std::string Log() const {
+        return ReadWholeFile(
+            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
+    }
 
     // Opens the board of a mode on the shipped levels: it takes a few
     // clicks and still stands.
@@ -225,11 +232,13 @@ TEST_F(BoardWindow, ClassicPlaysFromTheCurtainsToTheScoreCardAndGoesOn) {
                           }))
         << "no score card in " << kFrames << "/classic-score-card.png";
     // Continue, at the foot of the card, starts the next level on the same
-    // board screen: the card goes. (It takes the click once it has slid
-    // in; until the card goes, Continue is clicked again.)
+    // board screen: the card goes. It takes the click once it has slid in
+    // and come to rest, which the game's log says.
+    ASSERT_TRUE(WaitUntil("the score card at rest", [&] {
+        return Occurrences(Log(), "Screen takes clicks: scripts/game.lua: topCorvalo") > 0;
+    }));
+    ClickAt(638, 526);
     ASSERT_TRUE(WaitUntil("the score card to go after Continue", [&] {
-        ClickAt(638, 526);
-        std::this_thread::sleep_for(milliseconds(300));
         Capture("classic-next-level");
         return !ShowsScoreCard("classic-next-level");
     }));

@@ -28,6 +28,10 @@ using std::chrono::milliseconds;
 
 class ProgressWindow : public XGameWindow {
 protected:
+    // The score card slid in over the board has come to rest.
+    static constexpr const char* kScoreCardTakesClicks =
+        "Screen takes clicks: scripts/game.lua: topCorvalo";
+
     ProgressWindow() : XGameWindow(CORVALO_BINARY_DIR "/progress-frames") {}
 
     void KillNow() {
@@ -51,21 +55,39 @@ protected:
 
     // Captures until the score card stands (or no longer stands).
     bool WaitForScoreCard(const std::string& name, bool shown) {
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            Capture(name);
-            if (ShowsScoreCard(name) == shown)
+        return CaptureUntil(name, 262, 224, 500, 40, [&](const std::vector<double>&) {
+            return ShowsScoreCard(name) == shown;
+        });
+    }
+
+    // The board of the level counted after `level`, taking clicks.
+    bool WaitForBoardOfLevel(int level) {
+        TracedBoard board;
+        const XClock::time_point start = XClock::now();
+        while (XClock::now() - start < kXOutputWait)
+            if (WaitForPlayableBoard(board, std::chrono::milliseconds(100)) && board.level > level)
                 return true;
-            Wait(500);
-        }
         return false;
+    }
+    // A click on the board, and the wait until the board has taken it
+    // (its trace changes): the game reads where a click fell from the
+    // pointer as it stands when it takes the click, so a second click it
+    // took together with the first would fall in the same place.
+    void ClickOnBoard(const std::pair<int, int>& point) {
+        const std::string before = ReadWholeFile(TracePath());
+        ClickAt(point.first, point.second);
+        const XClock::time_point start = XClock::now();
+        while (ReadWholeFile(TracePath()) == before && XClock::now() - start < kXOutputWait)
+            Wait(20);
     }
 
     size_t Count(const std::string& line) const { return Occurrences(Output(), line); }
     bool WaitForCount(const std::string& line, size_t count) {
-        for (int attempt = 0; attempt < 300; ++attempt) {
+        const XClock::time_point start = XClock::now();
+        while (XClock::now() - start < kXOutputWait) {
             if (Count(line) >= count)
                 return true;
-            Wait(100);
+            Wait(50);
         }
         return false;
     }
@@ -103,21 +125,25 @@ protected:
     void WinFirstLevelAndContinue(const std::string& prefix) {
         ASSERT_TRUE(CaptureFirstPicture(prefix + "-curtains")) << "the window stays black";
         ASSERT_TRUE(WaitForOutput("open scripts/game.lua")) << Output() << Errors();
-        // The opening: the curtains, the countdown, the cards dealt.
-        Wait(6500);
-        for (int i = 0; i < 5; ++i) {
+        // The opening: the curtains, the countdown, the cards dealt; then
+        // the board takes clicks.
+        ASSERT_TRUE(WaitForBoardOfLevel(0)) << Output();
+        const size_t cards = CountInLog(kScoreCardTakesClicks);
+        for (int i = 0; i < 5 && CountInLog(kScoreCardTakesClicks) == cards; ++i) {
             const int row = 1 + (i % 2);
             const int column = (2 * (i / 2)) % 6;
             std::pair<int, int> first, second;
             ASSERT_TRUE(EasySlot(row, column, first) && EasySlot(row, column + 1, second))
                 << "no easy board in config.xml";
-            ClickAt(first.first, first.second);
-            Wait(150);
-            ClickAt(second.first, second.second);
-            Wait(900);
+            // A pair is played on a board that takes clicks.
+            TracedBoard board;
+            ASSERT_TRUE(WaitForPlayableBoard(board)) << ReadWholeFile(TracePath());
+            ClickOnBoard(first);
+            ClickOnBoard(second);
         }
+        // The card once it has slid in and come to rest; Continue on it.
+        ASSERT_TRUE(WaitForLog(kScoreCardTakesClicks, cards + 1)) << RunLog();
         ASSERT_TRUE(WaitForScoreCard(prefix + "-score-card", true)) << Output();
-        Wait(500);
         ClickAt(638, 526);
         ASSERT_TRUE(WaitForScoreCard(prefix + "-level-2", false)) << Output();
     }
@@ -147,7 +173,7 @@ TEST_P(WonLevel, NextRunOpensLevelTwo) {
     ASSERT_TRUE(WaitForOutput("stored level 2")) << Output();
     ASSERT_TRUE(CaptureFirstPicture(prefix + "-restart"));
     ASSERT_TRUE(WaitForOutput("open scripts/game.lua")) << Output();
-    Wait(7000);
+    ASSERT_TRUE(WaitForBoardOfLevel(0)) << Output();
     Capture(prefix + "-restart-level-2");
     EndCleanly();
     EXPECT_EQ(Stored("UserClassicLevelEasy"), "2");
@@ -172,6 +198,8 @@ TEST_F(ProgressWindow, AvatarAndQuestKeptAndDoctoredProfilesComeBackWhole) {
     ASSERT_TRUE(WaitForCount("progress shown", 2)) << Output();
     ClickAt(kSaveX, kSaveY);
     ASSERT_TRUE(WaitForCount("progress shown", 3)) << Output();
+    // The picture only, to look at: nothing says when the next frame, the
+    // first with the new label, has been drawn.
     Wait(500);
     Capture("progress-cat-saved");
     const std::string quest = LastLine("quest: ");

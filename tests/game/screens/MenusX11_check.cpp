@@ -62,6 +62,30 @@ protected:
         return false;
     }
 
+    // The game's log: the screens that open ("Screen opened:
+    // scripts/...") and take clicks once their curtains have opened
+    // ("Screen takes clicks: ...").
+    std::string Log() const {
+        return ReadWholeFile(
+            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
+    }
+    bool WaitForLog(const std::string& line, size_t n = 1) const {
+        const auto start = XClock::now();
+        while (XClock::now() - start < kXOutputWait) {
+            if (Occurrences(Log(), line) >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    static std::string Opened(const std::string& script) {
+        return "Screen opened: scripts/" + script;
+    }
+    static std::string TakesClicks(const std::string& script) {
+        return "Screen takes clicks: scripts/" + script;
+    }
+    static constexpr const char* kMenuTakesClicks = "Screen takes clicks: mainmenu";
+
     void Capture(const std::string& name) {
         const std::string path = kFrames + "/" + name + ".png";
         EXPECT_EQ(RunProgram({"import", "-window", mWindow, path}), 0) << path;
@@ -105,8 +129,8 @@ protected:
     }
 
     // Waits until the game's window keeps one size (a fresh profile plays
-    // full screen), and a little more for the first frame in it; from then
-    // on points of the game's 1024 x 768 are turned into window points.
+    // full screen); from then on points of the game's 1024 x 768 are
+    // turned into window points.
     bool WaitForGameSize() {
         const auto start = XClock::now();
         std::string last;
@@ -121,7 +145,6 @@ protected:
                     mScale = std::min(w / 1024.0, h / 768.0);
                     mLeft = (w - 1024 * mScale) / 2;
                     mTop = (h - 768 * mScale) / 2;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
                     return true;
                 }
             }
@@ -157,25 +180,27 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     Start(mProgram, nullptr);
     mWindow = FindWindow("^Corvalo$");
     ASSERT_FALSE(mWindow.empty()) << Output() << Errors();
-    ASSERT_TRUE(WaitFor("open scripts/register.lua")) << Output() << Errors();
+    ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << Output() << Errors();
     ASSERT_TRUE(WaitForGameSize()) << "the window never took a size";
     ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);
     ASSERT_TRUE(WaitForPicture()) << "the window stays black";
 
-    // The first player: Ann, the girl.
+    // The first player: Ann, the girl. Each click waits for the answer of
+    // the one before: the game reads where a click fell from the pointer
+    // as it stands when it takes the click, so two clicks it takes
+    // together would fall in the same place.
     Type("Ann");
     ClickAt(350, 418);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitFor("set gAvatarChoice girl")) << Output();
     Capture("01-register-first");
     ClickAt(512, 536);
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok")) << Output();
     // Ann's first visit plays the intro; Escape skips it.
-    ASSERT_TRUE(WaitFor("open scripts/cutscene.lua")) << Output();
+    ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << Output();
     Key("Escape");
     ASSERT_TRUE(WaitFor("closed scripts/cutscene.lua: nil")) << Output();
     ASSERT_TRUE(WaitFor("menu Ann avatar 1")) << Output();
-    ASSERT_TRUE(WaitFor("blocker false")) << "the curtains did not open\n" << Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks)) << "the curtains did not open\n" << Output();
     Capture("02-menu-ann-girl");
     // The girl stands at the left, in her pink.
     const std::vector<double> figure = MeanColour("02-menu-ann-girl", 160, 460, 90, 130);
@@ -183,69 +208,74 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
 
     // The player list, New: an empty name and "Ann" are refused.
     ClickAt(512, 368);
-    ASSERT_TRUE(WaitFor("open scripts/changeplayer.lua")) << Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForLog(Opened("changeplayer.lua"))) << Output();
     Capture("03-players-ann");
     ClickAt(272, 584);
-    ASSERT_TRUE(WaitFor("open scripts/register.lua", 2)) << Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForLog(Opened("register.lua"), 2)) << Output();
     ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("message Please type a name.")) << Output();
     Type("Ann");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("04-register-typed");
     ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("message That name is taken.")) << Output();
     Capture("04-register-taken");
-    // "Bob'x\" with the boy; the cat and the dog are locked for a new name.
+    // "Bob'x\" with the boy; the cat and the dog are locked for a new name
+    // (once the screen has taken the keys).
     Key("BackSpace", 3);
     Type("Bob'x\\");
-    Capture("05-register-bob");
-    EXPECT_LT(Colourfulness("05-register-bob", 560, 360, 100, 110), 0.12) << "the dog is open";
-    EXPECT_LT(Colourfulness("05-register-bob", 430, 360, 100, 110), 0.12) << "the cat is open";
-    EXPECT_GT(Colourfulness("05-register-bob", 170, 360, 100, 110), 0.15) << "the boy is missing";
+    double dog = 1, cat = 1, boy = 0;
+    for (auto start = XClock::now(); XClock::now() - start < kXOutputWait;) {
+        Capture("05-register-bob");
+        dog = Colourfulness("05-register-bob", 560, 360, 100, 110);
+        cat = Colourfulness("05-register-bob", 430, 360, 100, 110);
+        boy = Colourfulness("05-register-bob", 170, 360, 100, 110);
+        if (dog < 0.12 && cat < 0.12 && boy > 0.15)
+            break;
+    }
+    EXPECT_LT(dog, 0.12) << "the dog is open";
+    EXPECT_LT(cat, 0.12) << "the cat is open";
+    EXPECT_GT(boy, 0.15) << "the boy is missing";
     ClickAt(422, 536);
     ASSERT_TRUE(WaitFor("closed scripts/register.lua: ok", 2)) << Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Capture("06-players-two");
-    // Back to Ann: her row until it shows chosen (dark purple; the list
-    // marks the new player chosen once the register panel has closed, and
-    // a press before that is undone), then OK.
-    bool annChosen = false;
-    for (int attempt = 0; attempt < 10 && !annChosen; ++attempt) {
-        ClickAt(512, 216);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        Capture("06-ann-chosen");
-        const std::vector<double> row = MeanColour("06-ann-chosen", 400, 205, 200, 20);
-        annChosen = row[0] + row[1] + row[2] < 1.5;
-    }
-    ASSERT_TRUE(annChosen) << "Ann's row is never chosen";
+    // Back to Ann: once the list has chosen the new player (it does so as
+    // the register panel closes; a press before that would be undone), her
+    // row, then OK.
+    ASSERT_TRUE(WaitFor("set gv_Current_Player 2")) << Output();
+    const size_t chosen = Count("set gv_Current_Player 1");
+    ClickAt(512, 216);
+    ASSERT_TRUE(WaitFor("set gv_Current_Player 1", chosen + 1)) << Output();
     ClickAt(612, 584);
     ASSERT_TRUE(WaitFor("closed scripts/changeplayer.lua: ok")) << Output();
     ASSERT_TRUE(WaitFor("menu Ann avatar 1", 2)) << Output();
-    ASSERT_TRUE(WaitFor("blocker false", 2)) << Output();
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks, 2)) << Output();
 
     // Quick play, then Back to the menu.
     ClickAt(512, 298);
-    ASSERT_TRUE(WaitFor("open scripts/quickplay.lua")) << Output();
-    ASSERT_TRUE(WaitFor("blocker false", 3)) << Output();
+    ASSERT_TRUE(WaitForLog(TakesClicks("quickplay.lua"))) << Output();
     ClickAt(512, 714);
     ASSERT_TRUE(WaitFor("closed scripts/quickplay.lua: nil")) << Output();
     ASSERT_TRUE(WaitFor("menu Ann avatar 1", 3)) << Output();
-    ASSERT_TRUE(WaitFor("blocker false", 4)) << Output();
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks, 3)) << Output();
 
     // Quick play again: Blitz's medium and hard are locked; the pointer on
-    // Blitz easy shows the tip under the panels, and opens the board.
+    // Blitz easy shows the tip under the panels (once the screen has seen
+    // the pointer come there), and opens the board.
     ClickAt(512, 298);
-    ASSERT_TRUE(WaitFor("open scripts/quickplay.lua", 2)) << Output();
-    ASSERT_TRUE(WaitFor("blocker false", 5)) << Output();
-    MoveTo(314, 314);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Capture("07-quickplay-tip");
+    ASSERT_TRUE(WaitForLog(TakesClicks("quickplay.lua"), 2)) << Output();
+    std::vector<double> tip;
+    int nudge = 0;
+    for (auto start = XClock::now(); XClock::now() - start < kXOutputWait;) {
+        // A pixel aside each time, so that the pointer moves.
+        MoveTo(314 + nudge++ % 2, 314);
+        Capture("07-quickplay-tip");
+        tip = MeanColour("07-quickplay-tip", 300, 556, 140, 40);
+        if (tip[0] + tip[1] + tip[2] > 2.4)
+            break;
+    }
+    EXPECT_GT(tip[0] + tip[1] + tip[2], 2.4) << "no tip under the panels for Blitz easy";
     EXPECT_LT(Colourfulness("07-quickplay-tip", 250, 370, 120, 40), 0.12) << "medium is open";
     EXPECT_LT(Colourfulness("07-quickplay-tip", 250, 448, 120, 40), 0.12) << "hard is open";
-    const std::vector<double> tip = MeanColour("07-quickplay-tip", 300, 556, 140, 40);
-    EXPECT_GT(tip[0] + tip[1] + tip[2], 2.4) << "no tip under the panels for Blitz easy";
     ClickAt(314, 314);
     ASSERT_TRUE(WaitFor("closed scripts/quickplay.lua: play")) << Output();
     ASSERT_TRUE(WaitFor("open scripts/game.lua")) << Output();
@@ -269,8 +299,7 @@ TEST_F(MenusWindow, APlayersWayThroughTheMenus) {
     const std::string errors = Errors();
     EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-    const std::string log =
-        ReadWholeFile((mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
+    const std::string log = Log();
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
     EXPECT_EQ(log.find("Lua Error"), std::string::npos) << log;
 }

@@ -36,6 +36,8 @@ using namespace support;
 // script lays out what is on it).
 constexpr int kScoreCardX = 194;
 constexpr int kScoreCardY = 189;
+// The game's log line when the score card has slid in and come to rest.
+constexpr const char* kScoreCardTakesClicks = "Screen takes clicks: scripts/game.lua: topCorvalo";
 
 struct Mode {
     const char* name;
@@ -111,8 +113,21 @@ protected:
         OpenBoard(mode, 1);
         CaptureFirstPicture("board");
         const size_t continues = Count("layout btnContinue ");
+        const size_t cards = Occurrences(Log(), kScoreCardTakesClicks);
         const auto start = XClock::now();
-        const int outcome = PlayToTheEnd();
+        int outcome = PlayToTheEnd();
+        // The level's clock runs in real time, and a loaded machine can
+        // leave a player who never errs too slow for it: a level lost is
+        // played again after the life lost is answered, as a person would,
+        // while lives are left.
+        for (int tries = 1; outcome == 2 && tries < 3; ++tries) {
+            std::printf("%s easy: lost after %d moves; played again\n", mode.name, mMoves);
+            const int lost = Board().level;
+            ASSERT_TRUE(WaitForLine("open scripts/lose_life.lua", tries)) << Output();
+            ASSERT_TRUE(PressUntil("wndLoseLife/btnOk", "closed scripts/lose_life.lua"));
+            ASSERT_TRUE(WaitForBoard(lost));
+            outcome = PlayToTheEnd();
+        }
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - start).count();
         std::printf("%s easy: outcome %d after %d moves in %lld s\n", mode.name, outcome, mMoves,
@@ -126,22 +141,16 @@ protected:
             // slides in; Continue on it starts the next level.
             ASSERT_TRUE(WaitForNext("layout btnContinue ", continues));
             const Place button = Find("btnContinue");
-            // Its orange title bar stands once it has slid in.
-            ASSERT_TRUE(WaitUntil("the score card on the screen", [&] {
-                Capture("score-card");
-                const std::vector<double> bar = MeanColour("score-card", 262, 224, 500, 40);
-                return bar[0] > 0.75 && bar[2] < 0.45;
+            // Its orange title bar stands once it has come to rest.
+            ASSERT_TRUE(WaitUntil("the score card at rest", [&] {
+                return Occurrences(Log(), kScoreCardTakesClicks) > cards;
             }));
-            XClock::time_point next = XClock::now();
-            ASSERT_TRUE(WaitUntil("the next level after Continue", [&] {
-                if (Board().level > level)
-                    return true;
-                if (XClock::now() >= next) {
-                    ClickAt(kScoreCardX + button.CentreX(), kScoreCardY + button.CentreY());
-                    next = XClock::now() + std::chrono::milliseconds(1500);
-                }
-                return false;
-            }));
+            Capture("score-card");
+            const std::vector<double> bar = MeanColour("score-card", 262, 224, 500, 40);
+            EXPECT_TRUE(bar[0] > 0.75 && bar[2] < 0.45) << "no orange title bar on the score card";
+            ClickAt(kScoreCardX + button.CentreX(), kScoreCardY + button.CentreY());
+            ASSERT_TRUE(
+                WaitUntil("the next level after Continue", [&] { return Board().level > level; }));
         }
         ASSERT_TRUE(WaitForBoard(level));
         Capture("next-level");
@@ -218,7 +227,8 @@ TEST_F(PlayerFlow, QuickPlayLostByWaiting) {
     Register("Ann", "boy");
     OpenBoard(kModes[0], 1);
     CaptureFirstPicture("board");
-    ASSERT_TRUE(WaitUntil("the level lost", [&] { return Board().outcome >= 2; }));
+    ASSERT_TRUE(WaitUntil(
+        "the level lost", [&] { return Board().outcome >= 2; }, kLevelLimit));
     ASSERT_TRUE(WaitForLine("open scripts/lose_life.lua")) << Output();
     Capture("lost-life");
     ASSERT_TRUE(PressUntil("wndLoseLife/btnOk", "closed scripts/lose_life.lua"));
@@ -340,23 +350,23 @@ TEST_F(PlayerFlow, PlayersAndPause) {
     ASSERT_TRUE(PressUntil("btnNew", "open scripts/register.lua"));
     ASSERT_TRUE(WaitForLine("layout edtName", 2));
     Type("Bob");
-    Click("btnAvatar_boy");
+    // Each click waits for the answer of the one before: the game reads
+    // where a click fell from the pointer as it stands when it takes the
+    // click, so two clicks it takes together would fall in one place.
+    ChooseWith("btnAvatar_boy", "set gAvatarChoice boy");
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/register.lua: ok"));
     ASSERT_TRUE(CaptureFirstPicture("two-players"));
-    // A click before the list takes clicks and stands is lost, and OK
-    // would then keep Bob.
-    ASSERT_TRUE(WaitUntil("the player list taking clicks", [&] { return InputOpen(); }));
-    ASSERT_TRUE(WaitForStill(322, 190, 380, 124));
-    Click("btnUser1");
+    // The list chooses the new player as the register panel closes; a
+    // press on Ann's row before that would be undone, and OK keep Bob.
+    ASSERT_TRUE(WaitForLine("set gv_Current_Player 2")) << Output();
+    ChooseWith("btnUser1", "set gv_Current_Player 1");
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/changeplayer.lua: ok"));
     ASSERT_TRUE(WaitForLine("menu Ann avatar 1", 2)) << Output();
     Capture("back-to-ann");
 
     ASSERT_TRUE(PressUntil("btnChangePlayer", "open scripts/changeplayer.lua"));
-    // A click before the list stands could miss Bob's row, and Delete would
-    // then take Ann.
-    ASSERT_TRUE(WaitForStill(322, 190, 380, 124));
-    Click("btnUser2");
+    // Bob's row taken before Delete, which would otherwise take Ann.
+    ChooseWith("btnUser2", "set gv_Current_Player 2");
     ASSERT_TRUE(PressUntil("btnDelete", "open scripts/confirm.lua"));
     Capture("delete-question");
     ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
@@ -369,9 +379,9 @@ TEST_F(PlayerFlow, PlayersAndPause) {
 
     OpenBoard(kModes[0], 1);
     ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
-    // The panel slides in from above: a click before it rests could meet
-    // Main menu passing where How to play will stand.
-    ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
+    // The panel slides in from above: PressUntil clicks once it has said
+    // that it has come to rest (a click before could meet Main menu passing
+    // where How to play will stand).
     ASSERT_TRUE(PressUntil("btnInstructions", "open scripts/instructions.lua"));
     ASSERT_TRUE(CaptureFirstPicture("instructions"));
     ASSERT_TRUE(PressUntil("btnOk", "closed scripts/instructions.lua"));

@@ -44,24 +44,28 @@ protected:
         EndCleanly();
     }
 
-    // A press on a node of the map: the curtains close over it (pressed
-    // again while the map's effects still run and ignore it), and the map
-    // gives way to the loading screen, then the board.
+    // The map of this visit takes presses on its nodes: its curtain has
+    // opened and its effects (the cloud lifting, the path) have ended.
+    bool WaitForMapTakingPresses() {
+        return WaitForLog(TakesClicks("worldmap.lua"), CountInLog(Opened("worldmap.lua")));
+    }
+
+    // A press on a node of the map once it takes presses: the curtains
+    // close over it, and the map gives way to the loading screen, then the
+    // board.
     void PlayNode(int node, const std::string& prefix) {
         const std::pair<int, int> place = NodePlace(node);
         ASSERT_GE(place.first, 0) << "no node " << node << " in metamap.xml";
         const size_t closed = CountInLog(Closed("worldmap.lua"));
         const size_t loads = CountInLog(Opened("loading.lua"));
-        for (int attempt = 0; attempt < 40 && CountInLog(Closed("worldmap.lua")) == closed;
-             ++attempt) {
-            ClickAt(place.first, place.second);
-            // Frames while the map stands: the curtains falling.
-            for (int frame = 0; frame < 4 && CountInLog(Closed("worldmap.lua")) == closed;
-                 ++frame) {
-                Capture(prefix + "-pressed");
-                if (IsCurtain(MeanColour(prefix + "-pressed", 480, 300, 64, 64)))
-                    Capture(prefix + "-curtains-closing");
-            }
+        ASSERT_TRUE(WaitForMapTakingPresses()) << RunLog();
+        ClickAt(place.first, place.second);
+        // Frames while the map stands: the curtains falling, kept when one
+        // shows them.
+        for (int frame = 0; frame < 4 && CountInLog(Closed("worldmap.lua")) == closed; ++frame) {
+            Capture(prefix + "-pressed");
+            if (IsCurtain(MeanColour(prefix + "-pressed", 480, 300, 64, 64)))
+                Capture(prefix + "-curtains-closing");
         }
         ASSERT_TRUE(WaitForLog(Closed("worldmap.lua"), closed + 1)) << RunLog();
         // The loading screen: frames while it stands (the bar grows one
@@ -82,7 +86,10 @@ protected:
             if (WaitForPlayableBoard(board, std::chrono::milliseconds(200)))
                 break;
             if (IsOpen("instruction_level.lua"))
-                ClickUntil(512, 458, Closed("instruction_level.lua"));
+                ClickWhenReady(512, 458, TakesClicks("instruction_level.lua"),
+                               CountInLog(Opened("instruction_level.lua")),
+                               Closed("instruction_level.lua"),
+                               CountInLog(Closed("instruction_level.lua")) + 1);
         }
         return board;
     }
@@ -91,12 +98,26 @@ protected:
     // score card; the board closes and the map opens again.
     void WinLevel(const std::string& prefix) {
         const size_t maps = CountInLog(Opened("worldmap.lua"));
+        const size_t cards = CountInLog(kScoreCardTakesClicks);
         ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
         EXPECT_EQ(PlayToTheEnd(prefix), 1) << RunLog();
-        ASSERT_TRUE(CaptureUntil(
-            prefix + "-score-card", 262, 224, 500, 40,
-            [](const std::vector<double>& rgb) { return rgb[0] > 0.75 && rgb[2] < 0.45; }));
-        ASSERT_TRUE(ClickUntil(638, 526, Opened("worldmap.lua"), maps + 1)) << RunLog();
+        ASSERT_TRUE(WaitForScoreCard(prefix, cards));
+        ASSERT_TRUE(ClickWhenReady(638, 526, kScoreCardTakesClicks, cards + 1,
+                                   Opened("worldmap.lua"), maps + 1))
+            << RunLog();
+    }
+
+    // The score card has come to rest (the count-th card of the run), with
+    // its orange title bar.
+    bool WaitForScoreCard(const std::string& prefix, size_t cards) {
+        if (!WaitForLog(kScoreCardTakesClicks, cards + 1)) {
+            ADD_FAILURE() << "no score card came to rest\n" << RunLog();
+            return false;
+        }
+        Capture(prefix + "-score-card");
+        const std::vector<double> bar = MeanColour(prefix + "-score-card", 262, 224, 500, 40);
+        EXPECT_TRUE(bar[0] > 0.75 && bar[2] < 0.45) << "no orange title bar on the score card";
+        return true;
     }
 
     // Waits until the map shows (its sea in the top right corner, where
@@ -117,6 +138,9 @@ protected:
         const size_t boards = CountInLog(Opened("achievement.lua"));
         ASSERT_TRUE(WaitForLog(Opened("finish_quest.lua"))) << RunLog();
         Capture(prefix + "-fireworks");
+        // The message panel once the title has played: its orange button
+        // (in the frames drawn from then on).
+        ASSERT_TRUE(WaitForLog(TakesClicks("finish_quest.lua"))) << RunLog();
         EXPECT_TRUE(CaptureUntil(
             prefix + "-message", 512 - 60, 494 - 12, 120, 24,
             [](const std::vector<double>& rgb) { return rgb[0] > 0.8 && rgb[2] < 0.4; }))
@@ -125,20 +149,21 @@ protected:
             << "the achievements opened over the finish screen\n"
             << RunLog();
         // The button fades the screen through black and back, then the
-        // screen closes: the map's sky goes dark, and the map comes back.
+        // screen closes and the map comes back. The black passes in a
+        // moment: the game says when it stands, and the frame after it is
+        // kept to look at.
         ClickAt(512, 494);
-        EXPECT_TRUE(CaptureUntil(prefix + "-fading", 975, 5, 40, 40,
-                                 [](const std::vector<double>& rgb) {
-                                     return rgb[0] < 0.15 && rgb[1] < 0.3 && rgb[2] < 0.35;
-                                 }))
-            << "the map does not go dark";
+        EXPECT_TRUE(WaitForLog(kFinishBlack)) << "the map does not go dark\n" << RunLog();
+        Capture(prefix + "-fading");
         ASSERT_TRUE(WaitForLog(Closed("finish_quest.lua"))) << RunLog();
         ASSERT_TRUE(WaitForLog(Opened("achievement.lua"), boards + 1)) << RunLog();
         const std::string log = RunLog();
         EXPECT_LT(log.rfind(Closed("finish_quest.lua")), log.rfind(Opened("achievement.lua")))
             << log;
         Capture(prefix + "-achievements");
-        ASSERT_TRUE(ClickUntil(512, 708, Closed("achievement.lua"), boards + 1)) << RunLog();
+        ASSERT_TRUE(ClickWhenReady(512, 708, TakesClicks("achievement.lua"), boards + 1,
+                                   Closed("achievement.lua"), boards + 1))
+            << RunLog();
         CaptureOpenMap(prefix + "-map");
         const std::string map = Stored("UserMetamap");
         EXPECT_EQ(map.substr(map.size() - 2), "^1") << "the quest finished";
@@ -161,8 +186,9 @@ protected:
     // won and grey where not.
     bool MedalsShow(const std::string& frame, const std::vector<bool>& won) const {
         for (size_t medal = 0; medal < won.size(); ++medal) {
+            // The middle of the medal only: the sky round it is coloured.
             const double saturation =
-                Saturation(MeanColour(frame, 60 + static_cast<int>(medal) * 100 + 4, 164, 48, 48));
+                Saturation(MeanColour(frame, 60 + static_cast<int>(medal) * 100 + 16, 176, 24, 24));
             if (won[medal] ? saturation < 0.15 : saturation > 0.1)
                 return false;
         }
@@ -174,6 +200,12 @@ protected:
     std::vector<int> StoredNode(int node) const {
         return support::StoredQuestNode(Stored("UserMetamap"), node);
     }
+
+    // The score card slid in over the board has come to rest.
+    static constexpr const char* kScoreCardTakesClicks =
+        "Screen takes clicks: scripts/game.lua: topCorvalo";
+    // The darkest moment of the end of the quest's fade.
+    static constexpr const char* kFinishBlack = "wndFinishQuest: the screen is black";
 };
 
 // A new player's first visit: the curtains open on the map, node 1 bursts
@@ -185,9 +217,11 @@ TEST_F(QuestWindow, ANewPlayersFirstNodeWonAndKeptAcrossARestart) {
     Register("Ana");
     OpenQuest();
     Capture("new-curtains");
-    ASSERT_TRUE(WaitForLog(Opened("quest_panel.lua"))) << RunLog();
+    ASSERT_TRUE(WaitForLog(TakesClicks("quest_panel.lua"))) << RunLog();
     Capture("new-burst-and-panel");
-    ASSERT_TRUE(ClickUntil(512, 508, Closed("quest_panel.lua"))) << RunLog();
+    ASSERT_TRUE(
+        ClickWhenReady(512, 508, TakesClicks("quest_panel.lua"), 1, Closed("quest_panel.lua")))
+        << RunLog();
     Capture("new-map");
     PlayNode(1, "node1");
     WinLevel("node1");
@@ -222,23 +256,31 @@ TEST_F(QuestWindow, AClearedWorldCelebratesThenLeadsToNodeEleven) {
     Launch();
     OpenQuest();
     CaptureOpenMap("world-clear");
-    ASSERT_TRUE(WaitForLog(Opened("achievement.lua"))) << RunLog();
-    // The board through black, its medals as the profile has them.
-    bool medals = false;
-    for (int attempt = 0; attempt < 200 && !medals; ++attempt) {
-        Capture("world-clear-achievements");
-        medals = MedalsShow("world-clear-achievements", {false, false, true, true, true});
-    }
-    EXPECT_TRUE(medals) << "the first row of medals is not grey, grey, lit, lit, lit";
-    bool tip = false;
-    for (int attempt = 0; attempt < 40 && !tip; ++attempt) {
-        MoveTo(92 + attempt % 2, 192);
-        Wait(300);
-        Capture("world-clear-achievements-tip");
-        tip = Brightness(MeanColour("world-clear-achievements-tip", 20, 236, 140, 24)) > 0.8;
-    }
-    EXPECT_TRUE(tip) << "no tip under the first medal";
-    ASSERT_TRUE(ClickUntil(512, 708, Closed("achievement.lua"))) << RunLog();
+    // The board once it has come through black, its medals as the profile
+    // has them (in the frames drawn from then on).
+    ASSERT_TRUE(WaitForLog(TakesClicks("achievement.lua"))) << RunLog();
+    // The pointer off the medals, whose tips show once the board is open.
+    MoveTo(1015, 384);
+    EXPECT_TRUE(CaptureUntil(
+        "world-clear-achievements", 0, 0, 1024, 768,
+        [&](const std::vector<double>&) {
+            return MedalsShow("world-clear-achievements", {false, false, true, true, true});
+        }))
+        << "the first row of medals is not grey, grey, lit, lit, lit";
+    // The pointer onto the first medal (a pixel aside each time, so that
+    // it moves) until its tip shows below it.
+    int step = 0;
+    EXPECT_TRUE(CaptureUntil("world-clear-achievements-tip", 20, 236, 140, 24,
+                             [&](const std::vector<double>& rgb) {
+                                 if (Brightness(rgb) > 0.8)
+                                     return true;
+                                 MoveTo(92 + ++step % 2, 192);
+                                 return false;
+                             }))
+        << "no tip under the first medal";
+    ASSERT_TRUE(
+        ClickWhenReady(512, 708, TakesClicks("achievement.lua"), 1, Closed("achievement.lua")))
+        << RunLog();
     Capture("world-clear-path");
     PlayNode(11, "node11");
     const TracedBoard board = WaitForBoard();
@@ -266,15 +308,13 @@ TEST_F(QuestWindow, ARewardNodeShowsItsAvatarOnce) {
     const size_t maps = CountInLog(Opened("worldmap.lua"));
     ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
     EXPECT_EQ(PlayToTheEnd("node31"), 1) << RunLog();
-    ASSERT_TRUE(
-        CaptureUntil("node31-score-card", 262, 224, 500, 40, [](const std::vector<double>& rgb) {
-            return rgb[0] > 0.75 && rgb[2] < 0.45;
-        }));
-    ClickUntil(638, 526, Opened("avatar_unlocked.lua"));
-    ASSERT_TRUE(WaitForLog(Opened("avatar_unlocked.lua"))) << RunLog();
-    Wait(1000);
+    ASSERT_TRUE(WaitForScoreCard("node31", 0));
+    ASSERT_TRUE(ClickWhenReady(638, 526, kScoreCardTakesClicks, 1, Opened("avatar_unlocked.lua")))
+        << RunLog();
     Capture("node31-cat-unlocked");
-    ASSERT_TRUE(ClickUntil(592, 512, Closed("avatar_unlocked.lua"))) << RunLog();
+    ASSERT_TRUE(
+        ClickWhenReady(592, 512, Opened("avatar_unlocked.lua"), 1, Closed("avatar_unlocked.lua")))
+        << RunLog();
     ASSERT_TRUE(WaitForLog(Opened("worldmap.lua"), maps + 1)) << RunLog();
     CaptureOpenMap("node31-map-again");
     EXPECT_EQ(CountInLog(Opened("avatar_unlocked.lua")), 1u);
@@ -308,11 +348,14 @@ TEST_F(QuestWindow, AFinishedQuestIsCelebratedOnce) {
     Launch();
     OpenQuest();
     WatchTheEndOfTheQuest("finished");
-    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua")))
-        << RunLog();
+    ASSERT_TRUE(WaitForMapTakingPresses()) << RunLog();
+    ClickAt(BackCentre().first, BackCentre().second);
+    ASSERT_TRUE(WaitForLog(Closed("worldmap.lua"))) << RunLog();
     OpenQuest(2);
     CaptureOpenMap("finished-again");
-    Wait(3000);
+    // A map that celebrates opens the end of the quest before it takes
+    // presses (when its world clear text ends).
+    ASSERT_TRUE(WaitForMapTakingPresses()) << RunLog();
     EXPECT_EQ(CountInLog(Opened("finish_quest.lua")), 1u) << RunLog();
     EndCleanly();
 }
@@ -333,12 +376,14 @@ TEST_F(QuestWindow, AMapShortOfAButtonLogsTheErrorAndBackStillLeads) {
     CaptureOpenMap("short-map");
     EXPECT_TRUE(WaitForLog("wndMetamap: data error: 55 node buttons for 56 quest nodes"))
         << RunLog();
+    // A press on node 1, then Back: the game takes them in turn, so the
+    // map that Back closes has ignored the press.
     const std::pair<int, int> node1 = NodePlace(1);
+    ASSERT_TRUE(WaitForMapTakingPresses()) << RunLog();
     ClickAt(node1.first, node1.second);
-    Wait(1500);
-    EXPECT_TRUE(IsOpen("worldmap.lua")) << "a press on the map is ignored";
-    ASSERT_TRUE(ClickUntil(BackCentre().first, BackCentre().second, Closed("worldmap.lua")))
-        << RunLog();
+    ClickAt(BackCentre().first, BackCentre().second);
+    ASSERT_TRUE(WaitForLog(Closed("worldmap.lua"))) << RunLog();
+    EXPECT_EQ(CountInLog(Opened("loading.lua")), 0u) << "a press on the map is ignored";
     Capture("short-back-to-menu");
     OpenQuest(2);
     EndCleanly();

@@ -11,6 +11,7 @@
 #include "support/XProgram.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,67 +62,94 @@ protected:
         return MeanColourIn(kFrames + "/" + name + ".png", x, y, w, h);
     }
 
-    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // The game's log: the screens taking clicks once their fades have
+    // ended, the intro waiting at its stops.
+    std::string Log() const {
+        return ReadWholeFile(
+            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
+    }
+    bool WaitForLog(const std::string& line, size_t n = 1) const {
+        const auto start = XClock::now();
+        while (XClock::now() - start < kXOutputWait) {
+            if (Occurrences(Log(), line) >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
 
-    // Clicks there until the line is printed: a click that comes while the
-    // screen still opens is lost, a second one while it closes is ignored.
-    bool ClickUntil(int x, int y, const std::string& line) {
-        for (int attempt = 0; attempt < 12; ++attempt) {
-            ClickAt(x, y);
-            if (WaitForOutput(line, std::chrono::milliseconds(2500)))
+    // Captures until the box's colour passes the test, within the one
+    // limit; before each capture `before` runs (a pointer nudged).
+    template <typename Test, typename Before>
+    bool CaptureUntil(const std::string& name, int x, int y, int w, int h, Test test,
+                      Before before) {
+        const auto start = XClock::now();
+        while (XClock::now() - start < kXOutputWait) {
+            before();
+            Capture(name);
+            if (test(MeanColour(name, x, y, w, h)))
                 return true;
         }
         return false;
     }
 
     // Whether the tip's light plate stands under the first medal: the
-    // pointer is moved onto the medal again and again (the board takes it
-    // only once it has opened) until the plate shows.
+    // pointer is moved onto the medal (a pixel aside each time, so that it
+    // moves) until the plate shows.
     bool ShowsTipOfFirstMedal() {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            MoveTo(92 + attempt % 2, 192);
-            Wait(400);
-            Capture("achievements-tip");
-            const std::vector<double> plate = MeanColour("achievements-tip", 20, 236, 140, 24);
-            if (plate[0] + plate[1] + plate[2] > 2.4)
-                return true;
-        }
-        return false;
+        int step = 0;
+        return CaptureUntil(
+            "achievements-tip", 20, 236, 140, 24,
+            [](const std::vector<double>& plate) { return plate[0] + plate[1] + plate[2] > 2.4; },
+            [&] { MoveTo(92 + ++step % 2, 192); });
     }
+
+    static constexpr const char* kIntroStop = "Cut-scene \"intro\" waits at a stop";
 
     const std::string kFrames = CORVALO_BINARY_DIR "/screen-frames";
     std::string mWindow;
 };
 
 TEST_F(ScreensWindow, IntroAchievementsAndCreditsOpenAndLeaveAsAPlayerWould) {
-    // The intro waits at its first stop; Space goes on, Continue goes on,
-    // and Skip ends it.
+    // The intro waits at its first stop; Space goes on to the next, so
+    // does Continue, and Skip ends it.
     ASSERT_TRUE(WaitForOutput("open scripts/cutscene.lua")) << Output() << Errors();
-    Wait(3500);
+    ASSERT_TRUE(WaitForLog(kIntroStop)) << Log();
     Capture("intro-first-stop");
     Key("space");
-    Wait(1200);
+    ASSERT_TRUE(WaitForLog(kIntroStop, 2)) << Log();
     Capture("intro-after-space");
-    Wait(1800);
     ClickAt(512, 684);
-    Wait(1000);
+    ASSERT_TRUE(WaitForLog(kIntroStop, 3)) << Log();
     Capture("intro-after-continue");
     EXPECT_EQ(Output().find("closed scripts/cutscene.lua"), std::string::npos) << Output();
-    ASSERT_TRUE(ClickUntil(920, 724, "closed scripts/cutscene.lua")) << Output() << Errors();
+    ClickAt(920, 724);
+    ASSERT_TRUE(WaitForOutput("closed scripts/cutscene.lua")) << Output() << Errors();
 
     // The board opens through black; a medal under the pointer gets its
     // tip below it; Back fades the board away.
     ASSERT_TRUE(WaitForOutput("open scripts/achievement.lua")) << Output() << Errors();
+    ASSERT_TRUE(WaitForLog("Screen takes clicks: scripts/achievement.lua")) << Log();
     EXPECT_TRUE(ShowsTipOfFirstMedal()) << "no tip in " << kFrames << "/achievements-tip.png";
-    ASSERT_TRUE(ClickUntil(512, 708, "closed scripts/achievement.lua")) << Output() << Errors();
+    ClickAt(512, 708);
+    ASSERT_TRUE(WaitForOutput("closed scripts/achievement.lua")) << Output() << Errors();
 
-    // The credits scroll; Back fades them away.
+    // The credits come through black and scroll; Back fades them away.
     ASSERT_TRUE(WaitForOutput("open scripts/credits.lua")) << Output() << Errors();
-    Wait(2000);
+    ASSERT_TRUE(WaitForLog("Screen takes clicks: scripts/credits.lua")) << Log();
     Capture("credits-early");
-    Wait(3000);
-    Capture("credits-later");
-    ASSERT_TRUE(ClickUntil(512, 714, "closed scripts/credits.lua")) << Output() << Errors();
+    const std::vector<double> early = MeanColour("credits-early", 0, 100, 1024, 500);
+    EXPECT_TRUE(CaptureUntil(
+        "credits-later", 0, 100, 1024, 500,
+        [&](const std::vector<double>& now) {
+            return std::abs(now[0] - early[0]) + std::abs(now[1] - early[1]) +
+                       std::abs(now[2] - early[2]) >
+                   0.01;
+        },
+        [] {}))
+        << "the credits do not scroll";
+    ClickAt(512, 714);
+    ASSERT_TRUE(WaitForOutput("closed scripts/credits.lua")) << Output() << Errors();
     ASSERT_TRUE(WaitForOutput("open scripts/cutscene.lua")) << Output() << Errors();
 
     const Ending ending = CloseAndAnswerYes();
@@ -129,8 +157,7 @@ TEST_F(ScreensWindow, IntroAchievementsAndCreditsOpenAndLeaveAsAPlayerWould) {
     const std::string errors = Errors();
     EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-    const std::string log =
-        ReadWholeFile((mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
+    const std::string log = Log();
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
 }
 

@@ -125,6 +125,43 @@ TEST_F(MetamapTest, NewPlayer_NodeOneBurstsTheCloudLiftsTheQuestPanelOpens) {
     EXPECT_LT(Index("closeMetamap()"), fakes.scripts.statements.size());
 }
 
+// Once the curtain has opened, a map that still holds presses (the cloud
+// lifting, the path effect running) shows it with the waiting pointer, and
+// for no longer than the cloud takes to lift; then the usual pointer comes
+// back and the log says, once, that the map takes clicks. Inside the first
+// world and the last alike.
+TEST_F(MetamapTest, AHoldAfterTheCurtainIsShortAndShows) {
+    for (const int reached : {0, 50}) {
+        SCOPED_TRACE(reached);
+        if (reached > 0)
+            Reach(reached, true);
+        const std::string line = "Screen takes clicks: ";
+        const size_t before = support::ReadLogText().size();
+        const auto takes = [&] {
+            return support::ReadLogText().find(line, before) != std::string::npos;
+        };
+        Open();
+        EXPECT_FALSE(map->ShowsWaitingPointer()) << "the curtain shows the wait itself";
+        Run([&] { return map->GetCurtainState() == wndMetamap::kRunning; });
+        ASSERT_EQ(map->GetCurtainState(), wndMetamap::kRunning);
+        ASSERT_TRUE(map->IsHoldingPresses());
+        EXPECT_TRUE(map->ShowsWaitingPointer());
+        EXPECT_FALSE(takes());
+        const int held = Run([&] { return !map->IsHoldingPresses(); });
+        EXPECT_LE(held * 16, 1900) << "held for " << held * 16 << " ms after the curtain";
+        now += 16;
+        map->Step(now);
+        EXPECT_FALSE(map->ShowsWaitingPointer());
+        EXPECT_TRUE(map->TakesNodePresses());
+        EXPECT_TRUE(takes());
+        Run([] { return false; }, 20);
+        const std::string log = support::ReadLogText().substr(before);
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "said once";
+        screen->RemoveChild(map);
+        map->DeleteThis();
+    }
+}
+
 // The first visit after node 11 opened: the world clear, then the
 // achievements, then the path to node 11 and its burst; a later visit
 // shows none of it.
@@ -209,6 +246,8 @@ TEST_F(MetamapTest, ButtonSetThatDoesNotFit_LogsAndBackStillWorks) {
     EXPECT_LT(Index("EnableAllButtons()"), fakes.scripts.statements.size());
     map->OnButtonPressed(1);
     EXPECT_FALSE(map->HasCurtain());
+    EXPECT_NE(support::ReadLogText().find("not laid out; the press of node 1 is ignored"),
+              std::string::npos);
     map->OnBack();
     EXPECT_EQ(map->GetCurtainState(), wndMetamap::kClosingToBack);
     Run([&] { return !map->HasCurtain(); });
