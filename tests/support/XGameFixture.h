@@ -32,7 +32,6 @@ protected:
         return (mRoot.Path() / "data" / "Halvenmark" / "Corvalo").string();
     }
     std::string TracePath() const { return (mRoot.Path() / "board.txt").string(); }
-    std::string Log() const { return ReadWholeFile(UserFolder() + "/logfile.txt"); }
 
     PictureFit Fit() const { return FitOfWindow(mWindow); }
     // The window's picture into path, brought back to the game's 1024 x 768.

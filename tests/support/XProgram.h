@@ -167,15 +167,30 @@ protected:
 
     std::string Output() const { return ReadWholeFile(mOutput); }
 
+    // The game's log in its user folder: among its lines the screens that
+    // open ("Screen opened: scripts/...") and take clicks once their
+    // curtains, fades or slides have ended ("Screen takes clicks: ...").
+    std::string LogPath() const {
+        return (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string();
+    }
+    std::string Log() const { return ReadWholeFile(LogPath()); }
+    // Waits, within the one limit, until the line stands in the log n times.
+    bool WaitForLog(const std::string& line, size_t n = 1) const {
+        const auto start = XClock::now();
+        while (XClock::now() - start < kXOutputWait) {
+            if (Occurrences(Log(), line) >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     // How often the game has opened its quit question in this run, from
-    // its log in the user folder; -1 for a program that keeps no such log.
+    // its log; -1 for a program that keeps no such log.
     long QuestionsAsked() const {
-        const std::string log =
-            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string();
-        if (access(log.c_str(), F_OK) != 0)
+        if (access(LogPath().c_str(), F_OK) != 0)
             return -1;
-        return static_cast<long>(
-            Occurrences(ReadWholeFile(log), "Screen opened: scripts/quit_verify.lua"));
+        return static_cast<long>(Occurrences(Log(), "Screen opened: scripts/quit_verify.lua"));
     }
     std::string Errors() const { return ReadWholeFile(mErrors); }
 

@@ -178,11 +178,6 @@ protected:
     }
 
     size_t Count(const std::string& line) const { return Occurrences(Output(), line); }
-    // The game's log: the score card says in it when it has come to rest.
-    std::string Log() const {
-        return ReadWholeFile(
-            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
-    }
 
     // Opens the board of a mode on the shipped levels: it takes a few
     // clicks and still stands.

@@ -62,22 +62,6 @@ protected:
         return false;
     }
 
-    // The game's log: the screens that open ("Screen opened:
-    // scripts/...") and take clicks once their curtains have opened
-    // ("Screen takes clicks: ...").
-    std::string Log() const {
-        return ReadWholeFile(
-            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
-    }
-    bool WaitForLog(const std::string& line, size_t n = 1) const {
-        const auto start = XClock::now();
-        while (XClock::now() - start < kXOutputWait) {
-            if (Occurrences(Log(), line) >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
     static std::string Opened(const std::string& script) {
         return "Screen opened: scripts/" + script;
     }

@@ -62,21 +62,6 @@ protected:
         return MeanColourIn(kFrames + "/" + name + ".png", x, y, w, h);
     }
 
-    // The game's log: the screens taking clicks once their fades have
-    // ended, the intro waiting at its stops.
-    std::string Log() const {
-        return ReadWholeFile(
-            (mRoot.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string());
-    }
-    bool WaitForLog(const std::string& line, size_t n = 1) const {
-        const auto start = XClock::now();
-        while (XClock::now() - start < kXOutputWait) {
-            if (Occurrences(Log(), line) >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
 
     // Captures until the box's colour passes the test, within the one
     // limit; before each capture `before` runs (a pointer nudged).
