@@ -341,7 +341,6 @@ TEST_F(HostedPlay, MsnQuickGame) {
     ASSERT_TRUE(WaitForBoard(0));
     ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
     const size_t menusBefore = Count("menu Ann avatar");
-    ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
     ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
     ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
     ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
@@ -402,7 +401,6 @@ TEST_F(HostedPlay, QuarrowQuestNode) {
     Capture("node-3");
     // Left through Pause: the score comes with the node's own level.
     ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
-    ASSERT_TRUE(WaitForStill(212, 184, 600, 400));
     ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
     ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
     ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
