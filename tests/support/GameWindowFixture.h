@@ -208,9 +208,11 @@ protected:
     // Whether the screen standing takes clicks: its input blocker (printed
     // by the start-up script) was last hidden, or it showed none since it
     // opened (or since the screen above it closed); and the screen has said
-    // in the game's log that its curtain, fade or slide has ended.
+    // in the game's log that its curtain, fade or slide has ended (where a
+    // log is kept: a hosted run without a page keeps none, and its checks
+    // go by the blocker alone).
     bool InputOpen() const {
-        if (!TopScreenSettled(Log()))
+        if (access(LogPath().c_str(), F_OK) == 0 && !TopScreenSettled(Log()))
             return false;
         const std::string output = Output();
         const size_t at = output.rfind("\nblocker ");
