@@ -34,6 +34,7 @@
 #include "platform/graphics/gl/GlGraphicsSystem.h"
 #include "platform/graphics/null/NullDevice.h"
 #include "platform/graphics/null/NullGraphicsSystem.h"
+#include "platform/process/AddressSanitizer.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowMessage.h"
@@ -1172,6 +1173,13 @@ class GameFlowPictureTest : public GameFlowWinTest,
                             public ::testing::WithParamInterface<PictureRun> {
 protected:
     void SetUp() override {
+#ifdef CORVALO_ADDRESS_SANITIZER
+        // The leak checker stops every thread at exit from a tracer of its
+        // own, which faulted while the software rasteriser's threads were
+        // stopped after these long runs: the rasteriser draws in the
+        // calling thread here (the pictures are the same).
+        setenv("LP_NUM_THREADS", "0", 1);
+#endif
         platform::WindowSpec spec;
         spec.caption = "pictures";
         spec.width = 1024;
