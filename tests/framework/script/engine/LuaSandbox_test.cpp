@@ -8,6 +8,7 @@
 #include "framework/core/files/TFileSystem.h"
 
 #include "framework/script/engine/LuaTestState.h"
+#include "support/LuaFinalized.h"
 #include "support/TempFolder.h"
 
 #include <lauxlib.h>
@@ -304,16 +305,6 @@ TEST(LuaSandbox, AfterACaughtMemoryErrorTheScriptFindsItsMemory) {
     EXPECT_EQ(state.Eval("gAfter"), "3145728");
 }
 
-// Finalizer(f): a value whose finalizer is f, made natively.
-int MakeFinalized(lua_State* L) {
-    lua_newuserdata(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, 1);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    return 1;
-}
-
 // A script has no way to attach a finalizer: no newproxy, no metatable of
 // a userdata to write to, no debug library. Only native code makes one, and
 // the game's collections are protected: a finalizer that fails is logged
@@ -347,7 +338,7 @@ TEST(LuaSandbox, NoFinalizerOfAScriptsOwnAndCollectionsAreProtected) {
 
     // A native finalizer that fails, at a collection the game makes.
     lua_State* L = tools.L();
-    lua_pushcfunction(L, MakeFinalized);
+    lua_pushcfunction(L, support::MakeFinalized);
     lua_setglobal(L, "Finalized");
     ASSERT_TRUE(tools.Run("gKeep = Finalized(function() error('gc boom') end) gKeep = nil"));
     EXPECT_FALSE(LuaCollectGarbage(L));

@@ -11,6 +11,8 @@
 #include "framework/ui/widgets/TText.h"
 #include "framework/ui/widgets/TTextEdit.h"
 
+#include "support/LuaFinalized.h"
+
 #include <lauxlib.h>
 #include <lua.h>
 
@@ -105,25 +107,13 @@ int NoteFinalizerDone(lua_State*) {
     return 0;
 }
 
-// Finalized(f): a value whose finalizer is f. Scripts have no way to make
-// one (no newproxy, and the game's metatables are locked); native code can.
-int MakeFinalized(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    lua_newuserdata(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, 1);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    return 1;
-}
-
 // The state closes with a finalizer still to run that calls the window
 // functions: by then the window script is going, so they do nothing, and
 // the finalizer runs to its end.
 TEST_F(WindowScriptBuild, AFinalizerRunAsTheStateClosesReachesNoWindowFunction) {
     ASSERT_TRUE(Run(kDialog)) << Log();
     lua_register(script->GetState(), "NoteFinalizerDone", NoteFinalizerDone);
-    lua_register(script->GetState(), "Finalized", MakeFinalized);
+    lua_register(script->GetState(), "Finalized", support::MakeFinalized);
     ASSERT_TRUE(Run(R"lua(
         gKeep = Finalized(function()
             MakeDialog { Window { name = 'late', w = 10, h = 10 } }
@@ -142,7 +132,7 @@ TEST_F(WindowScriptBuild, AFinalizerRunAsTheStateClosesReachesNoWindowFunction) 
 // game quits: logged, and the shut-down goes on (it ended the process
 // through the engine's panic before).
 TEST_F(WindowScriptBuild, AFinalizerThatFailsAtQuitIsLoggedAndTheShutDownGoesOn) {
-    lua_register(script->GetState(), "Finalized", MakeFinalized);
+    lua_register(script->GetState(), "Finalized", support::MakeFinalized);
     ASSERT_TRUE(Run("gKeep = Finalized(function() error('gc boom') end) gKeep = nil")) << Log();
     const size_t mark = Mark();
     manager.reset();
