@@ -244,12 +244,17 @@ void wndCorvalo::OnBeforeFrame() {
         if (firework->GetBurst()->IsActive())
             firework->GetBurst()->AddDrawnBounds(TMat4(), boxes);
     }
+    // Under a pop-up the board is not stepped at all (its animator runs
+    // while its own dialog is on top): everything stands as the last step
+    // left it, whether or not that step found the game paused.
+    const bool underPopup = IsUnderPopup();
     // Paused, the particles stand where they are, as they look.
-    mParticleWatch.Check(std::move(boxes), offset, !mPausedStep);
+    mParticleWatch.Check(std::move(boxes), offset, !mPausedStep && !underPopup);
     const uint64_t present = EffectsPresent();
     // Paused, only the achievement panels and the closing curtain go on;
     // an effect stopped half-way (the count-down) stands still.
-    const bool moving = mPausedStep ? mClosing || AnyPanelPlaying() : AnyEffectPlaying();
+    const bool moving =
+        !underPopup && (mPausedStep ? mClosing || AnyPanelPlaying() : AnyEffectPlaying());
     if (present != mEffectsPresent || moving) {
         mEffectsPresent = present;
         InvalidateWindows();

@@ -145,7 +145,8 @@ private:
     // The step changes only the board, the pop-up clips and the particles
     // (the fireworks' among them): each is drawn again where it changed;
     // another effect that plays or comes or goes draws the whole screen.
-    // Paused, what the pause stopped is not drawn again.
+    // Paused, what the pause stopped is not drawn again; under a pop-up,
+    // where no step comes, nothing is.
     void InvalidateChanges() override {}
     void OnBeforeFrame() override;
     bool AnyEffectPlaying() const;

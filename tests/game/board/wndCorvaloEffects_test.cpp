@@ -13,6 +13,7 @@
 #include "game/random/GameRandom.h"
 #include "game/state/dtUserState.h"
 #include "platform/graphics/PngWriter.h"
+#include "platform/time/manual/ManualTimeSource.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/cutscene/vlkCutscene.h"
 #include "velk/cutscene/vlkCutsceneText.h"
@@ -27,6 +28,7 @@
 
 #include "framework/graphics/draw/NullDrawFixture.h"
 #include "framework/sound/SoundTestSupport.h"
+#include "framework/ui/WindowFixture.h"
 #include "game/support/BoardScreenMaker.h"
 #include "game/support/FakeLevelServices.h"
 #include "velk/cutscene/CutsceneTestSupport.h"
@@ -515,6 +517,60 @@ TEST_F(BoardEffectsTest, WhilePausedOnlyPanelsAndClosingCurtainsMove) {
 
     fakes.states.values["pause"] = "0";
     ASSERT_TRUE(FramesUntil([&] { return board->GetComboText()->IsDone(); }));
+}
+
+// The board in the game's dialog of a window manager, as the game shows it:
+// before each frame the manager asks every window of its dialogs what
+// changed. The pause pop-up stops the board's steps where they stood (the
+// count-down half-way, the snow and the ambient particles in the air); from
+// its first frame on, nothing under it moves, and nothing asks for a frame.
+TEST_F(BoardEffectsTest, UnderThePausePopUpTheBoardAsksForNoFrame) {
+    platform::ManualTimeSource time{1000};
+    platform::ScopedTimeSource scopedTime{time};
+    TestWindowHost* host = nullptr;
+    TWindowScript* script = nullptr;
+    std::unique_ptr<TWindowManager> manager = MakeTestManager(host, script);
+    host->readyToDraw = true;
+    auto* game = new TModalWindow();
+    game->SetName(TString("game"));
+    game->AddChild(root, false);
+    // The manager deletes the dialogs and what they hold.
+    root = nullptr;
+    manager->SetMainWindow(game);
+    const auto drawn = [&] {
+        return manager->GetWholeFrameCount() + manager->GetPartialFrameCount();
+    };
+    const auto managerFrame = [&] {
+        time.Advance(TWindowManager::kFrameIntervalMs + 1);
+        manager->Draw();
+    };
+
+    board->ResetBackground();
+    board->StartFreeze();
+    board->StartCountdown(TString("3_2_1_GO"));
+    Frames(5);
+    ASSERT_TRUE(board->GetCountdown()->IsPlaying());
+    ASSERT_FALSE(board->GetCountdown()->IsFinished());
+    managerFrame();
+    // In play each step asks for the frame that shows it.
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t before = drawn();
+        Frame();
+        managerFrame();
+        EXPECT_EQ(before + 1, drawn()) << i;
+    }
+
+    auto* pause = new TModalWindow();
+    pause->SetName(TString("pause"));
+    manager->PushModal(pause);
+    fakes.states.values["pause"] = "1";
+    managerFrame();
+    const uint32_t paused = drawn();
+    for (int i = 0; i < 10; ++i)
+        managerFrame();
+    EXPECT_EQ(paused, drawn()) << "nothing under the pop-up moves";
+    EXPECT_FALSE(manager->IsDirty());
+    EXPECT_FALSE(board->GetCountdown()->IsFinished());
 }
 
 TEST_F(BoardEffectsTest, ClosingWhileAPanelPlaysWaitsForTheLastPanel) {
