@@ -737,16 +737,18 @@ void clsTile::Update(uint32_t elapsed) {
 // ---- drawing ----
 
 uint64_t clsTile::GetLook() {
-    // The particle effects and the golden scene move by themselves.
+    // The particle effects and the golden tile's points move by themselves
+    // while they play. An effect whose particles have all run their cycles
+    // draws nothing until it is launched again, and points that have risen
+    // and faded stand still: neither asks for the board at every frame.
     static uint64_t playing = 0;
     const auto drawing = [](const TParticleSystem* system) {
-        return system && system->IsActive() && system->IsVisible();
+        return system && system->IsActive() && system->IsVisible() && system->IsAlive();
     };
-    bool moving = (mGolden && mGolden->IsVisible()) ||
-                  drawing(mBombGlow.get()) || drawing(mExplosion.get()) ||
-                  drawing(mBombExplosion.get()) || drawing(mWindStand.get()) ||
-                  drawing(mEyeStand.get()) || drawing(mEye.get()) || drawing(mWildFx.get()) ||
-                  drawing(mWindFx.get());
+    bool moving = (mGolden && !mGolden->IsStill()) || drawing(mBombGlow.get()) ||
+                  drawing(mExplosion.get()) || drawing(mBombExplosion.get()) ||
+                  drawing(mWindStand.get()) || drawing(mEyeStand.get()) || drawing(mEye.get()) ||
+                  drawing(mWildFx.get()) || drawing(mWindFx.get());
     for (const auto& snow : mSnow)
         moving = moving || (snow && snow->IsVisible() && drawing(snow->GetParticleSystem()));
     if (moving)
@@ -759,6 +761,7 @@ uint64_t clsTile::GetLook() {
     hash.Add(mCurrentClip);
     hash.Add(mCurrentClip ? mCurrentClip->GetLook() : 0);
     hash.Add(mGolden != nullptr);
+    hash.Add(mGolden && mGolden->IsVisible());
     return hash.Value();
 }
 

@@ -86,6 +86,17 @@ bool vlkCutscene::AddDrawnBounds(std::vector<TRect>& boxes) const {
     return true;
 }
 
+bool vlkCutscene::IsStill() const {
+    if (!mVisible)
+        return true;
+    if (mPlaying)
+        return false;
+    for (const auto& object : mObjects)
+        if (!object->IsStill())
+            return false;
+    return true;
+}
+
 void vlkCutscene::SetPosition(float x, float y) {
     mOffsetX = x;
     mOffsetY = y;

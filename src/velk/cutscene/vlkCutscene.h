@@ -66,6 +66,10 @@ public:
     // Adds the screen box of each thing the next Draw draws; false when an
     // object cannot say.
     bool AddDrawnBounds(std::vector<TRect>& boxes) const;
+    // True when an update changes nothing the scene draws: it is hidden,
+    // or it is not playing and every object is still. A scene that ended
+    // draws its last picture at every frame.
+    bool IsStill() const;
     // The offset of every object.
     void SetPosition(float x, float y);
     // Scales every sprite object at once.

@@ -67,6 +67,10 @@ public:
     // drawing starts from the identity world); false when the object cannot
     // say, and whoever asked must take the whole screen as changed.
     virtual bool AddDrawnBounds(std::vector<TRect>& /*boxes*/) const { return false; }
+    // True when Update changes nothing the object draws: it draws the same
+    // at every frame until an action or a call changes it. An object that
+    // cannot tell is never still.
+    virtual bool IsStill() const { return false; }
     // The cut-scene's position, added to the object's own when it next
     // places itself.
     virtual void SetPosition(float x, float y, float z);

@@ -376,6 +376,15 @@ bool vlkSpriteCS::AddDrawnBounds(std::vector<TRect>& boxes) const {
     return true;
 }
 
+bool vlkSpriteCS::IsStill() const {
+    if (mMoving || mFading || mRotating || mScaling || mTinting)
+        return false;
+    if (mVisible && mAnimation)
+        return false;
+    return !mParticles || !mParticles->IsActive() || !mParticles->IsVisible() ||
+           !mParticles->IsAlive();
+}
+
 bool vlkSpriteCS::HitTest(int32_t x, int32_t y) {
     if (!mVisible || !mSprite->GetTexture())
         return false;

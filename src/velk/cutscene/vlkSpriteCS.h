@@ -30,6 +30,10 @@ public:
     void Draw() override;
     bool HitTest(int32_t x, int32_t y) override;
     bool AddDrawnBounds(std::vector<TRect>& boxes) const override;
+    // Still unless it moves, fades, turns, scales or tints, shows an
+    // animation (its frames play by themselves) or has particles that have
+    // not yet run every cycle.
+    bool IsStill() const override;
 
     // An animation when the name's extension is ".xml" (any case), else an
     // image; false (and a log line) when nothing loads, or for no name.

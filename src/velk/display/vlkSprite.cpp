@@ -10,11 +10,14 @@
 
 namespace {
 
-// The look of a sprite and its children.
+// The look of a sprite and its children. A hidden sprite draws neither
+// itself nor its children, whatever frame its animation has reached.
 class LookHash : public vlkLookHash {
 public:
     void AddSprite(const TSprite& sprite) {
         Add(sprite.IsVisible());
+        if (!sprite.IsVisible())
+            return;
         Add(sprite.GetLayer());
         Add(sprite.GetTexture().get());
         const TDrawSpec& spec = sprite.GetDrawSpec();

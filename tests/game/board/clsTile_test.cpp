@@ -300,6 +300,47 @@ TEST_F(TileTest, Vanish_PowerUpSoundsAndTheExplosionWhateverTheDraws) {
     }
 }
 
+// The board is drawn again when a tile's look changes. Once the burst of a
+// vanished tile has run its cycles and its clip is hidden, the tile draws
+// nothing, and its look stays the same whatever the hidden clip's
+// animation does: a board left standing (under the score card) asks for
+// no frame.
+TEST_F(TileTest, GetLook_StandsStillOnceTheBurstEndedAndTheClipIsHidden) {
+    clsTile& tile = Make(kTileStar);
+    tile.SetState(19);
+    ASSERT_NE(tile.GetExplosion(), nullptr);
+    tile.HideClip();
+    uint64_t look = tile.GetLook();
+    const auto changed = [&] {
+        const uint64_t now = tile.GetLook();
+        const bool differs = now != look;
+        look = now;
+        return differs;
+    };
+    uint32_t t = 0;
+    const auto step = [&] {
+        t += 20;
+        At(t);
+        tile.Update(20);
+        DrawOne(tile);
+    };
+    step();
+    EXPECT_TRUE(changed()) << "the burst flies";
+    EXPECT_FALSE(DrawOne(tile).empty());
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_TRUE(changed()) << "the burst has ended";
+    // The hidden clip's frames go on (60 ms each).
+    tile.GetCurrentClip()->PlayAnimation(TString("DoAnim"));
+    for (int i = 0; i < 10; ++i) {
+        step();
+        EXPECT_FALSE(changed()) << t;
+        EXPECT_TRUE(DrawOne(tile).empty()) << t;
+    }
+    tile.SetState(2);
+    EXPECT_TRUE(changed()) << "the face shows again";
+}
+
 TEST_F(TileTest, Effects_OfThePowerUpsFromConstructionToVanish) {
     clsTile& bomb = Make(kTileBomb);
     ASSERT_NE(bomb.GetBombGlow(), nullptr);

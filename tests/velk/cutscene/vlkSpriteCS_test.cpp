@@ -59,6 +59,42 @@ TEST_F(SpriteCSTest, AlphaToOneOverHalfASecondReachesOneExactly) {
     EXPECT_EQ(sprite->GetAlpha(), 1.0f) << "the fade has ended";
 }
 
+// Still exactly while an update leaves the drawn picture as it is: the
+// points of a golden tile rise and fade, and then stand at their last
+// picture without asking for frames.
+TEST_F(SpriteCSTest, IsStill_WhileNoMoveOrFadeRunsAndTheUpdateChangesNothing) {
+    auto sprite = MakeSprite();
+    Apply(*sprite, Make("visible", "set"));
+    EXPECT_TRUE(sprite->IsStill());
+    Apply(*sprite, Make("position", "to", {{"x", "0"}, {"y", "-20"}, {"time", "100"}}));
+    Apply(*sprite, Make("alpha", "to", {{"value", "0"}, {"time", "200"}}));
+    const auto drawn = [&] {
+        const auto& spec = sprite->GetSprite()->GetDrawSpec();
+        return std::make_pair(spec.mTransform.m[2][1], spec.mAlpha);
+    };
+    for (uint32_t t = 0; t < 200; t += 16) {
+        ASSERT_FALSE(sprite->IsStill()) << t;
+        sprite->Update(16);
+    }
+    sprite->Update(16);
+    ASSERT_TRUE(sprite->IsStill());
+    const auto last = drawn();
+    for (int i = 0; i < 10; ++i)
+        sprite->Update(16);
+    EXPECT_EQ(drawn(), last);
+
+    // A scene that does not play is still when every object is.
+    vlkCutscene scene;
+    auto points = MakeSprite("points");
+    vlkSpriteCS& held = *points;
+    scene.AddObject(std::move(points));
+    EXPECT_TRUE(scene.IsStill()) << "never played";
+    Apply(held, Make("alpha", "to", {{"value", "0"}, {"time", "100"}}));
+    EXPECT_FALSE(scene.IsStill()) << "an object fades";
+    scene.SetVisible(false);
+    EXPECT_TRUE(scene.IsStill()) << "hidden, it draws nothing";
+}
+
 TEST_F(SpriteCSTest, MoveStandsOnWholePixelsAndEndsExactly) {
     auto sprite = MakeSprite();
     Apply(*sprite, Make("position", "to", {{"x", "100"}, {"y", "50"}, {"time", "1000"}}));
