@@ -4,6 +4,7 @@
 #include "framework/ui/window/TWindow.h"
 #include "velk/cutscene/vlkSpriteCS.h"
 #include "velk/cutscene/vlkTextCS.h"
+#include "velk/display/vlkLookHash.h"
 
 vlkCutscene::vlkCutscene() : mTimeLine(std::make_unique<vlkTimeLine>(this)) {
     mTimeLine->SetHooks(&vlkITimeLine::OnTimeLineEvent, &vlkITimeLine::OnTimeLineEnd);
@@ -82,6 +83,17 @@ bool vlkCutscene::AddDrawnBounds(std::vector<TRect>& boxes) const {
         return true;
     for (const auto& object : mObjects)
         if (!object->AddDrawnBounds(boxes))
+            return false;
+    return true;
+}
+
+bool vlkCutscene::AddDrawnLook(vlkLookHash& hash) const {
+    hash.Add(mVisible);
+    if (!mVisible)
+        return true;
+    hash.Add(mObjects.size());
+    for (const auto& object : mObjects)
+        if (!object->AddDrawnLook(hash))
             return false;
     return true;
 }

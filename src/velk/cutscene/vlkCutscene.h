@@ -66,6 +66,9 @@ public:
     // Adds the screen box of each thing the next Draw draws; false when an
     // object cannot say.
     bool AddDrawnBounds(std::vector<TRect>& boxes) const;
+    // Adds to the hash the values the next Draw draws by: equal values
+    // draw the same pixels. False when an object cannot say.
+    bool AddDrawnLook(vlkLookHash& hash) const;
     // The offset of every object.
     void SetPosition(float x, float y);
     // Scales every sprite object at once.

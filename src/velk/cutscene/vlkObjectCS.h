@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class vlkLookHash;
 class vlkSpriteCS;
 class vlkTextCS;
 
@@ -67,6 +68,10 @@ public:
     // drawing starts from the identity world); false when the object cannot
     // say, and whoever asked must take the whole screen as changed.
     virtual bool AddDrawnBounds(std::vector<TRect>& /*boxes*/) const { return false; }
+    // Adds to the hash the values the next Draw draws by (equal values
+    // draw the same pixels); false when the object cannot say, and whoever
+    // asked must take its picture as changed at every step.
+    virtual bool AddDrawnLook(vlkLookHash& /*hash*/) const { return false; }
     // The cut-scene's position, added to the object's own when it next
     // places itself.
     virtual void SetPosition(float x, float y, float z);

@@ -20,6 +20,7 @@ public:
     bool HitTest(int32_t, int32_t) override { return false; }
     // A sound draws nothing.
     bool AddDrawnBounds(std::vector<TRect>&) const override { return true; }
+    bool AddDrawnLook(vlkLookHash&) const override { return true; }
 
     bool IsPlaying() const { return mPlaying; }
 

@@ -5,6 +5,8 @@
 #include "framework/graphics/animation/TAnimatedTexture.h"
 #include "framework/host/assetmap/TAssetMap.h"
 #include "framework/script/animation/TAnimatedSprite.h"
+#include "velk/display/vlkLookHash.h"
+#include "velk/display/vlkSprite.h"
 #include "velk/particles/TParticleSystem.h"
 
 #include <algorithm>
@@ -374,6 +376,17 @@ bool vlkSpriteCS::AddDrawnBounds(std::vector<TRect>& boxes) const {
     if (mParticles)
         mParticles->AddDrawnBounds(TMat4(), boxes);
     return true;
+}
+
+bool vlkSpriteCS::AddDrawnLook(vlkLookHash& hash) const {
+    hash.Add(mVisible);
+    if (mVisible)
+        hash.Add(SpriteLook(mSprite.get()));
+    if (!mParticles)
+        return true;
+    std::vector<TRect> particles;
+    mParticles->AddDrawnBounds(TMat4(), particles);
+    return particles.empty();
 }
 
 bool vlkSpriteCS::HitTest(int32_t x, int32_t y) {

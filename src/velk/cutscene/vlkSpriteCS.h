@@ -30,6 +30,9 @@ public:
     void Draw() override;
     bool HitTest(int32_t x, int32_t y) override;
     bool AddDrawnBounds(std::vector<TRect>& boxes) const override;
+    // The picture (its texture, frame, transform and colours); false while
+    // a particle object has particles to draw, which move at every step.
+    bool AddDrawnLook(vlkLookHash& hash) const override;
 
     // An animation when the name's extension is ".xml" (any case), else an
     // image; false (and a log line) when nothing loads, or for no name.
