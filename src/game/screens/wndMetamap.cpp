@@ -22,6 +22,7 @@
 #include "velk/container/WindowVisibility.h"
 #include "velk/cutscene/vlkCutscene.h"
 #include "velk/cutscene/vlkCutsceneTextSequence.h"
+#include "velk/display/vlkLookHash.h"
 #include "velk/game/FxMap.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/particles/TParticleEmitter.h"
@@ -344,20 +345,17 @@ void wndMetamap::Step(uint32_t now) {
 }
 
 void wndMetamap::OnBeforeFrame() {
-    std::vector<TRect> boxes;
+    const TRect screen = GetScreenRect();
+    const TPoint offset(screen.left, screen.top);
     bool whole = mCurtain || mWorldClearPending || !mLaidOut;
     if (!whole) {
-        const TMat4 identity;
-        for (const auto* list : {&mUnlockEffects, &mMapClearEffects})
-            for (const auto& burst : *list)
-                burst->AddDrawnBounds(identity, boxes);
-        mWorldClearParticles->AddDrawnBounds(identity, boxes);
-        if (mPathEffect->IsVisible() && mPathEffect->GetParticleSystem())
-            mPathEffect->GetParticleSystem()->AddDrawnBounds(identity, boxes);
-        whole = !mMountainBirds->AddDrawnBounds(boxes) || !mBeachBirds->AddDrawnBounds(boxes) ||
-                !mUnlockedCloud->AddDrawnBounds(boxes);
+        // The birds and the clouds only where their picture changed: they
+        // move on whole pixels, a locked cloud one in some twelve ticks.
+        std::vector<const vlkCutscene*> scenes = {mMountainBirds.get(), mBeachBirds.get(),
+                                                  mUnlockedCloud.get()};
         for (const auto& cloud : mLockedClouds)
-            whole = whole || !cloud->AddDrawnBounds(boxes);
+            scenes.push_back(cloud.get());
+        whole = !mSceneWatch.Check(scenes, offset);
     }
     // The frame after a whole one is drawn whole too: what the whole one
     // showed (a curtain's last picture) is taken away.
@@ -365,11 +363,34 @@ void wndMetamap::OnBeforeFrame() {
         InvalidateWindows();
     mWholeShown = whole ? 1 : 0;
     if (whole) {
+        mSceneWatch.Forget();
         mEffectWatch.Forget();
+        mParticleLook.reset();
         return;
     }
-    const TRect screen = GetScreenRect();
-    mEffectWatch.Check(std::move(boxes), TPoint(screen.left, screen.top));
+    CheckParticles(offset);
+}
+
+void wndMetamap::CheckParticles(const TPoint& offset) {
+    const TMat4 identity;
+    std::vector<const TParticleSystem*> systems = {mWorldClearParticles.get()};
+    for (const auto* list : {&mUnlockEffects, &mMapClearEffects})
+        for (const auto& burst : *list)
+            systems.push_back(burst.get());
+    if (mPathEffect->IsVisible() && mPathEffect->GetParticleSystem())
+        systems.push_back(mPathEffect->GetParticleSystem());
+    // Particles that stand still (the path's, once it has ended) ask for
+    // nothing; once one changed, each is asked for where it was and is.
+    vlkLookHash look;
+    for (const TParticleSystem* system : systems)
+        system->AddDrawnLook(identity, look);
+    if (mParticleLook == look.Value())
+        return;
+    mParticleLook = look.Value();
+    std::vector<TRect> boxes;
+    for (const TParticleSystem* system : systems)
+        system->AddDrawnBounds(identity, boxes);
+    mEffectWatch.Check(std::move(boxes), offset);
 }
 
 bool wndMetamap::IsHoldingPresses() const {

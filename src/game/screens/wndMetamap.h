@@ -1,10 +1,12 @@
 #pragma once
 
 #include "framework/ui/window/TWindow.h"
+#include "velk/cutscene/vlkCutsceneWatch.h"
 #include "velk/display/vlkBoxWatch.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TParticleSystem;
@@ -50,8 +52,10 @@ public:
     void DrawOverlay() override;
     bool OnAnimate() override;
     // While the map stands, only its effects move: a frame is asked for
-    // where they were and are. While a curtain moves, the world clear
-    // plays or an effect cannot say where it draws, the whole screen.
+    // where the particles were and are, and where a bird or a cloud was
+    // and is once its picture changed (it moves on whole pixels). While a
+    // curtain moves, the world clear plays or an effect cannot say where
+    // it draws, the whole screen.
     void OnBeforeFrame() override;
     // One tick at the animator clock reading now.
     void Step(uint32_t now);
@@ -99,6 +103,9 @@ private:
     void MapClear();
     void OpenNode();
     void UpdateEffects(uint32_t elapsed);
+    // Before a frame that is not drawn whole: asks for the particles' places
+    // once one of them changed.
+    void CheckParticles(const TPoint& offset);
     void DrawEffects();
     bool ShowBackButton(bool show);
     void AddUnlockEffect(float x, float y);
@@ -139,7 +146,12 @@ private:
     uint8_t mWorldClearPending = 0;
     // The last frame was asked for whole.
     uint8_t mWholeShown = 0;
+    // The particles, and their look at the last check (none after a whole
+    // frame).
     vlkBoxWatch mEffectWatch;
+    std::optional<uint64_t> mParticleLook;
+    // The birds and the clouds.
+    vlkCutsceneWatch mSceneWatch;
     // The layout ran: the buttons fit the model.
     bool mLaidOut = false;
     // A map without a layout lets its buttons go at its first tick: in

@@ -83,6 +83,10 @@ bool vlkClouds::AddDrawnBounds(std::vector<TRect>& boxes) const {
     return mLead->AddDrawnBounds(boxes) && mFollower->AddDrawnBounds(boxes);
 }
 
+bool vlkClouds::AddDrawnLook(vlkLookHash& hash) const {
+    return mLead->AddDrawnLook(hash) && mFollower->AddDrawnLook(hash);
+}
+
 bool vlkClouds::HitTest(int32_t x, int32_t y) {
     return mLead->HitTest(x, y) || mFollower->HitTest(x, y);
 }

@@ -24,6 +24,7 @@ public:
     void Draw() override;
     bool HitTest(int32_t x, int32_t y) override;
     bool AddDrawnBounds(std::vector<TRect>& boxes) const override;
+    bool AddDrawnLook(vlkLookHash& hash) const override;
     void SetPosition(float x, float y, float z) override;
 
     void OnMoveStep(vlkSpriteCS* sprite) override;

@@ -4,6 +4,7 @@
 #include "framework/ui/window/TWindow.h"
 #include "velk/cutscene/vlkSpriteCS.h"
 #include "velk/cutscene/vlkTextCS.h"
+#include "velk/display/vlkLookHash.h"
 
 vlkCutscene::vlkCutscene() : mTimeLine(std::make_unique<vlkTimeLine>(this)) {
     mTimeLine->SetHooks(&vlkITimeLine::OnTimeLineEvent, &vlkITimeLine::OnTimeLineEnd);
@@ -93,6 +94,17 @@ bool vlkCutscene::IsStill() const {
         return false;
     for (const auto& object : mObjects)
         if (!object->IsStill())
+            return false;
+    return true;
+}
+
+bool vlkCutscene::AddDrawnLook(vlkLookHash& hash) const {
+    hash.Add(mVisible);
+    if (!mVisible)
+        return true;
+    hash.Add(mObjects.size());
+    for (const auto& object : mObjects)
+        if (!object->AddDrawnLook(hash))
             return false;
     return true;
 }

@@ -70,6 +70,9 @@ public:
     // or it is not playing and every object is still. A scene that ended
     // draws its last picture at every frame.
     bool IsStill() const;
+    // Adds to the hash the values the next Draw draws by: equal values
+    // draw the same pixels. False when an object cannot say.
+    bool AddDrawnLook(vlkLookHash& hash) const;
     // The offset of every object.
     void SetPosition(float x, float y);
     // Scales every sprite object at once.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class vlkLookHash;
 class vlkSpriteCS;
 class vlkTextCS;
 
@@ -71,6 +72,10 @@ public:
     // at every frame until an action or a call changes it. An object that
     // cannot tell is never still.
     virtual bool IsStill() const { return false; }
+    // Adds to the hash the values the next Draw draws by (equal values
+    // draw the same pixels); false when the object cannot say, and whoever
+    // asked must take its picture as changed at every step.
+    virtual bool AddDrawnLook(vlkLookHash& /*hash*/) const { return false; }
     // The cut-scene's position, added to the object's own when it next
     // places itself.
     virtual void SetPosition(float x, float y, float z);

@@ -21,6 +21,7 @@ public:
     // A sound draws nothing.
     bool AddDrawnBounds(std::vector<TRect>&) const override { return true; }
     bool IsStill() const override { return true; }
+    bool AddDrawnLook(vlkLookHash&) const override { return true; }
 
     bool IsPlaying() const { return mPlaying; }
 

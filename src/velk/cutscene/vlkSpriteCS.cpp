@@ -5,6 +5,8 @@
 #include "framework/graphics/animation/TAnimatedTexture.h"
 #include "framework/host/assetmap/TAssetMap.h"
 #include "framework/script/animation/TAnimatedSprite.h"
+#include "velk/display/vlkLookHash.h"
+#include "velk/display/vlkSprite.h"
 #include "velk/particles/TParticleSystem.h"
 
 #include <algorithm>
@@ -383,6 +385,17 @@ bool vlkSpriteCS::IsStill() const {
         return false;
     return !mParticles || !mParticles->IsActive() || !mParticles->IsVisible() ||
            !mParticles->IsAlive();
+}
+
+bool vlkSpriteCS::AddDrawnLook(vlkLookHash& hash) const {
+    hash.Add(mVisible);
+    if (mVisible)
+        hash.Add(SpriteLook(mSprite.get()));
+    if (!mParticles)
+        return true;
+    std::vector<TRect> particles;
+    mParticles->AddDrawnBounds(TMat4(), particles);
+    return particles.empty();
 }
 
 bool vlkSpriteCS::HitTest(int32_t x, int32_t y) {

@@ -34,6 +34,9 @@ public:
     // animation (its frames play by themselves) or has particles that have
     // not yet run every cycle.
     bool IsStill() const override;
+    // The picture (its texture, frame, transform and colours); false while
+    // a particle object has particles to draw, which move at every step.
+    bool AddDrawnLook(vlkLookHash& hash) const override;
 
     // An animation when the name's extension is ".xml" (any case), else an
     // image; false (and a log line) when nothing loads, or for no name.

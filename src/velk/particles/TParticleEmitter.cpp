@@ -5,6 +5,7 @@
 #include "framework/graphics/TGraphics.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/host/assetmap/TAssetMap.h"
+#include "velk/display/vlkLookHash.h"
 #include "velk/particles/TParticleDescription.h"
 
 #include <algorithm>
@@ -312,6 +313,35 @@ void TParticleEmitter::AddDrawnBounds(const TMat4& world, std::vector<TRect>& bo
                            static_cast<int32_t>(std::floor(minY)),
                            static_cast<int32_t>(std::ceil(maxX)),
                            static_cast<int32_t>(std::ceil(maxY)));
+    }
+}
+
+void TParticleEmitter::AddDrawnLook(const TMat4& world, vlkLookHash& hash) const {
+    const bool drawn = !mDisabled && mDrawn;
+    hash.Add(drawn);
+    if (!drawn)
+        return;
+    // What AppendParticle draws each living particle from: the inputs of
+    // ParticleMatrix and the particle's quad (hashed rather than the
+    // corners, which cost a transform chain each).
+    hash.Add(world);
+    hash.Add(mTexture.get());
+    hash.Add(GetBlendMode());
+    hash.Add(mRotate);
+    hash.Add(mScale);
+    hash.Add(mParameters.linked);
+    hash.Add(mParameters.followTrajectory);
+    if (mParameters.linked)
+        hash.Add(mEmitterBlock);
+    for (const TParticle& particle : mParticles) {
+        if (particle.state != TParticle::kLiving)
+            continue;
+        hash.Add(particle.current);
+        if (mParameters.followTrajectory)
+            hash.Add(particle.start);
+        if (!mParameters.linked)
+            hash.Add(particle.birth);
+        hash.Add(particle.vertices);
     }
 }
 

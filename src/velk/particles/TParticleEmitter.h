@@ -11,6 +11,7 @@
 
 class TAssetMap;
 class TTexture;
+class vlkLookHash;
 struct TParticleEmitterDesc;
 
 // The 12 floats of a placement: translate (x, y, z), rotate (x, y, z,
@@ -109,6 +110,10 @@ public:
     // Adds the box of each particle the next Render draws, in the frame of
     // that world transform (its whole pixels, cut from floats).
     void AddDrawnBounds(const TMat4& world, std::vector<TRect>& boxes) const;
+    // Adds to the hash what the next Render draws in the frame of that
+    // world transform (the texture, the blend, and what places and colours
+    // each living particle's quad): equal values draw the same pixels.
+    void AddDrawnLook(const TMat4& world, vlkLookHash& hash) const;
     // Negates the y of the translate and center ranges.
     void Mirror();
     void SetEmissionStopped(bool stopped) { mStopEmitting = stopped ? 1 : 0; }

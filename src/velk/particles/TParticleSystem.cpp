@@ -4,6 +4,7 @@
 #include "framework/core/tasks/FrameworkTime.h"
 #include "framework/core/xml/TXmlNode.h"
 #include "framework/host/assetmap/TAssetMap.h"
+#include "velk/display/vlkLookHash.h"
 
 namespace {
 
@@ -118,6 +119,16 @@ void TParticleSystem::AddDrawnBounds(const TMat4& world, std::vector<TRect>& box
         return;
     for (const auto& emitter : mEmitters)
         emitter->AddDrawnBounds(world, boxes);
+}
+
+void TParticleSystem::AddDrawnLook(const TMat4& world, vlkLookHash& hash) const {
+    const bool drawn = mActive && mVisible;
+    hash.Add(drawn);
+    if (!drawn)
+        return;
+    hash.Add(mEmitters.size());
+    for (const auto& emitter : mEmitters)
+        emitter->AddDrawnLook(world, hash);
 }
 
 void TParticleSystem::SetEmissionStopped(bool stopped) {

@@ -43,6 +43,10 @@ public:
     // Adds the box of each particle the next Draw draws, in the frame of
     // that world transform; nothing while the system draws nothing.
     void AddDrawnBounds(const TMat4& world, std::vector<TRect>& boxes) const;
+    // Adds to the hash what the next Draw draws in the frame of that world
+    // transform: equal values draw the same pixels, so particles that stand
+    // still (a system no longer stepped) ask for no frame.
+    void AddDrawnLook(const TMat4& world, vlkLookHash& hash) const;
     void SetEmissionStopped(bool stopped);
     // The emitters' centre.
     void SetPosition(float x, float y, float z);

@@ -8,13 +8,17 @@
 #include "game/state/dtUserState.h"
 #include "velk/cutscene/vlkCutscene.h"
 #include "velk/cutscene/vlkCutsceneTextSequence.h"
+#include "velk/cutscene/vlkSpriteCS.h"
 #include "velk/particles/vlkParticleFx.h"
 
 #include "ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,27 @@ protected:
             ++ticks;
         }
         return ticks;
+    }
+    // Runs to rest: the curtain open, the path ended, presses taken; then
+    // on until the birds hold still at the end of their flight (from 9 s
+    // to 12 s of their scene, which both start with the running map).
+    void RunToRestWithTheBirdsStill() {
+        Run([&] { return map->GetCurtainState() == wndMetamap::kRunning; });
+        ASSERT_EQ(map->GetCurtainState(), wndMetamap::kRunning);
+        int ran = 1 + Run([&] { return map->TakesNodePresses(); });
+        ASSERT_TRUE(map->TakesNodePresses());
+        ran += Run([] { return false; }, 9100 / 16 - ran);
+        ASSERT_LT(ran * 16, 9200);
+    }
+    // One tick at rest: the last frame drawn, the map stepped, and the map
+    // asked what changed; true when it asked for a frame.
+    bool TickAsksForAFrame() {
+        Frame();
+        EXPECT_FALSE(manager->IsDirty());
+        now += 16;
+        map->Step(now);
+        map->OnBeforeFrame();
+        return manager->IsDirty();
     }
     size_t Index(const std::string& statement) const {
         const auto& s = fakes.scripts.statements;
@@ -265,6 +290,73 @@ TEST_F(MetamapTest, InactiveWindow_HoldsEverything) {
     fakes.states.values["WindowActivated"] = "1";
     Run([&] { return map->GetCurtainState() == wndMetamap::kRunning; });
     EXPECT_EQ(map->GetCurtainState(), wndMetamap::kRunning);
+}
+
+// A map at rest whose clouds have all lifted asks for no frame while the
+// birds hold still: the path's sparks, which stand where its end left them,
+// ask for nothing.
+TEST_F(MetamapTest, AMapAtRestAsksForNoFrame) {
+    Reach(50, true);
+    Open();
+    for (int k = 0; k < wndMetamap::kWorlds; ++k)
+        ASSERT_FALSE(map->GetLockedCloud(k)->IsVisible()) << k;
+    RunToRestWithTheBirdsStill();
+    int frames = 0;
+    for (int tick = 0; tick < 150; ++tick)
+        frames += TickAsksForAFrame() ? 1 : 0;
+    EXPECT_EQ(frames, 0);
+}
+
+// A locked cloud drifts 15 px in 3 s on whole pixels: the map asks for a
+// frame only in the ticks where a cloud's picture moved a pixel, and there
+// only where that cloud was and is.
+TEST_F(MetamapTest, ACloudAsksForAFrameOnlyWhereItMovedAWholePixel) {
+    Reach(3, true);
+    Open();
+    RunToRestWithTheBirdsStill();
+    const auto place = [&](int k) {
+        const auto* cloud =
+            static_cast<const vlkSpriteCS*>(map->GetLockedCloud(k)->GetObjects().front().get());
+        return std::make_pair(cloud->GetPosition().x, cloud->GetPosition().y);
+    };
+    const TRect screen = map->GetScreenRect();
+    int frames = 0;
+    int moves = 0;
+    for (int tick = 0; tick < 150; ++tick) {
+        std::vector<std::pair<float, float>> before;
+        std::vector<TRect> was;
+        for (int k = 0; k < wndMetamap::kWorlds; ++k) {
+            before.push_back(place(k));
+            map->GetLockedCloud(k)->AddDrawnBounds(was);
+        }
+        const bool asked = TickAsksForAFrame();
+        std::vector<TRect> moved;
+        for (int k = 0; k < wndMetamap::kWorlds; ++k) {
+            if (!map->GetLockedCloud(k)->IsVisible() || place(k) == before[k])
+                continue;
+            const float x = place(k).first;
+            const float y = place(k).second;
+            EXPECT_EQ(x, std::floor(x)) << "on whole pixels";
+            EXPECT_EQ(y, std::floor(y)) << "on whole pixels";
+            map->GetLockedCloud(k)->AddDrawnBounds(moved);
+            moved.push_back(was[static_cast<size_t>(k)]);
+        }
+        EXPECT_EQ(asked, !moved.empty()) << "tick " << tick;
+        frames += asked ? 1 : 0;
+        moves += moved.empty() ? 0 : 1;
+        // Each changed rectangle meets a moved cloud's place.
+        for (const TRect& changed : manager->GetDirtyRects()) {
+            bool meets = false;
+            for (const TRect& box : moved)
+                meets = meets || (changed.left < box.right + screen.left &&
+                                  box.left + screen.left < changed.right &&
+                                  changed.top < box.bottom + screen.top &&
+                                  box.top + screen.top < changed.bottom);
+            EXPECT_TRUE(meets) << "tick " << tick;
+        }
+    }
+    EXPECT_GT(moves, 5);
+    EXPECT_LT(frames, 150 / 4) << "a pixel in some twelve ticks";
 }
 
 } // namespace

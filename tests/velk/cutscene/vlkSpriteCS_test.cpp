@@ -1,6 +1,7 @@
 #include "velk/cutscene/vlkClouds.h"
 #include "velk/cutscene/vlkCutscene.h"
 #include "velk/cutscene/vlkSpriteCS.h"
+#include "velk/display/vlkLookHash.h"
 #include "velk/particles/TParticleSystem.h"
 
 #include "SpriteFixture.h"
@@ -111,6 +112,51 @@ TEST_F(SpriteCSTest, MoveStandsOnWholePixelsAndEndsExactly) {
     EXPECT_EQ(Translation(*sprite, 0), 100.0f);
     EXPECT_EQ(Translation(*sprite, 1), 50.0f);
     EXPECT_EQ(sprite->GetOwnPosition(), TVec3(100.0f, 50.0f, 0.0f));
+}
+
+// The look of a sprite object changes only with its picture: a slow move
+// (3 px in a second) changes it at each whole pixel alone, a fade at every
+// step; a particle object with particles to draw cannot tell.
+TEST_F(SpriteCSTest, TheLookChangesOnlyWithThePicture) {
+    auto sprite = MakeSprite();
+    const auto look = [](const vlkObjectCS& object) {
+        vlkLookHash hash;
+        const bool told = object.AddDrawnLook(hash);
+        EXPECT_TRUE(told);
+        return hash.Value();
+    };
+    const uint64_t hidden = look(*sprite);
+    Apply(*sprite, Make("visible", "set"));
+    EXPECT_NE(look(*sprite), hidden);
+    Apply(*sprite, Make("position", "to", {{"x", "3"}, {"y", "0"}, {"time", "1000"}}));
+    int changes = 0;
+    uint64_t last = look(*sprite);
+    float x = Translation(*sprite, 0);
+    for (int step = 0; step < 70; ++step) {
+        sprite->Update(16);
+        const uint64_t now = look(*sprite);
+        EXPECT_EQ(now != last, Translation(*sprite, 0) != x) << step;
+        changes += now != last ? 1 : 0;
+        last = now;
+        x = Translation(*sprite, 0);
+    }
+    EXPECT_EQ(changes, 3);
+    Apply(*sprite, Make("alpha", "to", {{"value", "0"}, {"time", "500"}}));
+    sprite->Update(16);
+    EXPECT_NE(look(*sprite), last);
+
+    auto sparks = std::make_unique<vlkSpriteCS>(nullptr);
+    const std::string parsys = mFolder.Write(
+        "sparks.xml", "<parsys name=\"sparks\"><emitter name=\"e\"><particles count=\"2\">"
+                      "<time><wait inferior=\"0\" superior=\"0\"/><life inferior=\"500\" "
+                      "superior=\"500\"/><fade inferior=\"0\" superior=\"0\"/></time>"
+                      "</particles></emitter></parsys>");
+    vlkObjectDef def{"sparks", "particle", TString(("::" + parsys).c_str()), ""};
+    sparks->SetParticle(true);
+    ASSERT_TRUE(sparks->Init(&def));
+    sparks->Update(16);
+    vlkLookHash hash;
+    EXPECT_FALSE(sparks->AddDrawnLook(hash)) << "its particles move at every step";
 }
 
 TEST_F(SpriteCSTest, TurnKeepsTheScale) {

@@ -6,6 +6,7 @@
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/asset/TAssetManager.h"
 #include "platform/graphics/PngWriter.h"
+#include "velk/display/vlkLookHash.h"
 
 #include "framework/graphics/draw/NullDrawFixture.h"
 #include "velk/particles/ParticleFixture.h"
@@ -354,6 +355,50 @@ TEST_F(ParticleEngineTest, Colour_NeverWrapsOverAWholeLifeWithAWaitAndFade) {
     // The last living colour: the finish colour, faded out.
     EXPECT_EQ(last & 0x00FFFFFFu, 0x0064FFu);
     EXPECT_LE(last >> 24, 10u);
+}
+
+// What a frame would show: the look changes with every step of the
+// particles, colour alone included (a particle fading where it stands),
+// and not while they are not stepped, nor by being drawn; a system that
+// draws nothing looks the same whatever its particles.
+TEST_F(ParticleEngineTest, Look_ChangesWithEveryStepAndNotWhileStill) {
+    auto system = Load(WriteParsys(
+        mFiles, "looks", Times(0, 1000, 0) + Colours(Rgba(255, 255, 255, 255), Rgba(0, 0, 0, 255)),
+        "", "count=\"3\""));
+    ASSERT_TRUE(system);
+    const TMat4 world;
+    const auto look = [&] {
+        vlkLookHash hash;
+        system->AddDrawnLook(world, hash);
+        return hash.Value();
+    };
+    const auto boxes = [&] {
+        std::vector<TRect> drawn;
+        system->AddDrawnBounds(world, drawn);
+        return drawn;
+    };
+    system->Restart();
+    system->Update(50);
+    const uint64_t first = look();
+    const std::vector<TRect> placed = boxes();
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(Particles(Frame({system.get()})), 3u);
+    EXPECT_EQ(look(), first) << "drawing changes nothing";
+    system->Update(16);
+    EXPECT_EQ(boxes(), placed) << "the particles stand still";
+    EXPECT_NE(look(), first) << "but their colour changed";
+    const uint64_t second = look();
+    EXPECT_EQ(look(), second);
+    TMat4 moved;
+    moved.m[3][0] = 1.0f;
+    vlkLookHash elsewhere;
+    system->AddDrawnLook(moved, elsewhere);
+    EXPECT_NE(elsewhere.Value(), second) << "another world transform";
+    system->SetVisible(false);
+    const uint64_t hidden = look();
+    EXPECT_NE(hidden, second);
+    system->Update(16);
+    EXPECT_EQ(look(), hidden);
 }
 
 TEST_F(ParticleEngineTest, LifeZero_KeepsTheStartColourForEver) {

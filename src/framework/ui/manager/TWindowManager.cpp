@@ -788,13 +788,19 @@ void TWindowManager::DrawModalStack(int pass) {
         top->DrawTree(pass);
         return;
     }
-    // Drawing starts at the highest opaque window as large as the screen.
+    // Drawing starts at the highest opaque window that hides the whole
+    // screen: one as large as the screen, or a larger modal (fitted to a
+    // picture that reaches past the screen's edges) one of whose covering
+    // windows lies over the whole screen.
     auto start = std::prev(mModalStack.end());
     for (auto it = mModalStack.begin(); it != mModalStack.end(); ++it) {
         TWindow* window = *it;
-        if ((window->GetFlags() & kWindowOpaque) && mMainWindow &&
-            window->GetWidth() == mMainWindow->GetWidth() &&
-            window->GetHeight() == mMainWindow->GetHeight()) {
+        if (!(window->GetFlags() & kWindowOpaque) || !mMainWindow)
+            continue;
+        if ((window->GetWidth() == mMainWindow->GetWidth() &&
+             window->GetHeight() == mMainWindow->GetHeight()) ||
+            (IsModalWindow(window) &&
+             static_cast<TModalWindow*>(window)->IsCoveredOver(mMainWindow->GetScreenRect()))) {
             start = it;
             break;
         }

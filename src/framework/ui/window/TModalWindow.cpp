@@ -79,6 +79,16 @@ void TModalWindow::SetCover(TWindow* window, bool covers) {
         SetFlags((mFlags & ~kWindowOpaque) | opaque);
 }
 
+bool TModalWindow::IsCoveredOver(const TRect& screenRect) const {
+    for (const TWindow* window : mCovers) {
+        const TRect r = window->GetScreenRect();
+        if (r.left <= screenRect.left && r.top <= screenRect.top && screenRect.right <= r.right &&
+            screenRect.bottom <= r.bottom)
+            return true;
+    }
+    return false;
+}
+
 bool FindDefault::Visit(TWindow* window) {
     if (window->IsKindOf(TButton::GetClassId()) && window->IsShown()) {
         auto* button = static_cast<TButton*>(window);

@@ -68,6 +68,9 @@ public:
     // opaque while the set is not empty.
     void SetCover(TWindow* window, bool covers);
     bool IsCoveredBy(TWindow* window) const { return mCovers.count(window) != 0; }
+    // One of the covering windows lies over the whole of that screen
+    // rectangle.
+    bool IsCoveredOver(const TRect& screenRect) const;
     size_t GetCoverCount() const { return mCovers.size(); }
 
 protected:

@@ -421,4 +421,37 @@ TEST_F(ManagerFrames, TheScreenIsTheMainWindowAndDrawsAtTheFirstIdle) {
     EXPECT_EQ(TWindowManager::Instance(), nullptr);
 }
 
+// A frame draws the modal stack from the highest opaque window that hides
+// the whole screen. A dialog fitted to a picture that reaches past the
+// screen's edges (a fade scaled to a square) counts once one of its
+// covering windows lies over the whole screen: the dialogs below it are not
+// drawn; while its cover lies elsewhere they are.
+class ManagerStack : public ManagerFrames {
+protected:
+    bool Drew(const char* name) const {
+        return std::find(log.begin(), log.end(), std::string(name) + ":draw") != log.end();
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(ManagerStack, ADialogLargerThanTheScreenHidesWhatIsBelowOnceItsCoverLiesOverIt) {
+    Start();
+    manager->PushModal(new RecordingModal("below", log, TRect(0, 0, 640, 480)));
+    auto* dialog = new RecordingModal("dialog", log, TRect(0, 0, 640, 640));
+    manager->PushModal(dialog);
+    auto* picture = new RecordingWindow("picture", log);
+    dialog->AddChild(picture, false);
+    picture->SetFlags(kWindowVisible | kWindowOpaque);
+    picture->SetSize(640, 480);
+    ASSERT_TRUE(dialog->GetFlags() & kWindowOpaque);
+    EXPECT_EQ(FramesAfter(100), 1);
+    EXPECT_TRUE(Drew("dialog"));
+    EXPECT_FALSE(Drew("below"));
+    log.clear();
+    picture->SetPosition(0, 100);
+    EXPECT_EQ(FramesAfter(100), 1);
+    EXPECT_TRUE(Drew("dialog"));
+    EXPECT_TRUE(Drew("below")) << "the cover leaves the top of the screen open";
+}
+
 } // namespace
