@@ -323,11 +323,12 @@ TEST_F(MetamapTest, ACloudAsksForAFrameOnlyWhereItMovedAWholePixel) {
     int frames = 0;
     int moves = 0;
     for (int tick = 0; tick < 150; ++tick) {
+        // Each cloud's place before the tick (none while it is hidden).
         std::vector<std::pair<float, float>> before;
-        std::vector<TRect> was;
+        std::vector<std::vector<TRect>> was(wndMetamap::kWorlds);
         for (int k = 0; k < wndMetamap::kWorlds; ++k) {
             before.push_back(place(k));
-            map->GetLockedCloud(k)->AddDrawnBounds(was);
+            map->GetLockedCloud(k)->AddDrawnBounds(was[static_cast<size_t>(k)]);
         }
         const bool asked = TickAsksForAFrame();
         std::vector<TRect> moved;
@@ -339,7 +340,8 @@ TEST_F(MetamapTest, ACloudAsksForAFrameOnlyWhereItMovedAWholePixel) {
             EXPECT_EQ(x, std::floor(x)) << "on whole pixels";
             EXPECT_EQ(y, std::floor(y)) << "on whole pixels";
             map->GetLockedCloud(k)->AddDrawnBounds(moved);
-            moved.push_back(was[static_cast<size_t>(k)]);
+            const std::vector<TRect>& old = was[static_cast<size_t>(k)];
+            moved.insert(moved.end(), old.begin(), old.end());
         }
         EXPECT_EQ(asked, !moved.empty()) << "tick " << tick;
         frames += asked ? 1 : 0;
