@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -18,12 +19,27 @@ std::mutex gLiveLock;
 std::vector<TPrefsDB*> gLive;
 pid_t gLiveProcess = 0;
 
-void FlushAtExit() {
+// A database opened while others of this process still write their
+// commits would read the file without them, or find it locked by their
+// writing and give up on it: it waits for them first.
+void FlushLive() {
     std::lock_guard<std::mutex> guard(gLiveLock);
     if (getpid() != gLiveProcess)
         return;
     for (TPrefsDB* db : gLive)
         db->Flush();
+}
+
+void FlushAtExit() {
+    FlushLive();
+}
+
+// The file's store, opened once the databases already open have written
+// their commits.
+template <typename... Arguments>
+std::unique_ptr<TPrefsStore> OpenAfterTheirWrites(Arguments&&... arguments) {
+    FlushLive();
+    return std::make_unique<TPrefsStore>(std::forward<Arguments>(arguments)...);
 }
 
 bool FlushLiveAtExit() {
@@ -40,12 +56,12 @@ void TPrefsDB::SetWritesInBackground(bool background) {
 }
 
 TPrefsDB::TPrefsDB(bool autoCommit)
-    : mAutoCommit(autoCommit), mFile(std::make_unique<TPrefsStore>(autoCommit)) {
+    : mAutoCommit(autoCommit), mFile(OpenAfterTheirWrites(autoCommit)) {
     Start();
 }
 
 TPrefsDB::TPrefsDB(const TString& path, bool autoCommit)
-    : mAutoCommit(autoCommit), mFile(std::make_unique<TPrefsStore>(path, autoCommit)) {
+    : mAutoCommit(autoCommit), mFile(OpenAfterTheirWrites(path, autoCommit)) {
     Start();
 }
 

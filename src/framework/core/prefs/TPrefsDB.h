@@ -43,6 +43,9 @@
 // commit tries to write them; once one does, the database is persistent
 // again.
 //
+// A database opened while others of the process still write their commits
+// waits for them, so that it reads the file with them.
+//
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
 public:

@@ -18,11 +18,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1103,4 +1105,41 @@ TEST_F(TPrefsDBBackgroundTest, AnEndThroughExitWaitsForTheCommits) {
     TPrefsDB db(mPath, true);
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(db.GetInt(TString::Format("k%d", i), -1, i % 2 - 1), i) << i;
+}
+
+// A database opened while another of the program is still writing its
+// commits (one held in the disk's sync, holding the file's lock, and one
+// queued behind it) waits for them, however long the disk takes, and
+// reads them from the file.
+TEST_F(TPrefsDBBackgroundTest, ADatabaseOpenedWhileAnotherWritesWaitsForItsCommits) {
+    support::SyncGate& gate = support::gSyncGate;
+    TPrefsDB first(mPath, true);
+    ASSERT_TRUE(first.SetValue("name", "Ann", 0, true));
+    ASSERT_TRUE(first.Flush());
+    struct OpenAtTheEnd {
+        ~OpenAtTheEnd() { support::gSyncGate.Open(); }
+    } openAtTheEnd;
+    gate.Close();
+    ASSERT_TRUE(first.SetValue("name", "Bob", 0, true));
+    gate.WaitUntilHolding();
+    ASSERT_TRUE(first.SetInt("score", 7, 0, true));
+
+    std::string name;
+    int score = -1;
+    bool persistent = false;
+    std::thread opener([&] {
+        TPrefsDB second(mPath, true);
+        persistent = second.IsPersistent();
+        name = second.GetValue("name", "", 0).ToStd();
+        score = second.GetInt("score", -1, 0);
+    });
+    // The disk holds the write longer than the file's busy timeout (two
+    // seconds), after which a database that did not wait would give up on
+    // the locked file: only the time shows that it does not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    gate.Open();
+    opener.join();
+    EXPECT_TRUE(persistent);
+    EXPECT_EQ(name, "Bob");
+    EXPECT_EQ(score, 7);
 }
