@@ -974,6 +974,12 @@ TEST_F(TPrefsDBTest, CommitWhileTheFileIsHeld_KeepsTheChangesForTheNextCommit) {
 
 namespace {
 
+// Lets the held writes go before a database declared earlier ends,
+// whatever happens in the test.
+struct GateOpenedAtTheEnd {
+    ~GateOpenedAtTheEnd() { support::gSyncGate.Open(); }
+};
+
 // Commits written by the database's own thread, as in the game.
 class TPrefsDBBackgroundTest : public TPrefsDBTest {
 protected:
@@ -997,10 +1003,7 @@ TEST_F(TPrefsDBBackgroundTest, SavesReturnWhileTheDiskHoldsTheWrite) {
     {
         TPrefsDB db(mPath, true);
         ASSERT_TRUE(db.IsPersistent());
-        // Lets the writes go before the database ends, whatever happens.
-        struct OpenAtTheEnd {
-            ~OpenAtTheEnd() { support::gSyncGate.Open(); }
-        } openAtTheEnd;
+        const GateOpenedAtTheEnd openAtTheEnd;
         gate.Close();
         EXPECT_TRUE(db.SetValue("name", "Ann", 0, true));
         ASSERT_EQ(gate.SyncsByCloser(), 0) << "the commit waited on the disk";
@@ -1116,9 +1119,7 @@ TEST_F(TPrefsDBBackgroundTest, ADatabaseOpenedWhileAnotherWritesWaitsForItsCommi
     TPrefsDB first(mPath, true);
     ASSERT_TRUE(first.SetValue("name", "Ann", 0, true));
     ASSERT_TRUE(first.Flush());
-    struct OpenAtTheEnd {
-        ~OpenAtTheEnd() { support::gSyncGate.Open(); }
-    } openAtTheEnd;
+    const GateOpenedAtTheEnd openAtTheEnd;
     gate.Close();
     ASSERT_TRUE(first.SetValue("name", "Bob", 0, true));
     gate.WaitUntilHolding();
