@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
@@ -234,13 +235,14 @@ TEST_F(HostChannelQueue, AMessageGoesWholeOrNotAtAllAndALaterOneOfItsKindStandsF
     EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(HostChannelQueue, AHostThatTakesNothingIsGivenUpWithOneLine) {
+TEST_F(HostChannelQueue, AHostThatTakesNothingIsHeldBackWithOneLine) {
     uint32_t next = FillTheSocket();
     while (mGame.QueuedRecords() < platform::HostChannel::kQueueRecords)
         ASSERT_TRUE(mGame.Send({1024, next++, 0, 0}));
     EXPECT_FALSE(mGame.Send({1024, next++, 0, 0}));
     EXPECT_TRUE(mGame.GaveUpSending());
-    EXPECT_EQ(mGame.QueuedRecords(), 0u);
+    // At most a record the socket has taken in part stays, to go on whole.
+    EXPECT_LE(mGame.QueuedRecords(), 1u);
     EXPECT_FALSE(mGame.Send({1024, next++, 0, 0}));
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_NE(Lines()[0].find("The host has not taken the 512 records (8192 bytes)"),
@@ -252,6 +254,88 @@ TEST_F(HostChannelQueue, AHostThatTakesNothingIsGivenUpWithOneLine) {
     platform::HostRecord record;
     ASSERT_TRUE(mGame.Receive(record, 1000));
     EXPECT_EQ(record.wParam, 5u);
+}
+
+// A host that stopped reading (a page in a background tab) and reads again
+// hears the newest score and every game end sent meanwhile, in order, and
+// then all that follows; one line says that it reads again.
+TEST_F(HostChannelQueue, AHostThatReadsAgainHearsTheNewestScoreAndEveryGameEnd) {
+    constexpr uint32_t kScore = 1;
+    constexpr uint32_t kOther = 2;
+    const uint32_t kAlways = platform::HostChannel::kKeepAlways;
+    auto message = [](uint32_t number, size_t records) {
+        return std::vector<platform::HostRecord>(records, platform::HostRecord{1024, number, 0, 0});
+    };
+    auto send = [&](uint32_t number, size_t records, uint32_t kind) {
+        const std::vector<platform::HostRecord> m = message(number, records);
+        return mGame.SendMessage(m.data(), m.size(), kind);
+    };
+    uint32_t next = FillTheSocket();
+    const uint32_t socketHeld = next;
+    // The queue fills with plain records until a score finds no room.
+    while (mGame.QueuedRecords() + 3 <= platform::HostChannel::kQueueRecords)
+        ASSERT_TRUE(mGame.Send({1024, next++, 0, 0}));
+    EXPECT_FALSE(send(1000, 3, kScore)) << "a host that is held back takes nothing at once";
+    ASSERT_TRUE(mGame.GaveUpSending());
+    ASSERT_EQ(Lines().size(), 1u);
+    // While it does not read: plain records are dropped, a later score
+    // stands for the earlier, a game's end and its score are all kept.
+    EXPECT_FALSE(mGame.Send({1024, 1001, 0, 0}));
+    EXPECT_FALSE(send(2000, 4, kAlways)); // a first game's end
+    EXPECT_FALSE(send(1002, 3, kScore));
+    EXPECT_FALSE(send(3000, 2, kOther));
+    EXPECT_FALSE(send(3001, 2, kOther));
+    EXPECT_FALSE(send(2001, 4, kAlways)); // a second game's end
+    EXPECT_FALSE(send(1003, 3, kScore));
+    EXPECT_EQ(Lines().size(), 1u) << "one line when it stops reading";
+
+    // It reads again: what the socket held, the first queued record should
+    // it have gone out in part (it goes on whole), then what was kept.
+    std::vector<uint32_t> numbers = ReadAll();
+    const uint32_t sent = socketHeld - 1;
+    ASSERT_GE(numbers.size(), sent);
+    for (uint32_t i = 0; i < sent; ++i)
+        ASSERT_EQ(numbers[i], i);
+    std::vector<uint32_t> kept(numbers.begin() + sent, numbers.end());
+    if (!kept.empty() && kept.front() == sent)
+        kept.erase(kept.begin());
+    std::vector<uint32_t> expected;
+    for (auto [number, records] : std::vector<std::pair<uint32_t, size_t>>{
+             {2000, 4}, {3001, 2}, {2001, 4}, {1003, 3}})
+        expected.insert(expected.end(), records, number);
+    EXPECT_EQ(kept, expected);
+    EXPECT_FALSE(mGame.GaveUpSending());
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_NE(Lines()[1].find("The host reads again: the game sends to it again"),
+              std::string::npos)
+        << Lines()[1];
+
+    // Then the game sends as before.
+    EXPECT_TRUE(send(1004, 3, kScore));
+    EXPECT_TRUE(mGame.Send({1024, 4000, 0, 0}));
+    EXPECT_EQ(ReadAll(), (std::vector<uint32_t>{1004, 1004, 1004, 4000}));
+    EXPECT_EQ(Lines().size(), 2u);
+}
+
+// Game ends kept for a host that does not read are bounded too: the queue
+// never holds more than its records, and the ones that found room go out.
+TEST_F(HostChannelQueue, GameEndsKeptForAHostThatDoesNotReadAreBounded) {
+    const uint32_t kAlways = platform::HostChannel::kKeepAlways;
+    uint32_t next = FillTheSocket();
+    const uint32_t socketHeld = next;
+    while (mGame.QueuedRecords() < platform::HostChannel::kQueueRecords)
+        ASSERT_TRUE(mGame.Send({1024, next++, 0, 0}));
+    const std::vector<platform::HostRecord> end(4, platform::HostRecord{1024, 7777, 0, 0});
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_FALSE(mGame.SendMessage(end.data(), end.size(), kAlways));
+        ASSERT_LE(mGame.QueuedRecords(), platform::HostChannel::kQueueRecords);
+    }
+    std::vector<uint32_t> numbers = ReadAll();
+    const size_t ends = static_cast<size_t>(std::count(numbers.begin(), numbers.end(), 7777u));
+    EXPECT_EQ(ends % 4, 0u) << "every end whole";
+    EXPECT_GE(ends / 4, platform::HostChannel::kQueueRecords / 4 - 1);
+    EXPECT_LE(numbers.size(), socketHeld + 1 + platform::HostChannel::kQueueRecords);
+    EXPECT_FALSE(mGame.GaveUpSending());
 }
 
 } // namespace

@@ -152,6 +152,9 @@ namespace {
 // Kinds of message a later one of the same kind stands for, should a host
 // that does not read leave them waiting.
 constexpr uint32_t kScoreBroadcastKind = 1;
+// A game's end and its score are kept for a host that does not read until
+// it reads again.
+constexpr uint32_t kGameEndKind = platform::HostChannel::kKeepAlways;
 
 void PostToPortalHost(const std::string& text, bool wait, uint32_t kind) {
     PortalState& s = State();
@@ -294,12 +297,12 @@ void SubmitPortalScore(int32_t score) {
                                 "</level><sublevel>%d</sublevel></game>\")",
                                 static_cast<long>(score), static_cast<long>(ClockSeconds()),
                                 s.level, s.sublevel),
-                         false);
+                         false, kGameEndKind);
         s.scoreSubmitted = true;
     } else {
         PostToPortalHost(Format("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")",
                                 static_cast<long>(score), static_cast<long>(ClockSeconds())),
-                         false);
+                         false, kGameEndKind);
     }
 }
 
@@ -307,7 +310,7 @@ void SendPortalGameEnd() {
     if (!IsPortalMode())
         return;
     State().gameActive = false;
-    PostToPortalHost("GameEnd(\"<gamedata></gamedata>\")", true);
+    PostToPortalHost("GameEnd(\"<gamedata></gamedata>\")", true, kGameEndKind);
 }
 
 void BroadcastPortalScore(int32_t score) {

@@ -31,6 +31,16 @@ bool IsOpenHostSocket(int fd) {
     return (state.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+namespace {
+
+// The socket takes more at once: the host has read what filled it.
+bool HasRoom(int fd) {
+    pollfd state{fd, POLLOUT, 0};
+    return poll(&state, 1, 0) == 1 && (state.revents & POLLOUT) != 0;
+}
+
+} // namespace
+
 HostChannel::~HostChannel() {
     Close();
 }
@@ -76,7 +86,8 @@ void HostChannel::Close() {
     mQueue.clear();
     mQueued = 0;
     mHeadWritten = 0;
-    mGaveUp = false;
+    mHeldBack = false;
+    mDroppedWhileHeld = 0;
     mBroken = false;
 }
 
@@ -89,7 +100,7 @@ bool HostChannel::Send(const HostRecord& record) {
 }
 
 bool HostChannel::SendMessage(const HostRecord* records, size_t count, uint32_t kind) {
-    if (mFd < 0 || mGaveUp || mBroken) {
+    if (mFd < 0 || mBroken) {
         return false;
     }
     Flush();
@@ -97,10 +108,17 @@ bool HostChannel::SendMessage(const HostRecord* records, size_t count, uint32_t 
         return false;
     }
     if (count == 0) {
-        return true;
+        return !mHeldBack;
+    }
+    if (mHeldBack) {
+        KeepForLater(records, count, kind);
+        Flush();
+        return false;
     }
     if (mQueued + count > kQueueRecords && !MakeRoom(count, kind)) {
-        GiveUp();
+        HoldBack();
+        KeepForLater(records, count, kind);
+        Flush();
         return false;
     }
     mQueue.push_back(QueuedMessage{std::vector<HostRecord>(records, records + count), kind});
@@ -136,6 +154,15 @@ void HostChannel::Flush() {
             mHeadWritten = 0;
         }
     }
+    // The host reads again once what was kept has gone out and the socket
+    // has room (what was dropped emptied the queue, not the host).
+    if (mHeldBack && mQueue.empty() && mFd >= 0 && !mBroken && HasRoom(mFd)) {
+        mHeldBack = false;
+        PlatformLog("The host reads again: the game sends to it again (what it kept went out; "
+                    "%zu messages of the time the host did not read were dropped)",
+                    mDroppedWhileHeld);
+        mDroppedWhileHeld = 0;
+    }
 }
 
 size_t HostChannel::QueuedRecords() const {
@@ -145,10 +172,9 @@ size_t HostChannel::QueuedRecords() const {
 bool HostChannel::MakeRoom(size_t count, uint32_t kind) {
     // A message that has started out goes on whole: the host reads records
     // in step.
-    size_t first = mHeadWritten > 0 ? 1 : 0;
-    for (size_t at = mQueue.size(); at-- > first;) {
+    for (size_t at = mQueue.size(); at-- > 0 && MayDrop(at);) {
         uint32_t queuedKind = mQueue[at].kind;
-        if (queuedKind == kKeepEvery) {
+        if (queuedKind == kKeepEvery || queuedKind == kKeepAlways) {
             continue;
         }
         bool superseded = queuedKind == kind;
@@ -163,14 +189,42 @@ bool HostChannel::MakeRoom(size_t count, uint32_t kind) {
     return mQueued + count <= kQueueRecords;
 }
 
-void HostChannel::GiveUp() {
-    PlatformLog("The host has not taken the %zu records (%zu bytes) waiting for it: the game "
-                "sends it nothing more and goes on as if it were not hosted",
+void HostChannel::HoldBack() {
+    PlatformLog("The host has not taken the %zu records (%zu bytes) waiting for it: the game goes "
+                "on without it, keeps for it only the newest score and every game end, and sends "
+                "again once it reads",
                 mQueued, mQueued * sizeof(HostRecord));
-    mQueue.clear();
-    mQueued = 0;
-    mHeadWritten = 0;
-    mGaveUp = true;
+    mHeldBack = true;
+    mDroppedWhileHeld = 0;
+    // Of the kinds a later message stands for, the newest of each stays
+    // (MakeRoom with no room asked drops the older ones).
+    MakeRoom(0, kKeepEvery);
+    for (size_t at = mQueue.size(); at-- > 0 && MayDrop(at);) {
+        if (mQueue[at].kind == kKeepEvery) {
+            mQueued -= mQueue[at].records.size();
+            mQueue.erase(mQueue.begin() + static_cast<std::ptrdiff_t>(at));
+            ++mDroppedWhileHeld;
+        }
+    }
+}
+
+void HostChannel::KeepForLater(const HostRecord* records, size_t count, uint32_t kind) {
+    if (kind == kKeepEvery || (mQueued + count > kQueueRecords && !MakeRoom(count, kind))) {
+        ++mDroppedWhileHeld;
+        return;
+    }
+    if (kind != kKeepAlways) {
+        // The newest of its kind stands for the one kept before.
+        for (size_t at = mQueue.size(); at-- > 0 && MayDrop(at);) {
+            if (mQueue[at].kind == kind) {
+                mQueued -= mQueue[at].records.size();
+                mQueue.erase(mQueue.begin() + static_cast<std::ptrdiff_t>(at));
+                ++mDroppedWhileHeld;
+            }
+        }
+    }
+    mQueue.push_back(QueuedMessage{std::vector<HostRecord>(records, records + count), kind});
+    mQueued += count;
 }
 
 bool HostChannel::Receive(HostRecord& record, int timeoutMs) {

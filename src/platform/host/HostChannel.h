@@ -31,16 +31,26 @@ static_assert(sizeof(HostRecord) == 16);
 // (kQueueBytes bytes), and goes out as the socket takes it (Flush, which
 // the event pump calls). A message that would not fit first pushes out the
 // queued messages that a later one of the same kind makes unnecessary; when
-// it still does not fit, the host has taken nothing for that long: the
-// channel says so in one log line, drops what waits and sends nothing more
-// (every later send fails), while it keeps reading what the host sends and
-// telling whether the host is there.
+// it still does not fit, the host has taken nothing for that long (a page in
+// a background tab, say): the channel says so in one log line and holds the
+// host back. It keeps only what the host must still hear (a message begun,
+// the newest message of each kind that a later one stands for, every
+// kKeepAlways message) and drops the rest, and every send meanwhile fails,
+// so that nothing waits for an answer: a kKeepAlways message is still kept
+// for later, a kind's newest message stands for the older. Once what was
+// kept has gone out the host reads again: one more log line, and the
+// channel sends as before. Meanwhile it keeps reading what the host sends
+// and telling whether the host is there.
 class HostChannel {
 public:
     static constexpr size_t kQueueRecords = 512;
     static constexpr size_t kQueueBytes = kQueueRecords * sizeof(HostRecord);
     // A message kind that no later message makes unnecessary.
     static constexpr uint32_t kKeepEvery = 0;
+    // One that no later message makes unnecessary either and that is kept
+    // for a host that does not read, until it reads again (at most
+    // kQueueRecords records of them).
+    static constexpr uint32_t kKeepAlways = 0xFFFFFFFFu;
 
     HostChannel() = default;
     HostChannel(const HostChannel&) = delete;
@@ -62,20 +72,22 @@ public:
     // The socket is open and the host has not hung up.
     bool IsOpen() const;
 
-    // Sends one record; false when the host is gone or the channel gave up
-    // sending. True means sent or queued.
+    // Sends one record; false when the host is gone or held back (see
+    // above). True means sent or queued.
     bool Send(const HostRecord& record);
     // Sends the records of one message, all of them or none. A kind other
     // than kKeepEvery says that this message makes the queued ones of the
     // same kind that have not started out unnecessary, should room be
-    // wanted.
+    // wanted. While the host is held back it is false, and the message is
+    // kept for later or dropped as said above.
     bool SendMessage(const HostRecord* records, size_t count, uint32_t kind);
     // Writes what waits, as far as the socket takes it now.
     void Flush();
     // Records waiting in the queue (a record partly written counts whole).
     size_t QueuedRecords() const;
-    // The host took nothing for so long that the channel stopped sending.
-    bool GaveUpSending() const { return mGaveUp; }
+    // The host took nothing for so long that the channel holds it back:
+    // it sends only what it kept, until that has gone out.
+    bool GaveUpSending() const { return mHeldBack; }
     // Waits up to timeoutMs (0: just looks, below 0: without a limit) for
     // one whole record; false when none came or the host is gone. The bytes
     // of a record that has come only in part are kept for the next call.
@@ -88,14 +100,21 @@ private:
     };
     // Makes room for count more records; false when there is none to make.
     bool MakeRoom(size_t count, uint32_t kind);
-    void GiveUp();
+    // The host has not read: only what it must still hear stays queued.
+    void HoldBack();
+    // A message sent while the host is held back: kept or dropped.
+    void KeepForLater(const HostRecord* records, size_t count, uint32_t kind);
+    // Whether a queued message that has not started out may go.
+    bool MayDrop(size_t at) const { return at > 0 || mHeadWritten == 0; }
 
     int mFd = -1;
     std::deque<QueuedMessage> mQueue;
     size_t mQueued = 0;
     // Bytes of the first queued message that are out already.
     size_t mHeadWritten = 0;
-    bool mGaveUp = false;
+    bool mHeldBack = false;
+    // Messages dropped while the host was held back.
+    size_t mDroppedWhileHeld = 0;
     // The socket failed a write (the host hung up or reset it).
     bool mBroken = false;
     // The start of a record whose rest has not come yet.
