@@ -36,11 +36,25 @@ function ShowMainMenu()
     end
 end
 
+-- A won level's score card left some other way than by its Continue (a
+-- host's request, the card's Restart, Pause's Main menu, quitting): the
+-- level is booked first, as Continue books it, and a hosting page hears
+-- that the game ended (its score, then its end). True when a card waited
+-- for its booking; a card is booked once, however many ways meet.
+function LeaveScoreCard()
+    if gfn_bookScoreCard and gfn_bookScoreCard() then
+        SetState(kGameOver, 1)
+        return true
+    end
+    return false
+end
+
 -- Leaves whatever stands above the main menu, as Pause's Main menu does:
 -- every screen and pop-up closes at once. With `again` the game that was
 -- being played starts anew from its beginning (the menu's game loop sees
 -- gRestartGame); otherwise the menu stands again.
 function LeaveToMenu(again)
+    LeaveScoreCard()
     if again then
         gRestartGame = true
     else

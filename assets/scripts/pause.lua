@@ -31,8 +31,11 @@ local function ToMainMenu()
         return
     end
     SetState(kPause, false)
-    -- The game ends here ("score" holds the board's total).
-    SetState(kGameOver, 1)
+    -- The game ends here ("score" holds the board's total); a won level's
+    -- card standing under the pause is booked first.
+    if not (LeaveScoreCard and LeaveScoreCard()) then
+        SetState(kGameOver, 1)
+    end
     gQuitToMenu = true
     CloseWindow()
     if qvd_quitToMainMenu then

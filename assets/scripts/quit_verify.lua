@@ -21,7 +21,13 @@ MakeDialog {
     Label('lblQuestion', 'quit_question', 332, 264, 360, 130, kTitleFont),
     LabelledButton('btnYes', 'quit_yes', 342, 434, false, {
         default = true,
-        command = function() PostMessage(CreateNamedMessage(kQuitNow, '')) end,
+        command = function()
+            -- A won level's card standing under the question is booked.
+            if LeaveScoreCard then
+                LeaveScoreCard()
+            end
+            PostMessage(CreateNamedMessage(kQuitNow, ''))
+        end,
     }),
     LabelledButton('btnNo', 'quit_no', 522, 434, false, { cancel = true, command = KeepPlaying }),
 }

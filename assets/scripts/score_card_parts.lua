@@ -45,7 +45,10 @@ local function Continue()
     onEndLevel()
 end
 
+-- The level is booked and its score told before the page hears of the
+-- restart.
 local function Restart()
+    LeaveScoreCard()
     SetState(kRestartButton, 1)
     LeaveToMenu(true)
 end

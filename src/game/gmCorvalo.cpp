@@ -65,6 +65,14 @@ int ScriptOnEndLevel(lua_State* state) {
     return 0;
 }
 
+// "gfn_bookScoreCard()": true when a won level's card waited for its
+// booking and has been booked now.
+int ScriptBookScoreCard(lua_State* state) {
+    gmCorvalo* game = CurrentGame();
+    lua_pushboolean(state, game && game->BookScoreCardOnLeave());
+    return 1;
+}
+
 int ScriptCreateLevel(lua_State*) {
     if (gmCorvalo* game = CurrentGame())
         game->gfn_CreateLevel();
@@ -149,6 +157,7 @@ gmCorvalo::gmCorvalo(TWindow* owner) : mTrace(BoardTrace::FromEnvironment()) {
     if (TScript* script = GetGameScript()) {
         script->RegisterFunction("onEndLevel", &ScriptOnEndLevel);
         script->RegisterFunction("gfn_CreateLevel", &ScriptCreateLevel);
+        script->RegisterFunction("gfn_bookScoreCard", &ScriptBookScoreCard);
     }
     SetLivesAtStart(mUser ? mUser->lives : 0);
 }
@@ -372,7 +381,26 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
     return NextStep::kEndSequence;
 }
 
+bool gmCorvalo::BookScoreCardOnLeave() {
+    if (!mCardToBook)
+        return false;
+    mCardToBook = false;
+    mCardLeft = true;
+    const NextStep step = BookEndOfLevel();
+    // The stored level moves on to the next, as making it would move it.
+    if (step == NextStep::kNextQuickLevel)
+        PrepareLevel();
+    SaveUserData();
+    LogPrintf("gmCorvalo: the won level was booked as its score card was left");
+    return true;
+}
+
 void gmCorvalo::onEndLevel() {
+    if (mCardLeft) {
+        LogPrintf("gmCorvalo: the level was booked as its score card was left; nothing follows it");
+        return;
+    }
+    mCardToBook = false;
     RunLevelScript(TString("showAlphaBackground(false)"));
     BoardScreen* screen = GetBoardScreen();
     switch (BookEndOfLevel()) {

@@ -62,6 +62,16 @@ public:
     // instead of leading to the next. Taken by the next booking.
     void EndGameAfterThisLevel() { mLastLevel = true; }
 
+    // A won level's score card stands: the level waits for its booking,
+    // which the card's Continue makes (onEndLevel).
+    void ScoreCardShown() { mCardToBook = true; }
+    // The card is left some other way (a host's request, Restart, Pause's
+    // Main menu, quitting): the level is booked now as Continue books it,
+    // and saved, without what Continue goes on to (the next level, the
+    // closing of the board). False when no card waits for its booking;
+    // once booked, the card's Continue books nothing more.
+    bool BookScoreCardOnLeave();
+
     dtUserState* GetUser() const { return mUser; }
     // The owner window as the board screen; null when it is none.
     BoardScreen* GetBoardScreen() const;
@@ -81,6 +91,9 @@ public:
 private:
     dtUserState* mUser = nullptr;
     bool mLastLevel = false;
+    bool mCardToBook = false;
+    // The card was left and its level booked: the level has ended.
+    bool mCardLeft = false;
     // Null unless the environment asks for the board trace.
     std::unique_ptr<BoardTrace> mTrace;
 };

@@ -231,6 +231,7 @@ void lvCorvaloJoker::EndOfRound() {
             mUser->extraScore = gGameTuning.score.jokerBonus;
         if (mBottom)
             mBottom->SetAvatarVisible(false);
+        mGame.ScoreCardShown();
         if (mTop) {
             mTop->SetTotalScore(stored);
             mTop->ShowJokerScoreCard(mJokerBonusGiven);

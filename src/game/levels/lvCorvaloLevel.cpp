@@ -938,6 +938,7 @@ void lvCorvaloLevel::FinishWon() {
     if (mBottom)
         mBottom->SetAvatarVisible(false);
     const int32_t total = mBottom ? mBottom->StoreScore() : mUser->levelScore;
+    mGame.ScoreCardShown();
     if (mTop) {
         mTop->SetTotalScore(total);
         mTop->ShowScoreCard();

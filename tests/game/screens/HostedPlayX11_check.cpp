@@ -21,6 +21,10 @@
 //    menu from the board; Pause, Main menu ends the game with its short
 //    score.
 //  - QuarrowQuestNode: a quest node's board reports the node's own level.
+//  - QuarrowRequestsOnTheScoreCard, MsnRequestsOnTheScoreCard: the page's
+//    way to the menu (1) and its new game (8, 7) while a won level's card
+//    stands: the level is booked (the best, the next level) and the page
+//    hears the game's score and its end before the game goes on.
 // Every run ends with Alt+F4: exit code 0, nothing from the sanitizers, no
 // script error.
 
@@ -173,6 +177,27 @@ protected:
                 scores.push_back(std::stol(m[1]));
         }
         return scores;
+    }
+
+    // The score of the ScoreSubmit waited for last; -1 for none.
+    long SubmittedScore() const {
+        std::smatch m;
+        return std::regex_search(mText, m, std::regex("^ScoreSubmit\\(\"<game><score>(-?\\d+)<"))
+                   ? std::stol(m[1])
+                   : -1;
+    }
+    // Waits until the profile holds the value under the key (the game
+    // saves behind its frames).
+    bool WaitForStored(const std::string& key, const std::string& value) {
+        std::string last;
+        const bool stored = WaitUntil(key + " stored as " + value, [&] {
+            page.Gather();
+            last = StoredHosted(key);
+            return last == value;
+        });
+        if (!stored)
+            ADD_FAILURE() << key << " holds " << last;
+        return stored;
     }
 
     PortalPage page;
@@ -406,6 +431,103 @@ TEST_F(HostedPlay, QuarrowQuestNode) {
     ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
     EXPECT_NE(mText.find("<level>3</level><sublevel>0</sublevel>"), std::string::npos) << mText;
     ASSERT_TRUE(WaitForText(kEnd));
+    EndCleanly();
+}
+
+TEST_F(HostedPlay, QuarrowRequestsOnTheScoreCard) {
+    RegisterAndClose();
+    LaunchHosted({"-quarrow"});
+    ASSERT_TRUE(WaitForText(kReady));
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+    page.Code(7);
+    OpenQuickBoard("PanelClassic", 1);
+    ASSERT_TRUE(WaitForText(kClassicReady));
+
+    // Level 1 won; the page's way to the menu while its card stands: the
+    // score with level 1, the end, the menu; the level is booked.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    const size_t menus = Count("menu Ann avatar");
+    page.Code(1);
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    EXPECT_NE(mText.find("<level>1</level><sublevel>0</sublevel>"), std::string::npos) << mText;
+    const long first = SubmittedScore();
+    EXPECT_GT(first, 0) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    EXPECT_TRUE(WaitForStored("UserHighScoreClassicSmall", std::to_string(first)));
+    EXPECT_TRUE(WaitForStored("UserScoreClassicSmall", std::to_string(first)));
+    EXPECT_TRUE(WaitForStored("UserClassicLevelEasy", "2")) << "the next level kept";
+
+    // The next game goes on at level 2; won, and the page's new game (8)
+    // while its card stands: the score with level 2, the end, then the
+    // first level again; the best kept.
+    page.Code(7);
+    OpenQuickBoard("PanelClassic", 1);
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-2"));
+    const size_t boards = Count("open scripts/game.lua");
+    page.Code(8);
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    EXPECT_NE(mText.find("<level>2</level><sublevel>0</sublevel>"), std::string::npos) << mText;
+    const long second = SubmittedScore();
+    EXPECT_GT(second, first) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    ASSERT_NO_FATAL_FAILURE(WaitForNewBoard(boards));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    EXPECT_TRUE(WaitForStored("UserHighScoreClassicSmall", std::to_string(second)));
+    EXPECT_TRUE(WaitForStored("UserClassicLevelEasy", "1")) << "the new game starts over";
+    EXPECT_EQ(page.Count("ScoreSubmit"), 2u) << Texts();
+    EndCleanly();
+}
+
+TEST_F(HostedPlay, MsnRequestsOnTheScoreCard) {
+    RegisterAndClose();
+    LaunchHosted({"-msn"});
+    ASSERT_TRUE(WaitForText(kLoad));
+    page.Code(5);
+    ASSERT_TRUE(WaitForText(kReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+    page.Code(7);
+    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
+    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+
+    // Level 1 won; the page's new game (7) while its card stands: the
+    // short score and the end, which waits for the page; then the first
+    // level again; the best kept.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    const size_t boards = Count("open scripts/game.lua");
+    page.Code(7);
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    EXPECT_NE(mText.find("</time></game>\")"), std::string::npos) << mText;
+    const long first = SubmittedScore();
+    EXPECT_GT(first, 0) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    page.Code(5);
+    ASSERT_TRUE(WaitForGameLine("open scripts/game.lua", boards + 1)) << Output();
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+    EXPECT_TRUE(WaitForStored("UserHighScoreClassicSmall", std::to_string(first)));
+    EXPECT_TRUE(WaitForStored("UserClassicLevelEasy", "1")) << "the new game starts over";
+
+    // Level 1 won again; the page's way to the menu while its card stands:
+    // the score, the end, answered; the menu; the next level kept.
+    ASSERT_NO_FATAL_FAILURE(WinLevel("level-1-again"));
+    const size_t menus = Count("menu Ann avatar");
+    page.Code(1);
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    const long second = SubmittedScore();
+    EXPECT_GT(second, 0) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    page.Code(5);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    EXPECT_TRUE(WaitForStored("UserHighScoreClassicSmall", std::to_string(std::max(first, second))));
+    EXPECT_TRUE(WaitForStored("UserClassicLevelEasy", "2")) << "the next level kept";
+    EXPECT_EQ(page.Count("ScoreSubmit"), 2u) << Texts();
     EndCleanly();
 }
 

@@ -1052,6 +1052,113 @@ TEST_F(HostedGameFlowTest, TheGameTakesTheHostsRequests) {
     EXPECT_EQ(StoredInt("ClassicUserLevel"), 1) << "the mode starts over";
 }
 
+// Every way off a won level's score card books the level first, once, as
+// Continue books it, and tells the host the game ended with the card's
+// total: the card's Restart and the host's new game start the mode over
+// and keep the best; the host's way to the menu, Pause's Main menu and a
+// close request keep the next level too.
+struct CardWay {
+    const char* name;
+    // The way is taken while the card stands; empty: the close request
+    // that ends every flow.
+    std::function<void(std::vector<Step>&, HostedGameFlowTest&)> take;
+    // The mode starts over (level 1, no score) rather than going on.
+    bool startsOver;
+};
+
+class ScoreCardWayTest : public HostedGameFlowTest,
+                         public ::testing::WithParamInterface<CardWay> {
+public:
+    HostAnswers& Host() { return *host; }
+    size_t Boards() const { return Opened("scripts/game.lua"); }
+    using HostedGameFlowTest::BoardReady;
+    using HostedGameFlowTest::Click;
+    using HostedGameFlowTest::MainMenuYes;
+    using HostedGameFlowTest::MenuReady;
+    using HostedGameFlowTest::PauseOpen;
+};
+
+TEST_P(ScoreCardWayTest, TheWonLevelIsBookedOnceAndTheHostHearsTheEnd) {
+    host->shaped = {{"restartbutton", "1"}};
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuickPlayEasy(steps, "PanelClassic");
+    Win(steps, "Classic easy");
+    steps.push_back({"the score card", [] {},
+                     [this] {
+                         TWindow* card = Find("bmpScoreCard");
+                         return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                                Find("btnContinue") && Find("btnRestart");
+                     }});
+    if (GetParam().take)
+        GetParam().take(steps, *this);
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    std::string told;
+    for (const std::string& set : host->sets)
+        told += " " + set;
+    SCOPED_TRACE("the host was told:" + told);
+    const std::string booked = "the won level was booked as its score card was left";
+    const size_t first = mLog.find(booked);
+    EXPECT_NE(first, std::string::npos) << mLog;
+    EXPECT_EQ(mLog.find(booked, first + 1), std::string::npos) << "booked once: " << mLog;
+    // The end, once, with the card's total.
+    ASSERT_EQ(host->Values("gameover"), (std::vector<std::string>{"1"}));
+    const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+    const auto score = std::find_if(std::make_reverse_iterator(end), host->sets.rend(),
+                                    [](const std::string& set) { return set.rfind("score=", 0) == 0; });
+    ASSERT_NE(score, host->sets.rend());
+    const int best = StoredInt("UserHighScoreClassicSmall");
+    EXPECT_GT(best, 0) << "the won level's total is the best";
+    EXPECT_EQ(*score, "score=" + std::to_string(best));
+    if (GetParam().startsOver) {
+        EXPECT_EQ(StoredInt("ClassicUserLevel"), 1);
+        EXPECT_EQ(StoredInt("UserScoreClassicSmall"), 0);
+    } else {
+        EXPECT_EQ(StoredInt("ClassicUserLevel"), 2) << "the next level kept";
+        EXPECT_EQ(StoredInt("UserScoreClassicSmall"), best);
+    }
+}
+
+const CardWay kCardWays[] = {
+    {"TheCardsRestart",
+     [](std::vector<Step>& steps, HostedGameFlowTest& base) {
+         auto& t = static_cast<ScoreCardWayTest&>(base);
+         steps.push_back({"Restart: the first level again", t.Click("btnRestart"),
+                          [&t] { return t.Boards() == 2 && t.BoardReady(); }});
+     },
+     true},
+    {"TheHostsNewGame",
+     [](std::vector<Step>& steps, HostedGameFlowTest& base) {
+         auto& t = static_cast<ScoreCardWayTest&>(base);
+         steps.push_back({"the host's new game: the first level again",
+                          [&t] { t.Host().restart = true; },
+                          [&t] { return t.Boards() == 2 && t.BoardReady(); }});
+     },
+     true},
+    {"TheHostsWayToTheMenu",
+     [](std::vector<Step>& steps, HostedGameFlowTest& base) {
+         auto& t = static_cast<ScoreCardWayTest&>(base);
+         steps.push_back({"the host's way to the menu", [&t] { t.Host().menu = true; },
+                          [&t] { return t.MenuReady(); }});
+     },
+     false},
+    {"PausesMainMenu",
+     [](std::vector<Step>& steps, HostedGameFlowTest& base) {
+         auto& t = static_cast<ScoreCardWayTest&>(base);
+         steps.push_back({"Pause", t.Click("btnPause"), [&t] { return t.PauseOpen(); }});
+         steps.push_back(t.MainMenuYes("Main menu, Yes: the menu"));
+     },
+     false},
+    {"ACloseRequest", nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScoreCardWayTest, ::testing::ValuesIn(kCardWays),
+                         [](const ::testing::TestParamInfo<CardWay>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Left through Pause, Main menu after a match on level 2, the game ends
 // with the board's total (the total level 1 left, and the match), which
 // the host was told while it was played.
