@@ -1,6 +1,8 @@
 -- A level lost: three hearts of which the one lost now breaks and those
 -- lost before are gone, the player's avatar drooping, and "Game over" when
 -- no life is left. gLifeCount (the lives left) is set by ShowLoseLife.
+-- A quick game that ends here says that its best is the total of its last
+-- won level: the points scored since then are not kept as the best.
 ReadFile('scripts/common.lua')
 
 local lives = math.max(0, math.min(gLifeCount or 0, 2))
@@ -14,17 +16,23 @@ for i = 1, 3 do
                                               alpha = true, x = 222 + (i - 1) * 56, y = 84 }
 end
 
-MakeDialog {
-    wndLoseLife {
-        name = 'wndLoseLife', x = 0, y = 0, w = 1024, h = 768, LifeCount = lives,
-        avatar_x = 250, avatar_y = 330,
-        Bitmap { name = 'bmpPanelBlack', image = 'gpx/ui/panel_black.png', alpha = true,
-                 scale = 64, x = 0, y = 0 },
-        Bitmap(hearts),
-        Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 198,
-              360, 60, kTitleFont),
-        Label('lblGameOver', 'lose_life_none', 430, 380, 340, 50),
-        LabelledButton('btnOk', 'common_ok', 512, 488, false,
-                       { default = true, cancel = true, command = function() CloseWindow() end }),
-    },
+local kNotKeptFont = { 'loc/en/font/helsinki.mvec', 18, { 0.20, 0.16, 0.30, 1 } }
+
+local popup = {
+    name = 'wndLoseLife', x = 0, y = 0, w = 1024, h = 768, LifeCount = lives,
+    avatar_x = 250, avatar_y = 330,
+    Bitmap { name = 'bmpPanelBlack', image = 'gpx/ui/panel_black.png', alpha = true,
+             scale = 64, x = 0, y = 0 },
+    Bitmap(hearts),
+    Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 198,
+          360, 60, kTitleFont),
+    Label('lblGameOver', 'lose_life_none', 430, 380, 340, 50),
+    LabelledButton('btnOk', 'common_ok', 512, 488, false,
+                   { default = true, cancel = true, command = function() CloseWindow() end }),
 }
+if lives == 0 and gGameStyle ~= 'quest' then
+    popup[table.getn(popup) + 1] =
+        Label('lblNotKept', 'lose_life_not_kept', 420, 424, 360, 56, kNotKeptFont)
+end
+
+MakeDialog { wndLoseLife(popup) }

@@ -184,6 +184,30 @@ TEST_F(BoardPopupsTest, LoseLifeShowsTheHeartsLeftOrTheEndOfTheGame) {
               titles);
 }
 
+// The best a quick game keeps is the total of its last won level: the pop-up
+// of a quick game's end says that the points since then do not count; a
+// life lost with lives left, and the quest's end (which keeps no such
+// best), say nothing of it.
+TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest) {
+    std::vector<std::string> said;
+    RunGame("    for _, game in ipairs({ { 'quick', 1 }, { 'quick', 0 }, { 'quest', 0 } }) do\n"
+            "        gGameStyle = game[1]\n"
+            "        gLifeCount = game[2]\n"
+            "        DoModal('scripts/lose_life.lua')\n"
+            "    end\n",
+            [&] {
+                if (TopModal() == "scripts/lose_life.lua" && Find("btnOk")) {
+                    Find("btnOk")->SetName(TString("handled"));
+                    TWindow* note = Find("lblNotKept");
+                    said.push_back(note && note->IsVisible() ? TextOf("lblNotKept") : "-");
+                    Key(platform::kVkReturn, '\r');
+                }
+            });
+    EXPECT_EQ((std::vector<std::string>{
+                  "-", "The points since your last won level do not count toward your best.", "-"}),
+              said);
+}
+
 TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheLevel) {
     WriteAsset(
         "scripts/card_host.lua",
