@@ -20,6 +20,15 @@ constexpr int kMaxLocals = 200;
 // table), well within 5.1's 60.
 constexpr size_t kMaxUpvalues = 32;
 constexpr int kUnaryPriority = 8;
+// The 5.1 compiler keeps the jumps of an expression's `and` and `or`, of
+// an `if`'s branches and of a loop's breaks in lists that it walks from
+// the start for every jump it adds, with no hook running: its time grows
+// with the square of their length (8,000 `and` in a row take about a
+// second, 80,000 minutes). Longer ones are refused; the game's scripts use
+// a few of each.
+constexpr int kMaxLogicalOperators = 200;
+constexpr int kMaxElseifs = 200;
+constexpr int kMaxLoopJumps = 200;
 
 struct BinaryOperator {
     int token;
@@ -585,7 +594,12 @@ bool LuaDialectParser::Statement() {
 }
 
 void LuaDialectParser::IfStatement(int line) {
+    int elseifs = -1;
     do {
+        if (++elseifs > kMaxElseifs) {
+            Error("too many 'elseif' in one 'if' (limit=200)");
+            return;
+        }
         Take();
         Expression();
         Check(kTokThen);
@@ -657,6 +671,8 @@ void LuaDialectParser::CloseLoopBody() {
 void LuaDialectParser::EmitChecksAfterLoop(const Loop& loop) {
     for (int id : loop.passing)
         Emit(" if " + FlagName(id) + " then break end");
+    if (!loop.passing.empty() && !mFunctions.back().loops.empty())
+        CountLoopJumps(mFunctions.back().loops.back(), loop.passing.size());
 }
 
 std::string LuaDialectParser::FlagName(int id) const {
@@ -856,6 +872,16 @@ void LuaDialectParser::JumpStatement(bool isContinue) {
     }
     if (!found)
         Error(isContinue ? "no loop to continue" : "no loop to break");
+    else
+        CountLoopJumps(loops.back(), 1);
+}
+
+// Each jump statement is one `break` of the innermost loop the 5.1 engine
+// sees; a jump past a loop adds one more after it, in the loop around it.
+void LuaDialectParser::CountLoopJumps(Loop& loop, size_t count) {
+    loop.jumps += count;
+    if (loop.jumps > kMaxLoopJumps)
+        Error("too many 'break' and 'continue' in one loop (limit=200)");
 }
 
 void LuaDialectParser::ExpressionStatement() {
@@ -923,6 +949,15 @@ void LuaDialectParser::ParameterList() {
 
 // ---------------------------------------------------------------------------
 // Expressions
+
+void LuaDialectParser::Expression() {
+    // The jump lists of `and` and `or` end with the expression; the 5.1
+    // engine carries them through parentheses, which go on with the count.
+    const int saved = mLogicalOperators;
+    mLogicalOperators = 0;
+    SubExpression(0);
+    mLogicalOperators = saved;
+}
 
 int LuaDialectParser::ExpressionList() {
     int count = 1;
@@ -1003,6 +1038,11 @@ int LuaDialectParser::SubExpression(int limit, ConcatRun* run) {
         } else {
             const int right = op->right;
             const bool comparison = op->left == 3;
+            if ((op->token == kTokAnd || op->token == kTokOr) &&
+                ++mLogicalOperators > kMaxLogicalOperators) {
+                Error("too many 'and' and 'or' in one expression (limit=200)");
+                break;
+            }
             Take();
             op = FindBinaryOperator(SubExpression(right));
             kind = comparison ? OperandKind::kOther : OperandKind::kAny;
@@ -1132,7 +1172,7 @@ void LuaDialectParser::PrefixExpression(ExpKind& kind) {
     case '(': {
         const int line = mToken.endLine;
         Take();
-        Expression();
+        SubExpression(0);
         CheckMatch(')', '(', line);
         kind = ExpKind::kOther;
         break;
