@@ -29,6 +29,12 @@ constexpr int kUnaryPriority = 8;
 constexpr int kMaxLogicalOperators = 200;
 constexpr int kMaxElseifs = 200;
 constexpr int kMaxLoopJumps = 200;
+// The compiler looks each name up through the active locals of its
+// function and of every function around it, up to 200 each in functions
+// nested 60 deep: a chunk whose names take more steps than this in all
+// (about a hundredth of a second of the compiler's time; the game's largest
+// script takes 1,424) is refused.
+constexpr size_t kMaxLookupSteps = 10000000;
 
 struct BinaryOperator {
     int token;
@@ -496,10 +502,16 @@ bool LuaDialectParser::Resolve(size_t function, std::u16string_view name, bool& 
     Function& f = mFunctions[function];
     for (size_t i = f.names.size(); i-- > 0;) {
         if (f.names[i] == name) {
+            mLookupSteps += f.names.size() - i;
             isLocal = true;
             index = i;
             return true;
         }
+    }
+    mLookupSteps += f.names.size() + 1;
+    if (mLookupSteps > kMaxLookupSteps) {
+        Error("too many lookups of names through local variables (limit=10000000)");
+        return false;
     }
     if (function == 0)
         return false;

@@ -165,6 +165,8 @@ private:
     int mLevel = 0;
     // The `and` and `or` of the expression being read.
     int mLogicalOperators = 0;
+    // Locals compared with names so far, as the 5.1 compiler will.
+    size_t mLookupSteps = 0;
     // Syntax levels the 5.1 engine will see beyond 5.0's: the chunk's
     // wrapper and the blocks around repeat bodies; mPeak is the deepest
     // level the 5.1 engine will see in the expression or loop body being

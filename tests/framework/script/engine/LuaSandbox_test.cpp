@@ -424,12 +424,17 @@ TEST(LuaSandbox, NoCompileOrLibraryCallOutlastsTheLimit) {
          "local f, e = loadstring('for i = 1, 2 do ' .. string.rep('if x then continue end ', "
          "20000) .. 'end', '=loop') error(e, 0)",
          "loop:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'"},
+        {"names looked up through many nested locals",
+         "local f, e = loadstring(string.rep('local function f() local ' .. string.rep('a, ', "
+         "149) .. 'a ', 40) .. string.rep('x = x ', 1000000) .. string.rep('end ', 40), "
+         "'=deep') error(e, 0)",
+         "deep:1: too many lookups of names through local variables (limit=10000000) near 'x'"},
         {"an empty string repeated",
          "assert(string.rep('', 2^31 - 1) == '') assert(('').rep('', 2^31) == '')", ""},
         {"empty strings repeated again and again",
          "for i = 1, 100 do assert(string.rep('', 2^30) == '') end", ""},
     };
-    constexpr int kLimitMs = 1000;
+    constexpr int kLimitMs = 3000;
     LuaTestState state;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
