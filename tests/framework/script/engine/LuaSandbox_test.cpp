@@ -430,7 +430,9 @@ TEST(LuaSandbox, NoCompileOrLibraryCallOutlastsTheLimit) {
          "'=deep') error(e, 0)",
          "deep:1: too many lookups of names through local variables (limit=10000000) near 'x'"},
         {"an empty string repeated",
-         "assert(string.rep('', 2^31 - 1) == '') assert(('').rep('', 2^31) == '')", ""},
+         "assert(string.rep('', 2^31 - 1) == '') assert(string.rep('', 2^31 - 1) == '') "
+         "assert(('').rep('', 2^31 - 1) == '') assert(('').rep('', 2^40) == '')",
+         ""},
         {"empty strings repeated again and again",
          "for i = 1, 100 do assert(string.rep('', 2^30) == '') end", ""},
     };
