@@ -6,6 +6,7 @@
 //
 //   bench_profile [folder]   (default: a new folder under /tmp)
 #include "framework/core/prefs/TPrefsDB.h"
+#include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
 
@@ -87,6 +88,31 @@ int main(int argc, char** argv) {
         std::printf("  %-5s %2d values, one commit each:          %8.3f ms\n", s.style, s.values,
                     perValue);
     }
+    // What a profile holds after the whole quest (every node won with a
+    // high score) and quick play in every mode: the figure the bound on
+    // what scripts may store in a profile leaves wide room above.
+    script.style = TString("quest");
+    settings.ChangeUserData();
+    if (clsMetamap* map = settings.GetUserState()->GetMetamap()) {
+        for (int node = 0; node < map->GetNodeCount(); ++node) {
+            if (map->SetCurrentNode(node))
+                map->CompleteCurrentNode(9999999);
+        }
+    }
+    settings.SaveUserData();
+    script.style = TString("quick");
+    settings.ChangeUserData();
+    settings.SaveUserData();
+    size_t keys = 0;
+    size_t bytes = 0;
+    for (const TString& key : prefs.GetKeys(0)) {
+        if (key.ToStd().rfind("BenchValue", 0) == 0)
+            continue;
+        ++keys;
+        bytes += static_cast<size_t>(key.Length() + prefs.GetValue(key, "", 0).Length());
+    }
+    std::printf("  a profile after the whole quest and quick play: %zu keys, %zu bytes\n", keys,
+                bytes);
     if (argc <= 1) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

@@ -35,6 +35,16 @@ constexpr int kDefaultVolume = 75;
 // end.
 constexpr size_t kMaxStoredKeyBytes = 256;
 constexpr size_t kMaxStoredValueBytes = 64 * 1024;
+// What a player's profile may hold in all, keys and values together, when
+// a script stores into it: far more than the game's own (after the whole
+// quest and quick play a profile holds 108 keys and about 3 KB, as
+// bench_profile measures), so that a script storing key after key cannot
+// fill the disk. A store that would go past either is refused; one that replaces a
+// value with one no longer is always taken.
+constexpr size_t kMaxProfileKeys = 1000;
+constexpr size_t kMaxProfileBytes = 1024 * 1024;
+// The longest text a number is stored as ("-2147483648").
+constexpr size_t kStoredIntBytes = 11;
 
 // Refuses, with a Lua error and before anything is stored or made, a text
 // argument longer than limit bytes (a wide string at its longest UTF-8).
@@ -317,8 +327,68 @@ int vlkGameSettings::qvd_getCurrentUserInt(lua_State* L) {
 
 int vlkGameSettings::qvd_setCurrentUserInt(lua_State* L) {
     CheckStoredSize(L, 1, kMaxStoredKeyBytes, "a key");
+    CheckProfileRoom(L, 1, 0);
     StoreScriptInt(ArgText(L, 1), lua_tonumber(L, 2));
     return 0;
+}
+
+vlkGameSettings::ProfileRoom vlkGameSettings::FindProfileRoom(const TString& key,
+                                                              size_t valueBytes) {
+    const int user = GetCurrentUserIndex();
+    const std::vector<TString> keys = mPrefs->GetKeys(user);
+    // The sizes are read once for a player and then kept up to date by the
+    // script's stores; read again for another player, or when the game
+    // itself added or removed keys (its own values, which it may have
+    // changed since, are a few kilobytes in all).
+    ProfileTally& tally = mProfileTally;
+    if (tally.user != user || tally.users != GetUserCount() || tally.sizes.size() != keys.size()) {
+        std::map<TString, size_t> sizes;
+        for (const TString& name : keys) {
+            const auto known = tally.user == user ? tally.sizes.find(name) : tally.sizes.end();
+            sizes[name] = known != tally.sizes.end()
+                              ? known->second
+                              : static_cast<size_t>(
+                                    name.Length() + mPrefs->GetValue(name, TString(), user).Length());
+        }
+        tally.sizes = std::move(sizes);
+        tally.user = user;
+        tally.users = GetUserCount();
+        tally.bytes = 0;
+        for (const auto& entry : tally.sizes)
+            tally.bytes += entry.second;
+    }
+    const auto present = tally.sizes.find(key);
+    const size_t before = present != tally.sizes.end() ? present->second : 0;
+    const size_t after = key.Length() + valueBytes;
+    if (present == tally.sizes.end() && tally.sizes.size() + 1 > kMaxProfileKeys)
+        return ProfileRoom::kTooManyKeys;
+    if (tally.bytes - before + after > kMaxProfileBytes && after > before)
+        return ProfileRoom::kTooManyBytes;
+    // The store goes ahead.
+    tally.bytes = tally.bytes - before + after;
+    tally.sizes[key] = after;
+    return ProfileRoom::kRoom;
+}
+
+// Refuses, with a Lua error and before anything is stored, a store of the
+// key at keyIndex and the value at valueIndex (0 for a number) that would
+// take the current player's profile past what it may hold. Called before
+// any object of the caller's is made: the error leaves by a long jump.
+void vlkGameSettings::CheckProfileRoom(lua_State* L, int keyIndex, int valueIndex) {
+    ProfileRoom room = ProfileRoom::kRoom;
+    {
+        const TString key = ArgText(L, keyIndex);
+        const size_t valueBytes = valueIndex == 0
+                                      ? kStoredIntBytes
+                                      : static_cast<size_t>(ArgText(L, valueIndex).Length());
+        room = FindProfileRoom(key, valueBytes);
+    }
+    if (room == ProfileRoom::kTooManyKeys)
+        luaL_error(L, "the player's profile is full (at most %d keys); nothing was stored",
+                   static_cast<int>(kMaxProfileKeys));
+    if (room == ProfileRoom::kTooManyBytes)
+        luaL_error(L, "the player's profile is full (at most %d bytes); nothing was stored",
+                   static_cast<int>(kMaxProfileBytes));
 }
 
 void vlkGameSettings::StoreScriptInt(const TString& key, double value) {
@@ -338,6 +408,7 @@ int vlkGameSettings::qvd_getCurrentUserString(lua_State* L) {
 int vlkGameSettings::qvd_setCurrentUserString(lua_State* L) {
     CheckStoredSize(L, 1, kMaxStoredKeyBytes, "a key");
     CheckStoredSize(L, 2, kMaxStoredValueBytes, "a value");
+    CheckProfileRoom(L, 1, 2);
     StoreScriptText(ArgText(L, 1), ArgText(L, 2));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/text/TString.h"
 
+#include <map>
 #include <memory>
 
 class TPrefsDB;
@@ -92,12 +93,26 @@ protected:
     std::unique_ptr<vlkUserProgress> mProgress;
 
 private:
+    enum class ProfileRoom { kRoom, kTooManyKeys, kTooManyBytes };
+    // Whether the current player's profile has room for the key with a
+    // value of valueBytes, in place of the value it has.
+    ProfileRoom FindProfileRoom(const TString& key, size_t valueBytes);
+    void CheckProfileRoom(lua_State* L, int keyIndex, int valueIndex);
     void RegisterScriptFunctions();
     void UnregisterScriptFunctions();
     // The master volume for a mute value.
     void ApplyMute(int mute);
 
     std::unique_ptr<TPrefsDB> mPrefs;
+    // The bytes of each key and value of a player's profile, for the
+    // bound on what scripts make it hold.
+    struct ProfileTally {
+        int user = -2;
+        int users = -1;
+        std::map<TString, size_t> sizes;
+        size_t bytes = 0;
+    };
+    ProfileTally mProfileTally;
     // The state the script functions were registered in.
     lua_State* mScriptState = nullptr;
 };

@@ -95,7 +95,47 @@ const HostileCase kCases[] = {
     {"HugeStoredValue",
      "qvd_setCurrentUserString('junk', string.rep('x', 30 * 2^20)) error('stored')",
      "a value is too long to store (31457280 bytes; at most 65536)", false, 4900},
+    // No compile and no single library call outlasts the limit: the
+    // engine's compiler runs no hook, and takes time growing with the
+    // square of these chains (100,000 terms compiled for minutes, and the
+    // first SIGTERM went unanswered). (Making the text is work the limit
+    // must not cut short.)
+    {"LongAndChainThroughLoadstring",
+     "local f, e = loadstring('return ' .. string.rep('x and ', 100000) .. '1', '=chain') "
+     "error(e, 0)",
+     "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'and'", false, 4900},
+    {"LongOrChainThroughLoadstring",
+     "local f, e = loadstring('return ' .. string.rep('x or ', 100000) .. '1', '=chain') "
+     "error(e, 0)",
+     "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'or'", false, 4900},
+    {"LongElseifChainInAScriptFile", "dofile('scripts/hostile_elseif.lua')",
+     "scripts/hostile_elseif.lua:202: too many 'elseif' in one 'if' (limit=200) near 'elseif'",
+     false, 4900},
+    {"BreaksWithoutEndInOneLoop",
+     "local f, e = loadstring('while x do ' .. string.rep('if x then break end ', 100000) .. "
+     "'end', '=loop') error(e, 0)",
+     "loop:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'", false, 4900},
+    {"EmptyStringRepeated",
+     "error('rep gave ' .. string.len(string.rep('', 2^31 - 1)) .. string.len(string.rep('', "
+     "2^31 - 1)))",
+     "rep gave 00", false},
+    // A profile does not fill the disk key by key.
+    {"StoredKeysWithoutEnd", "for i = 1, 1e6 do qvd_setCurrentUserInt('k' .. i, i) end",
+     "the player's profile is full (at most 1000 keys); nothing was stored", false, 4900},
+    {"StoredBytesWithoutEnd",
+     "local v = string.rep('x', 65536) for i = 1, 1e6 do qvd_setCurrentUserString('b' .. i, v) "
+     "end",
+     "the player's profile is full (at most 1048576 bytes); nothing was stored", false, 4900},
 };
+
+// A script file of the assets folder that only some cases load.
+void LayOutHostileFiles(const std::string& assets) {
+    std::ofstream elseifs(assets + "/scripts/hostile_elseif.lua");
+    elseifs << "if x then\n";
+    for (int i = 0; i < 100000; ++i)
+        elseifs << "elseif x then\n";
+    elseifs << "end\n";
+}
 
 class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
 protected:
@@ -115,6 +155,7 @@ protected:
         // of the game into the script that the game outlives when it fails.
         const std::string startup = ReadWholeFile(assets + "/scripts/main.lua");
         std::ofstream(assets + "/scripts/main.lua") << GetParam().body << "\n" << startup;
+        LayOutHostileFiles(assets);
     }
 
     // The mean colour of a box around the place the pointer goes to, with
@@ -175,8 +216,9 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
-    // Nothing of a refused value reached the save file.
-    EXPECT_LT(PreferencesBytes(), size_t{1} << 20);
+    // Nothing of a refused value reached the save file, which holds at
+    // most a profile's 1 MiB of keys and values besides the game's own.
+    EXPECT_LT(PreferencesBytes(), size_t{3} << 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileScripts, ::testing::ValuesIn(kCases),

@@ -340,4 +340,66 @@ TEST_F(GameSettingsTest, KeysAndValuesPastTheirLimitAreRefusedAndNothingIsStored
               "65536");
 }
 
+// What a player's profile holds in all, from scripts, is bounded in keys
+// and in bytes: the store that would pass either fails with a Lua error
+// and stores nothing; values already there can still be replaced.
+TEST_F(GameSettingsTest, AProfileFullOfKeysOrBytesTakesNoMore) {
+    Run("qvd_createNewUser('Ann')");
+    TPrefsDB* prefs = mSettings->GetPrefs();
+    const auto keyCount = [&] { return prefs->GetKeys(0).size(); };
+    const size_t before = keyCount();
+    const struct {
+        const char* what;
+        const char* statements;
+        const char* error;
+        size_t keysAfter;
+    } cases[] = {
+        {"keys without end", "for i = 1, 100000 do qvd_setCurrentUserInt('k' .. i, i) end",
+         "the player's profile is full (at most 1000 keys); nothing was stored", 1000},
+        {"texts without end",
+         "for i = 1, 100000 do qvd_setCurrentUserString('t' .. i, 'v') end",
+         "the player's profile is full (at most 1000 keys); nothing was stored", 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Script()->DoLuaString(TString(c.statements)));
+        EXPECT_NE(Script()->GetGlobalString("LuaErrorMessage").ToStd().find(c.error),
+                  std::string::npos)
+            << Script()->GetGlobalString("LuaErrorMessage").ToStd();
+        EXPECT_EQ(keyCount(), c.keysAfter);
+    }
+    EXPECT_EQ(prefs->GetValue(TString::Format("k%d", 1000 - static_cast<int>(before)), "", 0)
+                  .ToStd(),
+              std::to_string(1000 - before));
+    EXPECT_FALSE(prefs->HasValue(TString::Format("k%d", 1001 - static_cast<int>(before)), 0));
+    EXPECT_FALSE(prefs->HasValue("t1", 0));
+    // A key already there takes a new value.
+    EXPECT_EQ(Run("qvd_setCurrentUserInt('k1', 77) result = qvd_getCurrentUserInt('k1', 0)"),
+              "77");
+}
+
+TEST_F(GameSettingsTest, AProfileFullOfBytesTakesNoMore) {
+    Run("qvd_createNewUser('Ann')");
+    TPrefsDB* prefs = mSettings->GetPrefs();
+    // Sixteen values of 64 KiB and their keys are past 1 MiB.
+    EXPECT_FALSE(Script()->DoLuaString(
+        "for i = 1, 100 do qvd_setCurrentUserString('b' .. i, string.rep('x', 65536)) end"));
+    EXPECT_NE(Script()->GetGlobalString("LuaErrorMessage").ToStd().find(
+                  "the player's profile is full (at most 1048576 bytes); nothing was stored"),
+              std::string::npos)
+        << Script()->GetGlobalString("LuaErrorMessage").ToStd();
+    EXPECT_TRUE(prefs->HasValue("b15", 0));
+    EXPECT_FALSE(prefs->HasValue("b16", 0));
+    // Nor does a value grow past it; one no longer is taken.
+    EXPECT_FALSE(Script()->DoLuaString("qvd_setCurrentUserString('vlkName', string.rep('n', "
+                                       "65536))"));
+    EXPECT_EQ(prefs->GetValue("vlkName", "", 0).Length(), 3);
+    EXPECT_EQ(Run("qvd_setCurrentUserString('b1', 'short') "
+                  "qvd_setCurrentUserString('b2', string.rep('y', 65536)) "
+                  "result = qvd_getCurrentUserString('b1', '')"),
+              "short");
+    EXPECT_TRUE(Script()->DoLuaString("qvd_setCurrentUserString('b16', 'now there is room')"));
+    EXPECT_EQ(prefs->GetValue("b16", "", 0).ToStd(), "now there is room");
+}
+
 } // namespace

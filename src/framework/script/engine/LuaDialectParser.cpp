@@ -20,6 +20,21 @@ constexpr int kMaxLocals = 200;
 // table), well within 5.1's 60.
 constexpr size_t kMaxUpvalues = 32;
 constexpr int kUnaryPriority = 8;
+// The 5.1 compiler keeps the jumps of an expression's `and` and `or`, of
+// an `if`'s branches and of a loop's breaks in lists that it walks from
+// the start for every jump it adds, with no hook running: its time grows
+// with the square of their length (8,000 `and` in a row take about a
+// second, 80,000 minutes). Longer ones are refused; the game's scripts use
+// a few of each.
+constexpr int kMaxLogicalOperators = 200;
+constexpr int kMaxElseifs = 200;
+constexpr int kMaxLoopJumps = 200;
+// The compiler looks each name up through the active locals of its
+// function and of every function around it, up to 200 each in functions
+// nested 60 deep: a chunk whose names take more steps than this in all
+// (about a hundredth of a second of the compiler's time; the game's largest
+// script takes 1,424) is refused.
+constexpr size_t kMaxLookupSteps = 10000000;
 
 struct BinaryOperator {
     int token;
@@ -487,10 +502,16 @@ bool LuaDialectParser::Resolve(size_t function, std::u16string_view name, bool& 
     Function& f = mFunctions[function];
     for (size_t i = f.names.size(); i-- > 0;) {
         if (f.names[i] == name) {
+            mLookupSteps += f.names.size() - i;
             isLocal = true;
             index = i;
             return true;
         }
+    }
+    mLookupSteps += f.names.size() + 1;
+    if (mLookupSteps > kMaxLookupSteps) {
+        Error("too many lookups of names through local variables (limit=10000000)");
+        return false;
     }
     if (function == 0)
         return false;
@@ -585,7 +606,12 @@ bool LuaDialectParser::Statement() {
 }
 
 void LuaDialectParser::IfStatement(int line) {
+    int elseifs = -1;
     do {
+        if (++elseifs > kMaxElseifs) {
+            Error("too many 'elseif' in one 'if' (limit=200)");
+            return;
+        }
         Take();
         Expression();
         Check(kTokThen);
@@ -657,6 +683,8 @@ void LuaDialectParser::CloseLoopBody() {
 void LuaDialectParser::EmitChecksAfterLoop(const Loop& loop) {
     for (int id : loop.passing)
         Emit(" if " + FlagName(id) + " then break end");
+    if (!loop.passing.empty() && !mFunctions.back().loops.empty())
+        CountLoopJumps(mFunctions.back().loops.back(), loop.passing.size());
 }
 
 std::string LuaDialectParser::FlagName(int id) const {
@@ -856,6 +884,16 @@ void LuaDialectParser::JumpStatement(bool isContinue) {
     }
     if (!found)
         Error(isContinue ? "no loop to continue" : "no loop to break");
+    else
+        CountLoopJumps(loops.back(), 1);
+}
+
+// Each jump statement is one `break` of the innermost loop the 5.1 engine
+// sees; a jump past a loop adds one more after it, in the loop around it.
+void LuaDialectParser::CountLoopJumps(Loop& loop, size_t count) {
+    loop.jumps += count;
+    if (loop.jumps > kMaxLoopJumps)
+        Error("too many 'break' and 'continue' in one loop (limit=200)");
 }
 
 void LuaDialectParser::ExpressionStatement() {
@@ -923,6 +961,15 @@ void LuaDialectParser::ParameterList() {
 
 // ---------------------------------------------------------------------------
 // Expressions
+
+void LuaDialectParser::Expression() {
+    // The jump lists of `and` and `or` end with the expression; the 5.1
+    // engine carries them through parentheses, which go on with the count.
+    const int saved = mLogicalOperators;
+    mLogicalOperators = 0;
+    SubExpression(0);
+    mLogicalOperators = saved;
+}
 
 int LuaDialectParser::ExpressionList() {
     int count = 1;
@@ -1003,6 +1050,11 @@ int LuaDialectParser::SubExpression(int limit, ConcatRun* run) {
         } else {
             const int right = op->right;
             const bool comparison = op->left == 3;
+            if ((op->token == kTokAnd || op->token == kTokOr) &&
+                ++mLogicalOperators > kMaxLogicalOperators) {
+                Error("too many 'and' and 'or' in one expression (limit=200)");
+                break;
+            }
             Take();
             op = FindBinaryOperator(SubExpression(right));
             kind = comparison ? OperandKind::kOther : OperandKind::kAny;
@@ -1132,7 +1184,7 @@ void LuaDialectParser::PrefixExpression(ExpKind& kind) {
     case '(': {
         const int line = mToken.endLine;
         Take();
-        Expression();
+        SubExpression(0);
         CheckMatch(')', '(', line);
         kind = ExpKind::kOther;
         break;

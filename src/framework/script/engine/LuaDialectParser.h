@@ -45,6 +45,8 @@ private:
         std::vector<size_t> directBreaks;
         // Flags of outer loops whose jumps pass through this loop.
         std::vector<int> passing;
+        // The breaks the 5.1 engine will see in this loop.
+        size_t jumps = 0;
     };
     struct Function {
         std::vector<Loop> loops;
@@ -122,7 +124,7 @@ private:
     void Body(bool needSelf, int line);
     void ParameterList();
     int ExpressionList();
-    void Expression() { SubExpression(0); }
+    void Expression();
     // Reads an expression of operators above limit. run is the run of
     // concatenations the expression continues (the right operand of a
     // `..`), or null.
@@ -139,6 +141,7 @@ private:
     void OpenLoop();
     void CloseLoopBody();
     void EmitChecksAfterLoop(const Loop& loop);
+    void CountLoopJumps(Loop& loop, size_t count);
     // Reads the `do ... end` body of a while or for loop (who) that starts
     // on line; false after an error.
     bool LoopBody(int who, int line);
@@ -160,6 +163,10 @@ private:
     // The kind of the expression SubExpression read last.
     OperandKind mExpressionKind = OperandKind::kAny;
     int mLevel = 0;
+    // The `and` and `or` of the expression being read.
+    int mLogicalOperators = 0;
+    // Locals compared with names so far, as the 5.1 compiler will.
+    size_t mLookupSteps = 0;
     // Syntax levels the 5.1 engine will see beyond 5.0's: the chunk's
     // wrapper and the blocks around repeat bodies; mPeak is the deepest
     // level the 5.1 engine will see in the expression or loop body being

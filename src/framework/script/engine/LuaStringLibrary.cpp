@@ -1,10 +1,13 @@
 #include "framework/script/engine/LuaStringLibrary.h"
 
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/LuaTypeTables.h"
 #include "platform/text/Hex.h"
 
 #include <lauxlib.h>
 #include <lua.h>
+
+#include <algorithm>
 
 int LuaStringLex(lua_State* L) {
     size_t size = 0;
@@ -73,6 +76,34 @@ int LuaStringLex(lua_State* L) {
     return 1;
 }
 
+// string.rep(s, n): s written n times. Nothing to write (an empty s, or a
+// count below 1) returns at once, however large the count: the stock loop
+// went through every one of the count's turns, with no memory to stop it.
+// Longer results are bounded by the memory budget, and the turns are
+// counted as the pattern matcher counts its steps.
+int LuaStringRep(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const lua_Number count = luaL_checknumber(L, 2);
+    if (size == 0 || !(count >= 1)) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    // The stock function read the count as an integer.
+    const int times = count >= 2147483647.0 ? 2147483647 : static_cast<int>(count);
+    int& stepsLeft = LuaRunStepsLeft(L);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (int i = 0; i < times; ++i) {
+        luaL_addlstring(&buffer, text, size);
+        stepsLeft -= static_cast<int>(std::min<size_t>(size, kLuaRunCheckSteps));
+        if (stepsLeft <= 0)
+            LuaCheckRunTime(L);
+    }
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
 void LuaOpenStringAdditions(lua_State* L) {
     lua_getglobal(L, "string");
     if (!lua_istable(L, -1)) {
@@ -84,6 +115,7 @@ void LuaOpenStringAdditions(lua_State* L) {
         {"find", LuaStringFind},    {"format", LuaStringFormat}, {"gmatch", LuaStringGmatch},
         {"gfind", LuaStringGmatch}, {"gsub", LuaStringGsub},     {"lualex", LuaStringLex},
         {"match", LuaStringMatch},  {"pack", LuaStringPack},     {"unpack", LuaStringUnpack},
+        {"rep", LuaStringRep},
     };
     for (const luaL_Reg& f : functions) {
         lua_pushcfunction(L, f.func);

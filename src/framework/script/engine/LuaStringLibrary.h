@@ -58,3 +58,5 @@ int LuaStringUnpack(lua_State* L);
 // replaced by what they stand for; a backslash before any other character
 // gives that character, or, when flag is a non-zero number, stays as it is.
 int LuaStringLex(lua_State* L);
+// string.rep(s, n); an empty s or a count below 1 gives "" at once.
+int LuaStringRep(lua_State* L);

@@ -1,6 +1,7 @@
 #include "framework/script/engine/LuaTableLibrary.h"
 
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaState.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -120,7 +121,13 @@ int ForEachI(lua_State* L) {
 // The sort's comparison of two values on the stack: by the order function
 // at index 2, or by the < operator when there is none. Leaves the stack as
 // it was.
+// A sort of numbers or strings runs no instruction between comparisons,
+// and some orders take the middle-of-three pivot quadratic time: the
+// comparisons are counted, and the watchdog asked, as the pattern
+// matcher's steps are.
 bool SortLess(lua_State* L, int a, int b) {
+    if (--LuaRunStepsLeft(L) <= 0)
+        LuaCheckRunTime(L);
     a = LuaAbsIndex(L, a);
     b = LuaAbsIndex(L, b);
     if (lua_isnil(L, 2))

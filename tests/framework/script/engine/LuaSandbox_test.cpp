@@ -382,3 +382,90 @@ TEST(LuaSandbox, ScriptNumbersBecomeIntegersWithoutOverflow) {
     EXPECT_EQ(LuaCheckedInt(state.L(), 3), 0);
     lua_settop(state.L(), 0);
 }
+
+// The engine's compiler runs no hook, and some shapes of code take it time
+// that grows with the square of their length; a library call runs no
+// instruction either. Such code is refused at once, naming the chunk and
+// its line, and such calls return at once: each case here kept the game
+// for seconds to minutes, past any limit. A game call of its own for each,
+// with the run limit set, tells a refusal from a compile that ran on.
+TEST(LuaSandbox, NoCompileOrLibraryCallOutlastsTheLimit) {
+    const std::string elseifs =
+        "if x then\n" + [] {
+            std::string s;
+            for (int i = 0; i < 20000; ++i)
+                s += "elseif x then\n";
+            return s;
+        }() + "end";
+    const struct {
+        const char* what;
+        std::string code;
+        const char* error;
+    } cases[] = {
+        {"a long 'and' chain",
+         "local f, e = loadstring('return ' .. string.rep('x and ', 20000) .. '1', '=chain') "
+         "error(e, 0)",
+         "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
+        {"a long 'or' chain",
+         "local f, e = loadstring('y = ' .. string.rep('x or ', 20000) .. '1', '=chain') "
+         "error(e, 0)",
+         "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'or'"},
+        {"a chain through parentheses and 'not'",
+         "local f, e = loadstring('return ' .. string.rep('not (x and x) or ', 20000) .. '1', "
+         "'=chain') error(e, 0)",
+         "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
+        {"a long 'elseif' chain in a script file", elseifs,
+         "scripts/hostile.lua:202: too many 'elseif' in one 'if' (limit=200) near 'elseif'"},
+        {"breaks in one loop",
+         "local f, e = loadstring('while x do ' .. string.rep('if x then break end ', 20000) .. "
+         "'end', '=loop') error(e, 0)",
+         "loop:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'"},
+        {"continues in one loop",
+         "local f, e = loadstring('for i = 1, 2 do ' .. string.rep('if x then continue end ', "
+         "20000) .. 'end', '=loop') error(e, 0)",
+         "loop:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'"},
+        {"names looked up through many nested locals",
+         "local f, e = loadstring(string.rep('local function f() local ' .. string.rep('a, ', "
+         "149) .. 'a ', 40) .. string.rep('x = x ', 1000000) .. string.rep('end ', 40), "
+         "'=deep') error(e, 0)",
+         "deep:1: too many lookups of names through local variables (limit=10000000) near 'x'"},
+        {"an empty string repeated",
+         "assert(string.rep('', 2^31 - 1) == '') assert(string.rep('', 2^31 - 1) == '') "
+         "assert(('').rep('', 2^31 - 1) == '') assert(('').rep('', 2^40) == '')",
+         ""},
+        {"empty strings repeated again and again",
+         "for i = 1, 100 do assert(string.rep('', 2^30) == '') end", ""},
+    };
+    constexpr int kLimitMs = 3000;
+    LuaTestState state;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameCallResult result = RunAsGameCall(state.L(), c.code, kLimitMs);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(state.Eval("string.len(string.rep('y', 1000))"), "1000");
+    }
+}
+
+// Chains as long as the limits allow still compile and run as before.
+TEST(LuaSandbox, CodeAtTheCompilerLimitsStillRuns) {
+    LuaTestState state;
+    EXPECT_EQ(state.Eval("loadstring('return ' .. string.rep('1 and ', 200) .. '2')()"), "2");
+    EXPECT_EQ(state.Eval("loadstring('return ' .. string.rep('(false or nil) or ', 100) .. "
+                         "'3')()"),
+              "3");
+    EXPECT_EQ(state.Eval("loadstring('local x = 5 if x == 0 then return 0 ' .. "
+                         "string.rep('elseif x == 1 then return 1 ', 199) .. "
+                         "'elseif x == 5 then return 5 end')()"),
+              "5");
+    EXPECT_EQ(state.Eval("loadstring('local n = 0 for i = 1, 10 do n = n + 1 ' .. "
+                         "string.rep('if i > 5 then break end ', 200) .. 'end return n')()"),
+              "6");
+    // Each expression, and each function, counts its own.
+    EXPECT_EQ(state.Eval("loadstring(string.rep('local a = 1 and 1 ' .. string.rep('and 1 ', "
+                         "150) .. ' ', 3) .. 'return f and f(1 and ' .. string.rep('1 and ', "
+                         "150) .. '1) or 7')()"),
+              "7");
+    EXPECT_EQ(state.Eval("string.rep('ab', 3) .. string.rep('x', 0) .. string.rep('x', -1) .. "
+                         "string.rep('x', 2.9)"),
+              "ababab" "xx");
+}

@@ -179,3 +179,70 @@ TEST(LuaTranslatorErrors, BitwiseErrorNamesTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+// The shapes the 5.1 compiler takes quadratic time over are refused one
+// past their bound, with the line and token where the count passed; what
+// the count leaves out (another expression, another loop) is not counted.
+TEST(LuaTranslatorErrors, RunsTheCompilerWouldTakeTooLongOverAreRefused) {
+    const struct {
+        const char* what;
+        std::string source;
+        const char* error; // "" when the source translates
+    } cases[] = {
+        {"200 'and' in a row", "x = 1" + Repeated(" and 1", 200), ""},
+        {"201 'and' in a row", "x = 1" + Repeated(" and 1", 201),
+         "test:1: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
+        {"'and' and 'or' count together", "x = 1" + Repeated(" and 1 or 1", 101),
+         "test:1: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
+        {"on the line where the count passed", "x = 1" + Repeated("\nand 1", 201),
+         "test:202: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
+        {"parentheses go on with the count", "x = (1" + Repeated(" and 1", 150) + ")" +
+                                                 Repeated(" or 1", 51),
+         "test:1: too many 'and' and 'or' in one expression (limit=200) near 'or'"},
+        {"arguments, indexes, constructors and functions count their own",
+         "x = f(1" + Repeated(" and 1", 150) + ") and t[1" + Repeated(" and 1", 150) + "] and {1" +
+             Repeated(" and 1", 150) + "} and function() return 1" + Repeated(" and 1", 150) +
+             " end" + Repeated(" and 1", 150),
+         ""},
+        {"separate statements count their own", Repeated("x = 1" + Repeated(" and 1", 150) + " ", 4),
+         ""},
+        {"200 'elseif'", "if x then" + Repeated(" elseif x then", 200) + " end", ""},
+        {"201 'elseif'", "if x then" + Repeated("\nelseif x then", 201) + " end",
+         "test:202: too many 'elseif' in one 'if' (limit=200) near 'elseif'"},
+        {"200 breaks in a loop", "while x do" + Repeated(" if x then break end", 200) + " end",
+         ""},
+        {"201 breaks and continues in a loop",
+         "for i = 1, 2 do" + Repeated(" if x then break end if x then continue end", 100) +
+             " if x then break end end",
+         "test:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'"},
+        {"an inner loop's breaks are its own",
+         "while x do" + Repeated(" while x do" + Repeated(" if x then break end", 150) + " end", 3) +
+             " end",
+         ""},
+        {"jumps out of an inner loop count once in the outer loop",
+         "while x do" + Repeated(" if x then break end", 199) + " while x do" +
+             Repeated(" if x then break 2 end", 150) + " end end",
+         ""},
+        {"and pass its bound there",
+         "while x do" + Repeated(" if x then break end", 200) +
+             " while x do if x then continue 2 end end end",
+         "test:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TLuaTranslation translation = TranslateLuaSource(c.source, "=test");
+        EXPECT_EQ(translation.ok, std::string(c.error).empty());
+        EXPECT_EQ(translation.error, c.error);
+    }
+}
