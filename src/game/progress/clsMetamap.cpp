@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kRewardWild = 1;
+constexpr int kRewardFreeze = 5;
 constexpr int kRewardCat = 6;
 constexpr int kRewardDog = 7;
 
@@ -391,6 +393,7 @@ bool clsMetamap::Load(TokenString& in) {
 void clsMetamap::CompleteCurrentNode(int score) {
     if (!mCurrent)
         return;
+    const bool firstWin = !mCurrent->completed;
     mCurrent->completed = true;
     mCurrent->lives = gGameTuning.game.lives;
     if (const TNodeDefinition* definition = mCurrent->definition) {
@@ -420,6 +423,11 @@ void clsMetamap::CompleteCurrentNode(int score) {
         }
         break;
     default:
+        // A power-up joins the cards with the node's first win; the level
+        // tells the player so.
+        if (firstWin && mCurrent->definition->reward >= kRewardWild &&
+            mCurrent->definition->reward <= kRewardFreeze)
+            mWonPowerUp = mCurrent->definition->reward;
         break;
     }
 }

@@ -129,6 +129,8 @@ public:
     void ClearPendingReward() override { mPendingReward = 0; }
     void SetPendingReward(int reward) { mPendingReward = reward; }
     bool IsAvatarUnlockPending() const override;
+    int GetWonPowerUp() const override { return mWonPowerUp; }
+    void ClearWonPowerUp() override { mWonPowerUp = 0; }
 
     bool IsQuestFinished() const override { return mQuestFinished; }
     void SetQuestFinished() { mQuestFinished = true; }
@@ -138,6 +140,7 @@ public:
 
 private:
     int32_t mPendingReward = 0;
+    int32_t mWonPowerUp = 0;
     std::vector<std::unique_ptr<clsNodeMap>> mNodes;
     clsNodeMap* mCurrent = nullptr;
     int32_t mQuestTotal = 0;
