@@ -103,6 +103,10 @@ public:
     // ORs the difficulty of the node's level (1, 2 or 4, from the level
     // record's board size) into the owner's quest bits of its mode.
     void RecordNodeDifficulty(const clsNodeMap* node);
+    // The difficulty a node's level opens in quick play: 1 easy, 2 medium,
+    // 3 hard (a mode without level records counts as easy); 0 when its
+    // level has no record to tell.
+    static int NodeDifficulty(const TNodeDefinition& definition);
 
     // Null, mode 0 and locked outside 0 .. count-1.
     clsNodeMap* GetNode(int index) const;

@@ -183,6 +183,23 @@ TEST_F(MetamapTest, CompleteCurrentNode_RecordsTheLevelsDifficulty) {
     EXPECT_EQ(user.questDifficultyBits[kModeBlitz], 0);
 }
 
+// The difficulty a node opens, as the map marks it: that of its level's
+// board; a level without a record tells none.
+TEST_F(MetamapTest, NodeDifficulty_IsItsLevelsBoard) {
+    const int expected[] = {1, 1, 2, 1, 2};
+    for (int i = 0; i < 5; ++i) {
+        const TNodeDefinition* definition = GetNodeDefinition(i);
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(clsMetamap::NodeDifficulty(*definition), expected[i]) << "node " << i;
+    }
+    TNodeDefinition pastTheTable = *GetNodeDefinition(3);
+    pastTheTable.level = 40; // counts as Joker's last record, hard
+    EXPECT_EQ(clsMetamap::NodeDifficulty(pastTheTable), 3);
+    TNodeDefinition noLevel = *GetNodeDefinition(0);
+    noLevel.level = 0;
+    EXPECT_EQ(clsMetamap::NodeDifficulty(noLevel), 0);
+}
+
 TEST_F(MetamapTest, WithoutCurrentNode_CompletingAndResettingChangeNothing) {
     dtUserState user;
     clsMetamap map(&user);
