@@ -1,9 +1,11 @@
 -- A level lost: three hearts of which the one lost now breaks and those
--- lost before are gone, the player's avatar drooping, and "Game over" when
--- no life is left. gLifeCount (the lives left) is set by ShowLoseLife.
+-- lost before are gone, the player's avatar drooping and, beside it, the
+-- lives left, or "Game over" when no life is left. gLifeCount (the lives
+-- left) is set by ShowLoseLife.
 ReadFile('scripts/common.lua')
 
 local lives = math.max(0, math.min(gLifeCount or 0, 2))
+local kLoseLifeFont = { 'loc/en/font/helsinki.mvec', 28, { 0.25, 0.01, 0.23, 1 } }
 
 -- The hearts lie on the panel; the breaking heart is placed from them.
 local hearts = {
@@ -23,7 +25,10 @@ MakeDialog {
         Bitmap(hearts),
         Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 198,
               360, 60, kTitleFont),
-        Label('lblGameOver', 'lose_life_none', 430, 380, 340, 50),
+        -- The words stand in the middle of the panel, right of the avatar.
+        Label(lives > 0 and 'lblLivesLeft' or 'lblGameOver',
+              lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none', 420, 320, 360, 130,
+              kLoseLifeFont),
         LabelledButton('btnOk', 'common_ok', 512, 488, false,
                        { default = true, cancel = true, command = function() CloseWindow() end }),
     },
