@@ -134,6 +134,8 @@ public:
     bool IsNodeLocked(int index) const override { return index != 0; }
     bool IsAvatarUnlockPending() const override { return mReward != 0; }
     void ClearPendingReward() override { mReward = 0; }
+    int GetWonPowerUp() const override { return 0; }
+    void ClearWonPowerUp() override {}
     bool IsQuestFinished() const override { return false; }
     void SetQuestFinished(bool) override {}
 

@@ -26,6 +26,11 @@ local board = {
            font = { kTitleFont[1], 20, kTitleFont[3] } },
     Label('lblAchieveQuestMode', 'lblAchieveQuestMode', 60, 566, 460, 30,
           { kTitleFont[1], 20, kLight }),
+    -- Back comes and goes with the board: over a screen still showing
+    -- through the opening black it would stand beside that screen's own.
+    LabelledButton('btnBack', 'common_back', 432, 684, false,
+                   { default = true, cancel = true,
+                     command = function() gfn_OnBackAchievements() end }),
 }
 for n = 1, 20 do
     local column = math.fmod(n - 1, 5)
@@ -46,9 +51,6 @@ MakeDialog {
         avatar_boy = { x = 820, y = 400 }, avatar_girl = { x = 820, y = 400 },
         avatar_dog = { x = 820, y = 400 }, avatar_cat = { x = 820, y = 400 },
         Window(board),
-        LabelledButton('btnBack', 'common_back', 432, 684, false,
-                       { default = true, cancel = true,
-                         command = function() gfn_OnBackAchievements() end }),
         wndToolTip {
             name = 'wndToolTip', x = 0, y = 0, w = 480, h = 48, margin_x = 14, margin_y = 10,
             fade_secs = 0.25,

@@ -91,6 +91,15 @@ function setGoalPanel(goal)
     gGoalPanel = goal
 end
 
+-- A quest node won for the first time gave its power-up (1 to 5, as
+-- setReward): the reward pop-up says it has joined the cards.
+function ShowRewardWon(reward)
+    gReward = reward
+    gRewardWon = true
+    DoModal('scripts/reward.lua')
+    gRewardWon = nil
+end
+
 -- The closing curtains have closed: the screen ends.
 function closeCorvalo()
     CloseWindow('closed')

@@ -14,7 +14,10 @@ MakeDialog {
             name = 'bmpContainer', image = 'gpx/register/panel.png', alpha = true,
             x = 112, y = 84,
             Label('lblTitle', 'instructions_title', 20, 10, 760, 52, kTitleFont),
-            Label('lblText', 'instructions_text', 44, 80, 712, 420, nil,
+            -- A size up from the default face: the text fills its box from
+            -- the title down to OK.
+            Label('lblText', 'instructions_text', 44, 70, 712, 436,
+                  { 'fonts/default.mvec', 24, { 0.20, 0.16, 0.30, 1 } },
                   kHAlignLeft + kVAlignCenter),
             LabelledButton('btnOk', 'common_ok', 320, 516, false,
                            { default = true, cancel = true,

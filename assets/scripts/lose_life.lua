@@ -1,11 +1,13 @@
 -- A level lost: three hearts of which the one lost now breaks and those
--- lost before are gone, the player's avatar drooping, and "Game over" when
--- no life is left. gLifeCount (the lives left) is set by ShowLoseLife.
--- A quick game that ends here says that its best is the total of its last
--- won level: the points scored since then are not kept as the best.
+-- lost before are gone, the player's avatar drooping and, beside it, the
+-- lives left, or "Game over" when no life is left. gLifeCount (the lives
+-- left) is set by ShowLoseLife. A quick game that ends here says that its
+-- best is the total of its last won level: the points scored since then
+-- are not kept as the best.
 ReadFile('scripts/common.lua')
 
 local lives = math.max(0, math.min(gLifeCount or 0, 2))
+local kLoseLifeFont = { 'loc/en/font/helsinki.mvec', 28, { 0.25, 0.01, 0.23, 1 } }
 
 -- The hearts lie on the panel; the breaking heart is placed from them.
 local hearts = {
@@ -17,7 +19,10 @@ for i = 1, 3 do
 end
 
 local kNotKeptFont = { 'loc/en/font/helsinki.mvec', 18, { 0.20, 0.16, 0.30, 1 } }
+local notKept = lives == 0 and gGameStyle ~= 'quest'
 
+-- The words stand in the middle of the panel, right of the avatar; a quick
+-- game's end makes room under them for the line on its best.
 local popup = {
     name = 'wndLoseLife', x = 0, y = 0, w = 1024, h = 768, LifeCount = lives,
     avatar_x = 250, avatar_y = 330,
@@ -26,13 +31,15 @@ local popup = {
     Bitmap(hearts),
     Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 198,
           360, 60, kTitleFont),
-    Label('lblGameOver', 'lose_life_none', 430, 380, 340, 50),
+    Label(lives > 0 and 'lblLivesLeft' or 'lblGameOver',
+          lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none',
+          420, notKept and 296 or 320, 360, notKept and 104 or 130, kLoseLifeFont),
     LabelledButton('btnOk', 'common_ok', 512, 488, false,
                    { default = true, cancel = true, command = function() CloseWindow() end }),
 }
-if lives == 0 and gGameStyle ~= 'quest' then
+if notKept then
     popup[table.getn(popup) + 1] =
-        Label('lblNotKept', 'lose_life_not_kept', 420, 424, 360, 56, kNotKeptFont)
+        Label('lblNotKept', 'lose_life_not_kept', 420, 404, 360, 60, kNotKeptFont)
 end
 
 MakeDialog { wndLoseLife(popup) }

@@ -1,8 +1,11 @@
 -- The main menu, built into the screen by ShowMainMenu (main.lua): the
--- title, the player's name and figure, a button per screen. A button
--- notes where it leads and lets the curtain fall; when it has fallen the
--- menu runs closeMainMenu, which opens that screen and builds the menu
--- again when it returns. A player's first visit plays the intro.
+-- title, the player's name and figure, a button per screen. A way to play
+-- (the quest, quick play) notes where it leads and lets the curtain fall;
+-- when it has fallen the menu runs closeMainMenu, which opens that screen
+-- and builds the menu again when it returns. A panel (How to play,
+-- Options, Achievements, Change player, Credits, More games, Quit) opens
+-- over the menu as it stands, which takes clicks again the moment the
+-- panel is gone. A player's first visit plays the intro.
 
 ReadFile('scripts/common.lua')
 
@@ -65,20 +68,9 @@ local function PlayFrom(chooser)
     gRestartGame = nil
 end
 
-local function Open(script)
-    return function() DoModal(script) end
-end
-
 local kTargets = {
     quest = function() PlayFrom('scripts/worldmap.lua') end,
     quick = function() PlayFrom('scripts/quickplay.lua') end,
-    players = Open('scripts/changeplayer.lua'),
-    options = Open('scripts/options.lua'),
-    achievements = Open('scripts/achievement.lua'),
-    instructions = Open('scripts/instructions.lua'),
-    credits = Open('scripts/credits.lua'),
-    moregames = Open('scripts/xsell.lua'),
-    quit = Open('scripts/quit_verify.lua'),
 }
 
 function closeMainMenu()
@@ -94,6 +86,28 @@ local function Leave(target)
     return function()
         gMenuTarget = target
         gfn_animClose()
+    end
+end
+
+-- A panel over the menu: the menu stays as it stands behind it, and takes
+-- clicks again once the panel has closed.
+local function Open(script)
+    return function()
+        DoModal(script)
+        gfn_panelClosed()
+    end
+end
+
+-- Change player over the menu: the menu shows whoever plays now; a new
+-- player's first visit rebuilds it behind the curtain, with the welcome
+-- and the intro.
+local function ChangePlayer()
+    DoModal('scripts/changeplayer.lua')
+    if gfn_isPlayerFirstTime() then
+        Leave(nil)()
+    else
+        gfn_updateData()
+        gfn_panelClosed()
     end
 end
 
@@ -119,18 +133,19 @@ MakeDialog {
         LabelledButton('btnQuickPlay', 'menu_quick_play', kColumnX, Row(1), true,
                        { command = Leave('quick') }),
         LabelledButton('btnChangePlayer', 'menu_change_player', kColumnX, Row(2), true,
-                       { command = Leave('players') }),
+                       { command = ChangePlayer }),
         LabelledButton('btnOptions', 'menu_options', kColumnX, Row(3), true,
-                       { command = Leave('options') }),
+                       { command = Open('scripts/options.lua') }),
         LabelledButton('btnAchievements', 'menu_achievements', kColumnX, Row(4), true,
-                       { command = Leave('achievements') }),
+                       { command = Open('scripts/achievement.lua') }),
         LabelledButton('btnInstructions', 'menu_instructions', kColumnX, Row(5), true,
-                       { command = Leave('instructions') }),
+                       { command = Open('scripts/instructions.lua') }),
         LabelledButton('btnCredits', 'menu_credits', kColumnX, Row(6), true,
-                       { command = Leave('credits') }),
-        LabelledButton('btnQuit', 'menu_quit', kColumnX, Row(7), true, { command = Leave('quit') }),
+                       { command = Open('scripts/credits.lua') }),
+        LabelledButton('btnQuit', 'menu_quit', kColumnX, Row(7), true,
+                       { command = Open('scripts/quit_verify.lua') }),
         LabelledButton('btnMoreGames', 'menu_more_games', 20, 700, false,
-                       { command = Leave('moregames') }),
+                       { command = Open('scripts/xsell.lua') }),
         LabelledButton('btnCommunity', 'menu_community', 844, 700, false,
                        { command = function() gfn_post() end }),
         Blocker(),

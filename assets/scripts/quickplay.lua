@@ -46,8 +46,10 @@ local kTipFont = { 'loc/en/font/helsinki.mvec', 18, { 0.35, 0.12, 0.32, 1 } }
 local kScoreFont = { 'loc/en/font/helsinki.mvec', 24, { 0.20, 0.16, 0.30, 1 } }
 local kGoalFont = { 'loc/en/font/helsinki.mvec', 20, { 0.20, 0.16, 0.30, 1 } }
 local kLockFont = { 'loc/en/font/helsinki.mvec', 14, { 0.20, 0.18, 0.24, 1 } }
--- What a locked plate says: how the difficulty opens.
-local kLockLabels = { nil, 'quick_locked_medium', 'quick_locked_hard' }
+-- What a locked plate says: how the difficulty opens, beside the mark that
+-- the world map shows on the places whose win opens it.
+local kLocks = { nil, { label = 'quick_locked_medium', mark = 'gpx/worldmap/mark_medium.png' },
+                 { label = 'quick_locked_hard', mark = 'gpx/worldmap/mark_hard.png' } }
 
 local function Play(mode, difficulty)
     return function()
@@ -67,8 +69,10 @@ local function Panel(index, entry)
         local y = kButtonY + (d - 1) * kButtonStep
         local lock = { name = 'bmpDifficulty' .. d .. '_lock1', image = 'gpx/quick/lock.png',
                        x = kButtonX, y = y }
-        if kLockLabels[d] then
-            table.insert(lock, Label('lblLocked', kLockLabels[d], 40, 3, 104, 42, kLockFont))
+        if kLocks[d] then
+            table.insert(lock, Label('lblLocked', kLocks[d].label, 38, 3, 88, 46, kLockFont))
+            table.insert(lock, Bitmap { name = 'bmpMark', image = kLocks[d].mark, alpha = true,
+                                        x = 124, y = 16 })
         end
         table.insert(t, Bitmap(lock))
         table.insert(t, Button { name = 'btnDifficulty' .. d, x = kButtonX, y = y,

@@ -1,6 +1,8 @@
--- A quest node's reward: the power won is told over the darkened board;
--- OK fades it away and removeReward() closes it. gReward (1 wild, 2 bomb,
--- 3 sidewinder, 4 showtime, 5 freeze) is what setReward remembered.
+-- A quest node's reward: the power to win is told over the darkened board
+-- as the level opens, and again once the level is won (gRewardWon, set by
+-- ShowRewardWon) as the power that has joined the cards; OK fades it away
+-- and removeReward() closes it. gReward (1 wild, 2 bomb, 3 sidewinder,
+-- 4 showtime, 5 freeze) is what setReward or ShowRewardWon remembered.
 ReadFile('scripts/common.lua')
 
 function removeReward()
@@ -20,8 +22,10 @@ MakeDialog {
         Bitmap {
             name = 'bmpContainer', image = 'gpx/ui/panel_400x300.png', alpha = true,
             x = 312, y = 234,
-            Label('lblTitle', 'reward_title', 20, 16, 360, 60, kTitleFont),
-            Label('lblReward', 'reward_' .. reward, 30, 80, 340, 110),
+            Label('lblTitle', gRewardWon and 'reward_won_title' or 'reward_title', 20, 16, 360,
+                  60, kTitleFont),
+            Label('lblReward', (gRewardWon and 'reward_won_' or 'reward_') .. reward, 30, 80,
+                  340, 110),
             LabelledButton('btnOk', 'common_ok', 120, 200, false,
                            { default = true, cancel = true,
                              command = function() gfn_OnBackReward() end }),

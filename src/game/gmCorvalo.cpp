@@ -423,7 +423,7 @@ void gmCorvalo::onEndLevel() {
     case NextStep::kNodeCompleted: {
         SaveUserData();
         QuestMap* map = GetLevelServices().questMap;
-        if (screen && map && map->GetPendingReward() == 0)
+        if (screen && map && map->GetPendingReward() == 0 && map->GetWonPowerUp() == 0)
             screen->CloseCurtains();
         break;
     }

@@ -32,8 +32,8 @@ public:
         kNextQuickLevel,
         // Progress saved, the board closes.
         kEndSequence,
-        // A quest node completed and saved: the board closes unless a
-        // reward is pending, which the board screen then shows.
+        // A quest node completed and saved: the board closes unless an
+        // avatar or a power-up was won, which the level then tells first.
         kNodeCompleted,
     };
 

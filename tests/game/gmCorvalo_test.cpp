@@ -281,6 +281,18 @@ TEST_F(GameObjectTest, QuestEndOfLevel) {
     EXPECT_EQ(2, screen->log.Count("CloseCurtains"));
 }
 
+// A power-up won with the node: the board stays for the level to tell it.
+TEST_F(GameObjectTest, QuestNodeWonWithAPowerUpLeavesTheBoardToTellIt) {
+    fakes.scripts.SetGame("Classic", "quest", "easy");
+    user->lives = 3;
+    game->SetLivesAtStart(3);
+    fakes.questMap.wonPowerUp = 3;
+    game->onEndLevel();
+    ASSERT_EQ(1u, fakes.questMap.completed.size());
+    EXPECT_EQ(0, screen->log.Count("CloseCurtains"));
+    EXPECT_EQ(3, fakes.questMap.wonPowerUp) << "told by the level, not here";
+}
+
 TEST_F(GameObjectTest, QuestWithoutAMapDoesNothing) {
     ScopedLevelServices noMap(LevelServices{});
     GetLevelServices().questMap = nullptr;

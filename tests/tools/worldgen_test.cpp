@@ -52,6 +52,18 @@ TEST_F(WorldgenTest, FullTable_MakesButtonsInNodeOrderWithTheirModes) {
         EXPECT_EQ(std::stoi((*it)[4]), node.y);
     }
     EXPECT_EQ(expected, 57) << "one button per node";
+    // Each node's two difficulty marks at its place, which the map shows
+    // or hides by its level.
+    for (const worldgen::Node& node : plan.nodes)
+        for (const char* difficulty : {"Medium", "Hard"}) {
+            const std::string mark = "DifficultyMark(" + std::to_string(node.number) + ", " +
+                                     std::to_string(node.x) + ", " + std::to_string(node.y) +
+                                     ", '" + difficulty + "')";
+            EXPECT_NE(lua.find(mark), std::string::npos) << mark;
+        }
+    for (const char* image : {"Medium = 'gpx/worldmap/mark_medium.png'",
+                              "Hard = 'gpx/worldmap/mark_hard.png'"})
+        EXPECT_NE(lua.find(image), std::string::npos) << image;
     for (const char* part : {"'btnMetamap'", "'bmpLock'", "'btnFinish'", "gfn_onMetamapButton_Pressed(n)",
                              "'lblTestMode'", "'btnBack'", "gfn_onMetamapButton_Back()",
                              "function closeMetamap()", "cradle = 'Rome'"})

@@ -1,7 +1,9 @@
 # Writes the board screen's frame placements as a Lua table from the board
 # windows of the configuration's "gameMode" table: one frame per board, its
 # picture's name from the board's columns and rows, placed MARGIN outside
-# the window (the frame pictures are drawn that much larger).
+# the window (the frame pictures are drawn that much larger), but never
+# above the screen's top: a board nearer to it than MARGIN has a frame
+# with a narrower top band (imagegen draws it so).
 #   cmake -DCONFIG=config.xml -DMARGIN=16 -DOUT=board_frames.lua -P BoardFrames.cmake
 file(READ ${CONFIG} xml)
 string(FIND "${xml}" "<gameMode" begin)
@@ -30,7 +32,11 @@ foreach(mode IN LISTS modes)
     message(FATAL_ERROR "a board of ${CONFIG} lacks its row, col or window")
   endif()
   math(EXPR fx "${x} - ${MARGIN}")
-  math(EXPR fy "${y} - ${MARGIN}")
+  if(y LESS MARGIN)
+    set(fy 0)
+  else()
+    math(EXPR fy "${y} - ${MARGIN}")
+  endif()
   string(APPEND lua "    { name = 'bmpFrame${cols}x${rows}', "
                     "image = 'gpx/board/frame${cols}x${rows}.png', x = ${fx}, y = ${fy} },\n")
 endforeach()

@@ -406,43 +406,62 @@ std::vector<BoardWindow> ReadBoardWindows(const std::string& path) {
     return boards;
 }
 
+// The margin of a board's frame above the board: the frame's whole margin,
+// or less for a board so near the screen's top that the frame would stand
+// past it (its corners cut by the picture's edge). BoardFrames.cmake
+// places the frames by the same rule.
+int FrameTopMargin(const BoardWindow& board) {
+    return std::max(0, std::min(CORVALO_BOARD_FRAME_MARGIN, board.y));
+}
+
 // A gilded band round a window of the board, with a dark glass inside it
-// that lets the background show through behind the tiles.
-void BoardFrame(cairo_t* cr, int w, int h) {
-    const double m = CORVALO_BOARD_FRAME_MARGIN;
-    const double band = m + 2;
-    // The glass.
-    RoundedRect(cr, m - 2, m - 2, w - 2 * m + 4, h - 2 * m + 4, palette::kSmallRadius);
-    SetColour(cr, Hex(0x10142E), 0.45);
-    cairo_fill(cr);
-    // The band: the outer rounded shape less the inner one.
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    RoundedRect(cr, 1, 1, w - 2, h - 2, palette::kCornerRadius + 4);
-    RoundedRect(cr, band - 2, band - 2, w - 2 * band + 4, h - 2 * band + 4, palette::kSmallRadius);
-    SetVerticalGradient(cr, 0, h, Lighten(palette::kGoldRim, 0.25), Darken(palette::kGoldRim, 0.3));
-    cairo_fill_preserve(cr);
-    SetColour(cr, Darken(palette::kGoldRim, 0.6));
-    cairo_set_line_width(cr, palette::kOutline);
-    cairo_stroke(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    // A light line along the middle of the band and studs at the corners.
-    RoundedRect(cr, band / 2, band / 2, w - band, h - band, palette::kCornerRadius);
-    SetColour(cr, Lighten(palette::kGoldRim, 0.6), 0.7);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    const double studs[4][2] = {{band / 2, band / 2},
-                                {w - band / 2, band / 2},
-                                {band / 2, h - band / 2},
-                                {w - band / 2, h - band / 2}};
-    for (const auto& s : studs) {
-        cairo_new_path(cr);
-        cairo_arc(cr, s[0], s[1], band * 0.42, 0, 2 * kPi);
-        SetColour(cr, palette::kRose);
+// that lets the background show through behind the tiles; `top` is the
+// margin above the window (the others are the frame's whole margin).
+DrawFunction BoardFrame(int top) {
+    return [top](cairo_t* cr, int w, int h) {
+        const double m = CORVALO_BOARD_FRAME_MARGIN;
+        const double t = top;
+        const double band = m + 2;
+        const double bandTop = t + 2;
+        // The glass.
+        RoundedRect(cr, m - 2, t - 2, w - 2 * m + 4, h - m - t + 4, palette::kSmallRadius);
+        SetColour(cr, Hex(0x10142E), 0.45);
+        cairo_fill(cr);
+        // The band: the outer rounded shape less the inner one.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        RoundedRect(cr, 1, 1, w - 2, h - 2, palette::kCornerRadius + 4);
+        RoundedRect(cr, band - 2, bandTop - 2, w - 2 * band + 4, h - band - bandTop + 4,
+                    palette::kSmallRadius);
+        SetVerticalGradient(cr, 0, h, Lighten(palette::kGoldRim, 0.25),
+                            Darken(palette::kGoldRim, 0.3));
         cairo_fill_preserve(cr);
-        SetColour(cr, Darken(palette::kRose, 0.5));
+        SetColour(cr, Darken(palette::kGoldRim, 0.6));
+        cairo_set_line_width(cr, palette::kOutline);
+        cairo_stroke(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        // A light line along the middle of the band and studs at the corners
+        // (smaller on a narrow top band, so that they stay inside it).
+        RoundedRect(cr, band / 2, bandTop / 2, w - band, h - band / 2 - bandTop / 2,
+                    palette::kCornerRadius);
+        SetColour(cr, Lighten(palette::kGoldRim, 0.6), 0.7);
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
-    }
+        // A stud's radius and its outline stay inside its band.
+        const double topStud = std::min(band * 0.42, bandTop / 2 - 1.5);
+        const double studs[4][3] = {{band / 2, bandTop / 2, topStud},
+                                    {w - band / 2, bandTop / 2, topStud},
+                                    {band / 2, h - band / 2, band * 0.42},
+                                    {w - band / 2, h - band / 2, band * 0.42}};
+        for (const auto& s : studs) {
+            cairo_new_path(cr);
+            cairo_arc(cr, s[0], s[1], s[2], 0, 2 * kPi);
+            SetColour(cr, palette::kRose);
+            cairo_fill_preserve(cr);
+            SetColour(cr, Darken(palette::kRose, 0.5));
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+    };
 }
 
 // ---- the heart and the score card ---------------------------------------
@@ -537,9 +556,9 @@ std::vector<Picture> BoardScenePictures() {
         pictures.push_back({"gpx/board/frame" + std::to_string(board.cols) + "x" +
                                 std::to_string(board.rows) + ".png",
                             board.w + 2 * margin,
-                            board.h + 2 * margin,
+                            board.h + margin + FrameTopMargin(board),
                             Format::kPng,
-                            BoardFrame,
+                            BoardFrame(FrameTopMargin(board)),
                             {}});
     pictures.push_back({"gpx/board/heart.png", 44, 40, Format::kPng, LifeHeart, {}});
     pictures.push_back({"gpx/board/score_card.png", 635, 389, Format::kPng, ScoreCard, {}});

@@ -259,6 +259,27 @@ void GoalIcon(cairo_t* cr, int w, int h) {
     cairo_fill(cr);
 }
 
+// The mark of a quest place that opens a quick-play difficulty: a disc in
+// the colour of that difficulty's quick-play button, with one white pip
+// for medium and two for hard.
+DrawFunction DifficultyMark(Rgb colour, int pips) {
+    return [colour, pips](cairo_t* cr, int w, int h) {
+        const double cx = w / 2.0, cy = h / 2.0, r = w / 2.0 - 2;
+        cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+        SetColour(cr, colour);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        SetColour(cr, palette::kInk);
+        cairo_stroke(cr);
+        for (int i = 0; i < pips; ++i) {
+            const double px = cx + (pips == 1 ? 0.0 : (i == 0 ? -r * 0.35 : r * 0.35));
+            cairo_arc(cr, px, cy, r * 0.27, 0, 2 * M_PI);
+            SetColour(cr, palette::kWhite);
+            cairo_fill(cr);
+        }
+    };
+}
+
 // A cloud of overlapping puffs filling the picture.
 DrawFunction Cloud(double alpha) {
     return [alpha](cairo_t* cr, int w, int h) {
@@ -377,6 +398,8 @@ std::vector<Picture> QuestPictures() {
         {"gpx/worldmap/worldmap.jpg", 1024, 768, Format::kJpeg, WorldMap, {}},
         {"gpx/worldmap/node_lock.png", 48, 48, Format::kPng, NodeLock, {}},
         {"gpx/worldmap/goal.png", 24, 24, Format::kPng, GoalIcon, {}},
+        {"gpx/worldmap/mark_medium.png", 20, 20, Format::kPng, DifficultyMark(palette::kGold, 1), {}},
+        {"gpx/worldmap/mark_hard.png", 20, 20, Format::kPng, DifficultyMark(palette::kRose, 2), {}},
         {"gpx/worldmap/cloud_locked.png", 450, 350, Format::kPng, Cloud(0.95), {}},
         {"gpx/worldmap/cloud_unlocked.png", 450, 350, Format::kPng, Cloud(0.8), {}},
         {"fx/tex/carleft.png", 48, 32, Format::kPng, Car, {}},

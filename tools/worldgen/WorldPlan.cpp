@@ -213,12 +213,26 @@ std::string WorldmapLua(const Plan& plan) {
            "    return Bitmap { name = 'bmpIconGoal_' .. n, image = 'gpx/worldmap/goal.png', alpha = true,\n"
            "                    x = x + kButtonSize / 2 - 12, y = y - kButtonSize / 2 - 12 }\n"
            "end\n\n"
+           "-- The marks of a place whose win opens its mode's medium ('Medium') or\n"
+           "-- hard ('Hard') difficulty in quick play, at its button's foot: the map\n"
+           "-- shows the one its level's difficulty asks for.\n"
+           "local kMarkImages = { Medium = 'gpx/worldmap/mark_medium.png',\n"
+           "                      Hard = 'gpx/worldmap/mark_hard.png' }\n"
+           "local function DifficultyMark(n, x, y, difficulty)\n"
+           "    return Bitmap { name = 'bmpMark' .. difficulty .. '_' .. n, image = kMarkImages[difficulty],\n"
+           "                    alpha = true, x = x + kButtonSize / 2 - 16, y = y + kButtonSize / 2 - 16 }\n"
+           "end\n\n"
            "local map = {\n"
            "    name = 'wndMetamap', x = 0, y = 0, w = 1024, h = 768,\n"
            "    Bitmap { name = 'bmpMap', image = 'gpx/worldmap/worldmap.jpg', x = 0, y = 0 },\n";
     for (const Node& node : plan.nodes)
         lua += "    NodeButton(" + std::to_string(node.number) + ", '" + node.mode + "', " +
                std::to_string(node.x) + ", " + std::to_string(node.y) + "),\n";
+    for (const Node& node : plan.nodes)
+        for (const char* difficulty : {"Medium", "Hard"})
+            lua += "    DifficultyMark(" + std::to_string(node.number) + ", " +
+                   std::to_string(node.x) + ", " + std::to_string(node.y) + ", '" + difficulty +
+                   "'),\n";
     // A goal icon only where the node has a goal.
     for (const Node& node : plan.nodes)
         if (node.goal > 0)

@@ -258,6 +258,10 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
     mLevelScoreShown = 0;
     mTotalShown = 0;
     mLivesShown = user->lives;
+    // A count of the level before ends here: the new level's score starts
+    // from nothing.
+    if (mLevelScoreCounter)
+        mLevelScoreCounter = std::make_unique<TLinearMove>();
     mGoalLeft = mGoalTotal = user->quota;
     if (!joker || !fromWorldMap)
         user->levelScore = 0;
@@ -525,9 +529,11 @@ void btmCorvalo::RefreshCounters() {
         SetTextOf("txtBestCombo", TString::Format("%d", mBestComboShown));
     }
     if (mUser->levelScore != mLevelScoreShown) {
-        mLevelScoreBase = mLevelScoreShown;
+        // The count goes on from where it shows, as the total's does: from
+        // where it was heading it would jump ahead of the total.
+        mLevelScoreBase = LevelScoreRunning();
         if (mLevelScoreCounter) {
-            mLevelScoreCounter->Set(0.0f, static_cast<float>(mUser->levelScore - mLevelScoreShown),
+            mLevelScoreCounter->Set(0.0f, static_cast<float>(mUser->levelScore - mLevelScoreBase),
                                     kCountMs);
             mLevelScoreCounter->Start();
         }
@@ -575,10 +581,15 @@ void btmCorvalo::Animate(uint32_t now) {
         mLevelScoreCounter->Update(elapsed);
         // Looked up each time: a layout may take the text away.
         if (TText* score = Text("lblScore"))
-            score->SetText(TString::Format(
-                "%d", static_cast<int32_t>(std::lround(mLevelScoreCounter->GetValue())) +
-                          mLevelScoreBase));
+            score->SetText(TString::Format("%d", LevelScoreRunning()));
     }
+}
+
+int32_t btmCorvalo::LevelScoreRunning() const {
+    if (!mLevelScoreCounter || mLevelScoreCounter->IsDone())
+        return mLevelScoreShown;
+    // Rounded as the total is: both show the same whole numbers.
+    return static_cast<int32_t>(std::lround(mLevelScoreCounter->GetValue())) + mLevelScoreBase;
 }
 
 void btmCorvalo::OnBeforeFrame() {

@@ -82,6 +82,8 @@ public:
     int GetMood() const { return mMood; }
     const TString& GetAvatarPrefix() const { return mAvatarPrefix; }
     int32_t GetTotalRunning() const { return mTotalRunning; }
+    // The level score the count shows now.
+    int32_t LevelScoreRunning() const;
     bool IsNewRowEnabled() const { return mNewRowEnabled != 0; }
     bool IsHoldingFullClock() const { return mHoldFullClock != 0; }
     float GetClockTotal() const { return mClockTotal; }

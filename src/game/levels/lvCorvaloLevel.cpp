@@ -1002,15 +1002,24 @@ void lvCorvaloLevel::FinishLost() {
 }
 
 void lvCorvaloLevel::AvatarCheck() {
-    const QuestMap* map = GetLevelServices().questMap;
+    QuestMap* map = GetLevelServices().questMap;
     const bool pending = map && map->IsAvatarUnlockPending();
-    if (pending && !mAvatarPopupShown) {
+    if (pending && !mRewardPopupShown) {
         RunLevelScript(TString("DoModal('scripts/avatar_unlocked.lua')"));
-        mAvatarPopupShown = true;
+        mRewardPopupShown = true;
         return;
     }
-    if (mAvatarPopupShown && !pending) {
-        mAvatarPopupShown = false;
+    // A power-up won with the node: the reward pop-up says so before the
+    // board closes.
+    const int powerUp = map ? map->GetWonPowerUp() : 0;
+    if (powerUp != 0 && !mRewardPopupShown) {
+        map->ClearWonPowerUp();
+        RunLevelScript(TString::Format("ShowRewardWon(%d)", powerUp));
+        mRewardPopupShown = true;
+        return;
+    }
+    if (mRewardPopupShown && !pending) {
+        mRewardPopupShown = false;
         if (mScreen)
             mScreen->CloseBoard();
     }

@@ -173,7 +173,8 @@ protected:
     // the queue; true when gravity moved a tile.
     bool AdvanceBoard(uint32_t elapsed);
     void CheckAchievements();
-    // The ended step: the avatar pop-up, then the board closes once.
+    // The ended step: the pop-up of an avatar or a power-up the node won,
+    // then the board closes once.
     void AvatarCheck();
     // The finishing steps; each ends the level when it is done.
     void FinishWon();
@@ -262,7 +263,7 @@ protected:
     int mOutcome = kPlaying;
     bool mEnded = false;
     bool mFinishing = false;
-    bool mAvatarPopupShown = false;
+    bool mRewardPopupShown = false;
     bool mStarted = false;
     bool mPlayable = false;
     bool mChainPending = false;

@@ -33,6 +33,10 @@ public:
     // The avatar's pop-up has been shown: the pending reward becomes 0 and
     // no unlock is pending any more.
     virtual void ClearPendingReward() = 0;
+    // The power-up (1 wild to 5 freeze) that CompleteCurrentNode won: the
+    // node had not been won before. 0 none; cleared once it has been told.
+    virtual int GetWonPowerUp() const = 0;
+    virtual void ClearWonPowerUp() = 0;
     virtual bool IsQuestFinished() const = 0;
     virtual void SetQuestFinished(bool finished) = 0;
 };

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kRewardWild = 1;
+constexpr int kRewardFreeze = 5;
 constexpr int kRewardCat = 6;
 constexpr int kRewardDog = 7;
 
@@ -391,6 +393,7 @@ bool clsMetamap::Load(TokenString& in) {
 void clsMetamap::CompleteCurrentNode(int score) {
     if (!mCurrent)
         return;
+    const bool firstWin = !mCurrent->completed;
     mCurrent->completed = true;
     mCurrent->lives = gGameTuning.game.lives;
     if (const TNodeDefinition* definition = mCurrent->definition) {
@@ -420,6 +423,11 @@ void clsMetamap::CompleteCurrentNode(int score) {
         }
         break;
     default:
+        // A power-up joins the cards with the node's first win; the level
+        // tells the player so.
+        if (firstWin && mCurrent->definition->reward >= kRewardWild &&
+            mCurrent->definition->reward <= kRewardFreeze)
+            mWonPowerUp = mCurrent->definition->reward;
         break;
     }
 }
@@ -433,23 +441,30 @@ void clsMetamap::ResetScoresAndLives() {
         (*it)->lives = gGameTuning.game.lives;
 }
 
+int clsMetamap::NodeDifficulty(const TNodeDefinition& definition) {
+    if (definition.level <= 0)
+        return 0;
+    if (definition.mode < kModeClassic || definition.mode > kModeRome)
+        return 1;
+    const int count = LevelCount(definition.mode);
+    int code = 0;
+    // A level past the table counts as its last record; an empty table
+    // gives no difficulty at all.
+    if (count <= 0 ||
+        !LevelRecordMode(definition.mode, std::min(definition.level, count) - 1, code))
+        return 0;
+    return code == 1 ? 1 : code == 2 ? 2 : 3;
+}
+
 void clsMetamap::RecordNodeDifficulty(const clsNodeMap* node) {
-    if (!node || !node->definition || node->definition->level <= 0)
+    if (!node || !node->definition)
         return;
-    const TNodeDefinition& definition = *node->definition;
-    int flag = 1;
-    if (definition.mode >= kModeClassic && definition.mode <= kModeRome) {
-        const int count = LevelCount(definition.mode);
-        int code = 0;
-        // A level past the table counts as its last record; an empty table
-        // gives no difficulty at all.
-        if (count <= 0 ||
-            !LevelRecordMode(definition.mode, std::min(definition.level, count) - 1, code))
-            return;
-        flag = code == 1 ? 1 : code == 2 ? 2 : 4;
-    }
+    const int difficulty = NodeDifficulty(*node->definition);
+    if (difficulty == 0)
+        return;
+    const int flag = difficulty == 1 ? 1 : difficulty == 2 ? 2 : 4;
     if (mOwner)
-        mOwner->AddDifficultyFlag(definition.mode, flag);
+        mOwner->AddDifficultyFlag(node->definition->mode, flag);
 }
 
 clsNodeMap* clsMetamap::GetNode(int index) const {

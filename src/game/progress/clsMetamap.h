@@ -103,6 +103,10 @@ public:
     // ORs the difficulty of the node's level (1, 2 or 4, from the level
     // record's board size) into the owner's quest bits of its mode.
     void RecordNodeDifficulty(const clsNodeMap* node);
+    // The difficulty a node's level opens in quick play: 1 easy, 2 medium,
+    // 3 hard (a mode without level records counts as easy); 0 when its
+    // level has no record to tell.
+    static int NodeDifficulty(const TNodeDefinition& definition);
 
     // Null, mode 0 and locked outside 0 .. count-1.
     clsNodeMap* GetNode(int index) const;
@@ -129,6 +133,8 @@ public:
     void ClearPendingReward() override { mPendingReward = 0; }
     void SetPendingReward(int reward) { mPendingReward = reward; }
     bool IsAvatarUnlockPending() const override;
+    int GetWonPowerUp() const override { return mWonPowerUp; }
+    void ClearWonPowerUp() override { mWonPowerUp = 0; }
 
     bool IsQuestFinished() const override { return mQuestFinished; }
     void SetQuestFinished() { mQuestFinished = true; }
@@ -138,6 +144,7 @@ public:
 
 private:
     int32_t mPendingReward = 0;
+    int32_t mWonPowerUp = 0;
     std::vector<std::unique_ptr<clsNodeMap>> mNodes;
     clsNodeMap* mCurrent = nullptr;
     int32_t mQuestTotal = 0;

@@ -126,12 +126,22 @@ void wndCredits::Init(TWindowStyle& style) {
     twice += mText;
     mLayout = TTextLayout::Create(twice, 2 * mColumnWidth, GetHeight(), kCentred, mFont, mFontSize,
                                   mFontColor);
+    // The roll starts again once it has climbed one copy: the second copy
+    // then stands where the first stood at the start.
+    if (TTextLayout* once = TTextLayout::Create(mText, 2 * mColumnWidth, GetHeight(), kCentred,
+                                                mFont, mFontSize, mFontColor)) {
+        mPeriod = once->GetTextHeight();
+        TTextLayout::Destroy(once);
+    }
+    if (mPeriod < 1) {
+        LogPrintf("wndCredits: the credits text has no height; the roll climbs the window's");
+        mPeriod = GetHeight();
+    }
     mSpeed = static_cast<float>(mSlotHeight) / static_cast<float>(static_cast<uint32_t>(mTime));
     GetAnimator();
     mStart = Now();
     mTextRect = TRect(mColumnGap, 0, GetWidth() - mColumnGap, GetHeight());
-    mOffset = mSlotHeight;
-    SetPosition(GetRect().left, mSlotHeight);
+    mOffset = -mSlotHeight;
 }
 
 bool wndCredits::OnAnimate() {
@@ -141,15 +151,13 @@ bool wndCredits::OnAnimate() {
 
 void wndCredits::ScrollTo(uint32_t nowMs) {
     InvalidateWindows();
-    const int32_t height = GetHeight();
-    if (height == 0) {
+    if (mPeriod < 1) {
         mOffset = 0;
     } else {
         const uint32_t elapsed = nowMs - mStart;
         const uint32_t climbed = static_cast<uint32_t>(static_cast<float>(elapsed) * mSpeed);
-        mOffset = static_cast<int32_t>(climbed % static_cast<uint32_t>(height)) - mSlotHeight;
+        mOffset = static_cast<int32_t>(climbed % static_cast<uint32_t>(mPeriod)) - mSlotHeight;
     }
-    SetPosition(GetRect().left, -mOffset);
 }
 
 void wndCredits::Draw() {
@@ -157,5 +165,10 @@ void wndCredits::Draw() {
     if (!graphics || !mLayout)
         return;
     TDraw2dScope scope(graphics->Begin2d());
-    mLayout->DrawInRect(mTextRect, 1.0f, 0, 1.0f);
+    // The text climbs inside the window, which stays where it stands: every
+    // line down to the window's bottom is drawn (those above its top fall
+    // outside its clip).
+    TRect rect = mTextRect;
+    rect.top -= mOffset;
+    mLayout->DrawInRect(rect, 1.0f, 0, 1.0f);
 }

@@ -24,8 +24,9 @@ TString CreditsColor(const TColor& color);
 
 // The credits text scrolling upwards for as long as the window lives: the
 // file named by "file" turned into rich text (twice, with a blank stretch
-// one window high after each copy), climbing one "slotheight" every "time"
-// ms and jumping back down by its own height.
+// one window high after each copy), starting one "slotheight" below the
+// window's top, climbing one "slotheight" every "time" ms inside the window
+// and jumping back down by the height of one copy, however long the file.
 class wndCredits : public TWindow {
 public:
     wndCredits();
@@ -44,11 +45,16 @@ public:
 
     // The scroll at nowMs (ms of the application's timer).
     void ScrollTo(uint32_t nowMs);
+    // How far the text has climbed, less one slot height: the first line
+    // stands at the window's top minus this.
+    int32_t GetOffset() const { return mOffset; }
+    // The height of one copy of the text with its blank stretch: the climb
+    // after which the roll starts again.
+    int32_t GetPeriod() const { return mPeriod; }
 
     // The text of the file with its blank stretch, before the second copy.
     const TString& GetText() const { return mText; }
     float GetSpeed() const { return mSpeed; }
-    int32_t GetOffset() const { return mOffset; }
     const TTextLayout* GetLayout() const { return mLayout; }
 
 protected:
@@ -57,6 +63,7 @@ protected:
 private:
     float mSpeed = 0.0f;
     int32_t mOffset = 0;
+    int32_t mPeriod = 0;
     TRect mTextRect;
     TTextLayout* mLayout = nullptr;
     uint32_t mStart = 0;

@@ -114,6 +114,7 @@ void wndMainMenu::RegisterScriptFunctions() {
     BindScriptFunction(*script, "gfn_animOpen", this, &wndMainMenu::OpenCurtains);
     BindScriptFunction(*script, "gfn_updateData", this, &wndMainMenu::UpdateData);
     BindScriptFunction(*script, "gfn_post", this, &wndMainMenu::Post);
+    BindScriptFunction(*script, "gfn_panelClosed", this, &wndMainMenu::OnPanelClosed);
 }
 
 void wndMainMenu::ReadAvatarPosition(int32_t index, TWindowStyle& style) {
@@ -243,6 +244,12 @@ void wndMainMenu::Step(uint32_t elapsedMs) {
         mParticlesMoved = 1;
     }
     // 5. What changed is found before the frame (OnBeforeFrame).
+}
+
+void wndMainMenu::OnPanelClosed() {
+    // After a curtain, the curtain's end says so.
+    if (!mOpening && !mClosing)
+        LogTakesClicks(*this);
 }
 
 void wndMainMenu::OnBeforeFrame() {

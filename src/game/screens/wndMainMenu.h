@@ -62,6 +62,9 @@ public:
     void UpdateData();
     // Opens the game's community page in the browser.
     void Post();
+    // "gfn_panelClosed": a panel opened over the menu has closed, and the
+    // menu, as it stood, takes clicks again; the log says so.
+    void OnPanelClosed();
     bool IsPlayerFirstTime();
     void ClearPlayerFirstTime();
 

@@ -139,6 +139,12 @@ void wndMetamap::PostInit(TWindowStyle& style) {
             const clsNodeMap* node = mModel->GetNode(i);
             const bool goal = node->GetDefinition() && node->GetDefinition()->goal > 0;
             SetChildVisible(this, TString::Format("bmpIconGoal_%d", i + 1), goal, 1);
+            // The mark of a place whose win opens its mode's medium or hard
+            // difficulty in quick play.
+            const int difficulty =
+                node->GetDefinition() ? clsMetamap::NodeDifficulty(*node->GetDefinition()) : 0;
+            SetChildVisible(this, TString::Format("bmpMarkMedium_%d", i + 1), difficulty == 2, 1);
+            SetChildVisible(this, TString::Format("bmpMarkHard_%d", i + 1), difficulty == 3, 1);
         }
         CreateAmbientEffects();
         mFrontier = 0;

@@ -384,6 +384,35 @@ TEST_F(PanelTest, TheLevelScoreCountsUpFromWhatItShowed) {
     EXPECT_EQ("100", TextOf("lblScore"));
 }
 
+// Quick play's first level: the total is the level's score, and the two
+// count together, a score that comes while they count included; neither
+// shows a number the other has not.
+TEST_F(PanelTest, TheScoreAndTheTotalCountTogether) {
+    MakePanel();
+    panel->SetPlayInfo(kModeClassic, 0, 0, TString("quick"));
+    panel->SetupClassic(&user);
+    uint32_t now = 100;
+    panel->Animate(now);
+    auto score = [&](int32_t points) {
+        user.levelScore += points;
+        panel->AddScore(points);
+        panel->RefreshCounters();
+    };
+    score(90);
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame == 20)
+            score(99);
+        if (frame == 35)
+            score(7);
+        now += 16;
+        panel->Animate(now);
+        panel->RefreshCounters();
+        EXPECT_EQ(TextOf("lblTotalScore"), TextOf("lblScore")) << "frame " << frame;
+    }
+    EXPECT_EQ("196", TextOf("lblScore"));
+    EXPECT_EQ("196", TextOf("lblTotalScore"));
+}
+
 TEST_F(PanelTest, ClockTexts) {
     MakePanel();
     const struct {

@@ -274,6 +274,23 @@ TEST_F(JokerTest, TheAvatarPopUpThenTheBoardCloses) {
     EXPECT_EQ(1, screen->log.Count("CloseBoard"));
 }
 
+// A power-up won with the node: the reward pop-up says so once, then the
+// board closes.
+TEST_F(JokerTest, TheWonPowerUpsPopUpThenTheBoardCloses) {
+    OpenQuest(1, 3);
+    ASSERT_TRUE(WaitForInput());
+    ClickAll(GoodSlots());
+    ASSERT_TRUE(PlayRoundOut());
+    fakes.questMap.wonPowerUp = 3;
+    Frames(3);
+    EXPECT_EQ(1, fakes.scripts.Count("ShowRewardWon(3)"));
+    EXPECT_EQ(0, fakes.questMap.wonPowerUp);
+    EXPECT_EQ(0, fakes.scripts.Count("DoModal('scripts/avatar_unlocked.lua')"));
+    Frames(3);
+    EXPECT_EQ(1, screen->log.Count("CloseBoard"));
+    EXPECT_EQ(1, fakes.scripts.Count("ShowRewardWon(3)"));
+}
+
 TEST_F(JokerTest, PauseOpensTheDialog) {
     OpenQuick();
     game->SetPaused(true);

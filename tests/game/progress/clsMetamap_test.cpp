@@ -114,6 +114,39 @@ TEST_F(MetamapTest, CompleteCurrentNode_KeepsTheBestScore) {
     }
 }
 
+// A power-up node's first win gives its power-up, which the level then
+// tells; a node won before, a node without one and an avatar node give none.
+TEST_F(MetamapTest, CompleteCurrentNode_APowerUpIsWonWithTheFirstWinOnly) {
+    dtUserState user;
+    clsMetamap map(&user);
+    QuestMap& quest = map;
+    ASSERT_TRUE(map.SetCurrentNode(0));
+    map.CompleteCurrentNode(100);
+    EXPECT_EQ(quest.GetWonPowerUp(), 0) << "node 0 has no reward";
+    ASSERT_TRUE(map.SetCurrentNode(1));
+    map.CompleteCurrentNode(100);
+    EXPECT_EQ(quest.GetWonPowerUp(), 1) << "node 1 gives the wild tile";
+    EXPECT_EQ(quest.GetPendingReward(), 0);
+    EXPECT_FALSE(quest.IsAvatarUnlockPending());
+    quest.ClearWonPowerUp();
+    EXPECT_EQ(quest.GetWonPowerUp(), 0);
+    map.CompleteCurrentNode(200);
+    EXPECT_EQ(quest.GetWonPowerUp(), 0) << "node 1 won again";
+
+    // A map read back with node 1 won: winning it again gives nothing.
+    clsMetamap loaded(&user);
+    TokenString in{TString(Saved(map).c_str())};
+    ASSERT_TRUE(loaded.Load(in));
+    ASSERT_TRUE(loaded.SetCurrentNode(1));
+    loaded.CompleteCurrentNode(300);
+    EXPECT_EQ(loaded.GetWonPowerUp(), 0);
+
+    ASSERT_TRUE(map.SetCurrentNode(4));
+    map.CompleteCurrentNode(100);
+    EXPECT_EQ(quest.GetWonPowerUp(), 0) << "node 4 gives the cat";
+    EXPECT_EQ(quest.GetPendingReward(), 6);
+}
+
 TEST_F(MetamapTest, CompleteCurrentNode_CatRewardOnlyWhileLocked) {
     dtUserState user;
     clsMetamap map(&user);
@@ -148,6 +181,23 @@ TEST_F(MetamapTest, CompleteCurrentNode_RecordsTheLevelsDifficulty) {
     EXPECT_EQ(user.questDifficultyBits[kModeStrategy], 2);
     EXPECT_EQ(user.questDifficultyBits[kModeRome], 2);
     EXPECT_EQ(user.questDifficultyBits[kModeBlitz], 0);
+}
+
+// The difficulty a node opens, as the map marks it: that of its level's
+// board; a level without a record tells none.
+TEST_F(MetamapTest, NodeDifficulty_IsItsLevelsBoard) {
+    const int expected[] = {1, 1, 2, 1, 2};
+    for (int i = 0; i < 5; ++i) {
+        const TNodeDefinition* definition = GetNodeDefinition(i);
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(clsMetamap::NodeDifficulty(*definition), expected[i]) << "node " << i;
+    }
+    TNodeDefinition pastTheTable = *GetNodeDefinition(3);
+    pastTheTable.level = 40; // counts as Joker's last record, hard
+    EXPECT_EQ(clsMetamap::NodeDifficulty(pastTheTable), 3);
+    TNodeDefinition noLevel = *GetNodeDefinition(0);
+    noLevel.level = 0;
+    EXPECT_EQ(clsMetamap::NodeDifficulty(noLevel), 0);
 }
 
 TEST_F(MetamapTest, WithoutCurrentNode_CompletingAndResettingChangeNothing) {

@@ -78,14 +78,19 @@ protected:
     }
 
     // The board once it takes clicks; the level's instructions, shown the
-    // first time, are closed with OK (instruction_level.lua).
+    // first time, and a reward node's reward to win, which stands over
+    // them, are closed with OK (instruction_level.lua, reward.lua).
     TracedBoard WaitForBoard() {
         TracedBoard board;
         const XClock::time_point start = XClock::now();
         while (XClock::now() - start < kXOutputWait) {
             if (WaitForPlayableBoard(board, std::chrono::milliseconds(200)))
                 break;
-            if (IsOpen("instruction_level.lua"))
+            if (IsOpen("reward.lua"))
+                ClickWhenReady(512, 458, TakesClicks("reward.lua"),
+                               CountInLog(Opened("reward.lua")), Closed("reward.lua"),
+                               CountInLog(Closed("reward.lua")) + 1);
+            else if (IsOpen("instruction_level.lua"))
                 ClickWhenReady(512, 458, TakesClicks("instruction_level.lua"),
                                CountInLog(Opened("instruction_level.lua")),
                                Closed("instruction_level.lua"),
@@ -321,6 +326,37 @@ TEST_F(QuestWindow, ARewardNodeShowsItsAvatarOnce) {
     EXPECT_EQ(Stored("UserCatUnlocked"), "1");
     EXPECT_EQ(StoredNode(31).at(2), 1);
     EXPECT_EQ(StoredNode(32).at(0), 0) << "node 32 open";
+    EndCleanly();
+}
+
+// Node 25 gives the freeze: the reward pop-up tells what is to win as the
+// level opens and, once the level is won, that the freeze has joined the
+// cards, before the map comes back.
+TEST_F(QuestWindow, ARewardNodeSaysItsPowerUpWon) {
+    RegisterAndClose();
+    DoctorQuest(24);
+    Launch();
+    OpenQuest();
+    CaptureOpenMap("powerup-map");
+    PlayNode(25, "node25");
+    const size_t maps = CountInLog(Opened("worldmap.lua"));
+    ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
+    ASSERT_EQ(CountInLog(Closed("reward.lua")), 1u) << "the reward to win was told\n" << RunLog();
+    EXPECT_EQ(PlayToTheEnd("node25"), 1) << RunLog();
+    ASSERT_TRUE(WaitForScoreCard("node25", 0));
+    ASSERT_TRUE(ClickWhenReady(638, 526, kScoreCardTakesClicks, 1, Opened("reward.lua"), 2))
+        << "Continue led on without saying the freeze was won\n"
+        << RunLog();
+    ASSERT_TRUE(WaitForLog(TakesClicks("reward.lua"), 2)) << RunLog();
+    Capture("node25-freeze-won");
+    // The map does not come before OK.
+    EXPECT_EQ(CountInLog(Opened("worldmap.lua")), maps);
+    ASSERT_TRUE(ClickWhenReady(512, 458, TakesClicks("reward.lua"), 2, Closed("reward.lua"), 2))
+        << RunLog();
+    ASSERT_TRUE(WaitForLog(Opened("worldmap.lua"), maps + 1)) << RunLog();
+    CaptureOpenMap("node25-map-again");
+    EXPECT_EQ(CountInLog(Opened("reward.lua")), 2u);
+    EXPECT_EQ(StoredNode(25).at(2), 1);
     EndCleanly();
 }
 

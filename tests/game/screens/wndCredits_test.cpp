@@ -1,6 +1,8 @@
 #include "game/screens/wndCredits.h"
 #include "game/screens/wndCreditsFade.h"
 
+#include "framework/graphics/text/TTextLayout.h"
+
 #include "game/screens/PopupFixture.h"
 
 #include <gtest/gtest.h>
@@ -82,22 +84,62 @@ TEST_F(CreditsTest, TheLineThatReachesTheEndOfTheFileIsNotShown) {
     ASSERT_NE(nullptr, credits->GetLayout());
 }
 
-TEST_F(CreditsTest, ClimbsOneSlotPerTimeAndJumpsBackByItsHeight) {
+TEST_F(CreditsTest, ClimbsOneSlotPerTimeAndJumpsBackByOneCopy) {
     Make("[Thanks]\nA\n\n", "time = 2000, slotheight = 40");
     EXPECT_FLOAT_EQ(0.02f, credits->GetSpeed());
-    EXPECT_EQ(40, credits->GetRect().top); // starts one slot low
+    // The text climbs inside the window, which stays where the script put it.
+    EXPECT_EQ(0, credits->GetRect().top);
     EXPECT_EQ(100, credits->GetRect().left);
+    EXPECT_EQ(-40, credits->GetOffset()); // starts one slot low
+    // One copy of the text with its blank stretch: half of the two laid out.
+    const int32_t period = credits->GetPeriod();
+    ASSERT_NE(nullptr, credits->GetLayout());
+    EXPECT_EQ(2 * period, credits->GetLayout()->GetTextHeight());
+    EXPECT_GE(period, 600);
+    // 0.02 px per ms; half a pixel more keeps the float's rounding off
+    // the whole pixel.
+    const uint32_t periodMs = static_cast<uint32_t>(period) * 50 + 25;
     struct Case {
         uint32_t at;
-        int32_t top;
+        int32_t offset;
     };
     const Case cases[] = {
-        {0, 40}, {1000, 20}, {2000, 0}, {4000, -40}, {30000, 40 - 600 % 600}, {31000, 20},
+        {0, -40},
+        {1000, -20},
+        {2000, 0},
+        {4000, 40},
+        {periodMs, -40},
+        {periodMs + 1000, -20},
+        {periodMs - 1000, period - 20 - 40},
     };
     for (const Case& c : cases) {
         credits->ScrollTo(c.at);
-        EXPECT_EQ(c.top, credits->GetRect().top) << c.at;
+        EXPECT_EQ(c.offset, credits->GetOffset()) << c.at;
+        EXPECT_EQ(0, credits->GetRect().top) << c.at;
     }
+}
+
+// Credits longer than their window roll to their last line before they
+// start again: the climb is not cut at the window's height.
+TEST_F(CreditsTest, ALongRollClimbsPastItsWindowToItsLastLine) {
+    std::string file;
+    for (int i = 1; i <= 60; ++i)
+        file += "Name " + std::to_string(i) + "\n";
+    file += "[[Thanks]]\nThe end\n\n";
+    Make(file, "time = 2000, slotheight = 40, fontsize = 24");
+    ASSERT_NE(nullptr, credits->GetLayout());
+    const int32_t copy = credits->GetLayout()->GetTextHeight() / 2;
+    // Sixty names, the heading, the last line and a window of blank lines.
+    ASSERT_GE(copy, 62 * 24 + 600);
+    const int32_t climbs[] = {600, 1000, copy - 600, copy - 1};
+    for (int32_t climb : climbs) {
+        credits->ScrollTo(static_cast<uint32_t>(climb) * 50 + 25);
+        EXPECT_EQ(climb - 40, credits->GetOffset()) << climb;
+    }
+    credits->ScrollTo(static_cast<uint32_t>(copy) * 50 + 25);
+    EXPECT_EQ(-40, credits->GetOffset());
+    EXPECT_NE(std::string::npos, credits->GetText().ToStd().find("The end"));
+    credits->Draw();
 }
 
 TEST_F(CreditsTest, NoTimeNoFontSizeAndNoFileAreReadSafely) {

@@ -115,6 +115,30 @@ TEST_F(MainMenuTest, WhileInactiveTheFigureAndItsTimerStandStill) {
     EXPECT_EQ("DisableAllButtons,closeMainMenu", Calls());
 }
 
+// A panel over the menu has closed: the log says the menu takes clicks
+// again, as its opening curtain's end does; not while a curtain moves,
+// whose end says it.
+TEST_F(MainMenuTest, APanelClosedOverTheMenuLogsThatItTakesClicks) {
+    const auto lines = [] {
+        const std::string log = support::ReadLogText();
+        size_t count = 0;
+        for (size_t at = log.find("Screen takes clicks: "); at != std::string::npos;
+             at = log.find("Screen takes clicks: ", at + 1))
+            ++count;
+        return count;
+    };
+    wndMainMenu* menu = MakeMenu();
+    ASSERT_TRUE(Run("gfn_panelClosed()"));
+    EXPECT_EQ(0u, lines()) << "the opening curtain still moves";
+    Advance(menu, 400);
+    EXPECT_EQ(1u, lines());
+    ASSERT_TRUE(Run("gfn_panelClosed()"));
+    EXPECT_EQ(2u, lines());
+    ASSERT_TRUE(Run("gfn_animClose()"));
+    ASSERT_TRUE(Run("gfn_panelClosed()"));
+    EXPECT_EQ(2u, lines()) << "the closing curtain moves";
+}
+
 TEST_F(MainMenuTest, TheCurtainsDisableAndEnableAndTwoClosesEndInOneCloseMainMenu) {
     wndMainMenu* menu = MakeMenu();
     // The menu opens behind its curtain with the buttons disabled.

@@ -2,10 +2,12 @@
 
 #include "framework/core/files/TAssetScan.h"
 #include "framework/core/files/TFileSystem.h"
+#include "framework/ui/widgets/TImage.h"
 #include "game/data/MetamapNodes.h"
 #include "game/progress/clsMetamap.h"
 #include "game/screens/clsMetamapButton.h"
 #include "game/state/dtUserState.h"
+#include "game/support/GameDataFixture.h"
 #include "velk/cutscene/vlkCutscene.h"
 #include "velk/cutscene/vlkCutsceneTextSequence.h"
 #include "velk/cutscene/vlkSpriteCS.h"
@@ -54,11 +56,19 @@ protected:
             node->unlockNotYetShown = i == last && !shown;
         }
     }
-    wndMetamap* Open(int buttons = 56) {
+    // With marks, each node gets its two difficulty marks, shown, as
+    // worldmap.lua makes them.
+    wndMetamap* Open(int buttons = 56, bool marks = false) {
         static const char* kTypes[] = {"", "classic", "strategy", "blitz", "joker", "cradle"};
         map = new wndMetamap();
         map->SetSize(1024, 768);
         screen->AddChild(map);
+        for (int n = 1; marks && n <= buttons; ++n)
+            for (const char* difficulty : {"Medium", "Hard"}) {
+                auto* mark = static_cast<TImage*>(TImage::Create());
+                mark->SetName(TString::Format("bmpMark%s_%d", difficulty, n));
+                map->AddChild(mark, false);
+            }
         for (int n = 1; n <= buttons; ++n) {
             auto* button = static_cast<clsMetamapButton*>(clsMetamapButton::Create());
             button->SetName(TString::Format("mbtn_%d", n));
@@ -279,6 +289,31 @@ TEST_F(MetamapTest, ButtonSetThatDoesNotFit_LogsAndBackStillWorks) {
     EXPECT_FALSE(map->HasCurtain());
     EXPECT_TRUE(manager->IsDrawAborted()) << "drawing suspended on the way to the menu";
     manager->SetAbortDraw(false);
+}
+
+// A place whose win opens its mode's medium or hard difficulty in quick
+// play bears that difficulty's mark; an easy place none.
+TEST_F(MetamapTest, MediumAndHardPlacesBearTheirMarks) {
+    support::LoadGameDataSet(TString("::" CORVALO_BINARY_DIR "/assets"));
+    Reach(0, true);
+    Open(56, true);
+    ASSERT_TRUE(map->IsLaidOut());
+    int counts[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 56; ++i) {
+        // Node 1 (level 0, its mode's first record) records no difficulty: no mark.
+        const int difficulty = clsMetamap::NodeDifficulty(*GetNodeDefinition(i));
+        ASSERT_TRUE(difficulty >= 0 && difficulty <= 3) << "node " << i + 1;
+        ++counts[difficulty];
+        TWindow* medium = map->FindChild(TString::Format("bmpMarkMedium_%d", i + 1), 1);
+        TWindow* hard = map->FindChild(TString::Format("bmpMarkHard_%d", i + 1), 1);
+        ASSERT_TRUE(medium && hard);
+        EXPECT_EQ(medium->IsVisible(), difficulty == 2) << "node " << i + 1;
+        EXPECT_EQ(hard->IsVisible(), difficulty == 3) << "node " << i + 1;
+    }
+    EXPECT_GT(counts[1], 0);
+    EXPECT_GT(counts[2], 0) << "the quest has medium places";
+    EXPECT_GT(counts[3], 0) << "the quest has hard places";
+    ResetGameData();
 }
 
 TEST_F(MetamapTest, InactiveWindow_HoldsEverything) {

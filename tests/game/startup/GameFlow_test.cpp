@@ -619,6 +619,61 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     }
 }
 
+// A panel over the menu (How to play, Options, the medals, the players,
+// the credits, more games, the quit question) leaves the menu as it stood:
+// the moment the panel is gone the menu takes clicks, with no curtain to
+// wait for, and a click on Quick play then is taken at once.
+TEST_F(GameFlowTest, APanelOverTheMenuLeavesItAsItStood) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    struct Panel {
+        const char* button;
+        const char* script;
+        const char* kind;
+        const char* back;
+    };
+    const Panel panels[] = {
+        {"btnInstructions", "scripts/instructions.lua", "wndInstructions", "btnOk"},
+        {"btnOptions", "scripts/options.lua", "vlkOptionsDialog", "btnOk"},
+        {"btnAchievements", "scripts/achievement.lua", "wndAchievements", "btnBack"},
+        {"btnChangePlayer", "scripts/changeplayer.lua", "wndChangePlayer", "btnCancel"},
+        {"btnCredits", "scripts/credits.lua", "wndCreditsFade", "btnBack"},
+        {"btnMoreGames", "scripts/xsell.lua", "TXSellWindow", "btnBack"},
+        {"btnQuit", "scripts/quit_verify.lua", "", "btnNo"},
+    };
+    for (const Panel& panel : panels) {
+        const std::string script = panel.script;
+        const std::string kind = panel.kind;
+        steps.push_back({std::string("menu ") + panel.button + " opens " + script,
+                         Click(panel.button),
+                         [this, script, kind] { return Shows(script, kind); }});
+        steps.push_back({"back from " + script, Click(panel.back), [this, script] {
+                             TWindow* top = Top();
+                             if (!top || top->GetParent())
+                                 return false;
+                             if (!MenuReady())
+                                 mProblems.push_back("the menu takes no clicks as " + script +
+                                                     " closes");
+                             return true;
+                         }});
+    }
+    // A click that nothing comes of is not made again.
+    constexpr uint32_t kOnce = 1000000;
+    steps.push_back({"Quick play at once", Click("btnQuickPlay"),
+                     [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }, kOnce});
+    steps.push_back({"Back: the menu", Click("btnBack"), [this] { return MenuReady(); }});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    // The log says that the menu takes clicks again once each panel has
+    // closed, before anything else opens (the real-window checks wait on it).
+    for (const Panel& panel : panels) {
+        const size_t closed = mLog.find(std::string("Screen closed: ") + panel.script);
+        ASSERT_NE(closed, std::string::npos) << panel.script;
+        const size_t takes = mLog.find("Screen takes clicks: mainmenu", closed);
+        EXPECT_LT(takes, mLog.find("Screen opened: ", closed)) << panel.script;
+    }
+}
+
 // Escape takes the way back of each screen that has one; Enter presses
 // the main button.
 TEST_F(GameFlowTest, EscapeLeavesEveryScreenAndEnterPressesItsMainButton) {
@@ -1511,11 +1566,24 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
         QuickPlayCard(steps, "Rome", "PanelCradleRome");
         break;
     case Screens::kJokerInTheQuest:
-        // Node 4 plays Joker, whose card is the Joker score card.
+        // Node 4 plays Joker, whose card is the Joker score card; its win
+        // gives the wild tile, which the reward pop-up then tells.
         steps.push_back(QuestWonUpTo(3));
         QuestMap(steps, false);
         PlayNode(steps, 4);
-        WinWatchAndContinue(steps, "node 4", [this] { return MapReady(); });
+        WinWatchAndContinue(steps, "node 4", [this] {
+            if (!Shows("scripts/reward.lua", "wndReward"))
+                return false;
+            TWindow* text = Find("lblReward");
+            const std::string said = text && text->IsKindOf(TText::GetClassId())
+                                         ? static_cast<TText*>(text)->GetText().ToStd()
+                                         : std::string();
+            if (said.find("wild tile joins the cards from now on") == std::string::npos)
+                mProblems.push_back("the reward pop-up after node 4 says: " + said);
+            return true;
+        });
+        steps.push_back(Watch("the wild tile won is told", kWatchMs));
+        steps.push_back({"OK: the map", Click("btnOk"), [this] { return MapReady(); }});
         steps.push_back(Watch("the map stands again", kWatchMs));
         break;
     case Screens::kQuestEnd:

@@ -107,6 +107,8 @@ public:
         pendingReward = 0;
         avatarPending = false;
     }
+    int GetWonPowerUp() const override { return wonPowerUp; }
+    void ClearWonPowerUp() override { wonPowerUp = 0; }
     bool IsQuestFinished() const override { return finished; }
     void SetQuestFinished(bool f) override { finished = f; }
 
@@ -121,6 +123,7 @@ public:
     // Five nodes, the first unlocked.
     std::vector<bool> locked{false, true, true, true, true};
     bool avatarPending = false;
+    int wonPowerUp = 0;
     bool finished = false;
 };
 
