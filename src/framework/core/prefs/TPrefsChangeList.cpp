@@ -6,9 +6,8 @@ void TPrefsChangeList::Add(const Change& change) {
         mLatest.clear();
         return;
     }
-    const std::pair<int, std::string> value(change.userIndex,
-                                            std::string(change.key.CStr(),
-                                                        static_cast<size_t>(change.key.Length())));
+    const std::pair<int, std::string> value(
+        change.userIndex, std::string(change.key.CStr(), static_cast<size_t>(change.key.Length())));
     const auto found = mLatest.find(value);
     if (found != mLatest.end()) {
         Change& waiting = mChanges[found->second];

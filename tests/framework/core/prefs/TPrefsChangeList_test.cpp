@@ -59,22 +59,28 @@ TEST(TPrefsChangeList, KeepsTheLatestChangeOfEachValue) {
         const char* expected;
         size_t replaced;
     } cases[] = {
-        {"a value stored again", {Store("a", "1", 0), Store("b", "x", 0), Store("a", "2", 0)},
-         "a@0=2 b@0=x", 1},
+        {"a value stored again",
+         {Store("a", "1", 0), Store("b", "x", 0), Store("a", "2", 0)},
+         "a@0=2 b@0=x",
+         1},
         {"the same key of other players and the globals",
          {Store("a", "1", 0), Store("a", "2", 1), Store("a", "3", -1), Store("a", "4", 1)},
-         "a@0=1 a@1=4 a@-1=3", 1},
+         "a@0=1 a@1=4 a@-1=3",
+         1},
         {"keys differ in case only", {Store("a", "1", 0), Store("A", "2", 0)}, "a@0=1 A@0=2", 0},
         {"removed, then stored", {Remove("a", 0), Store("a", "1", 0)}, "a@0=1", 1},
         {"removed twice", {Remove("a", 2), Remove("a", 2)}, "a@2-", 1},
         // A store to a player beyond the last adds the players before it;
         // the removal alone would not.
         {"stored, then removed", {Store("a", "1", 3), Remove("a", 3)}, "a@3=1 a@3-", 0},
-        {"stored, removed, stored", {Store("a", "1", 3), Remove("a", 3), Store("a", "2", 3)},
-         "a@3=1 a@3=2", 1},
+        {"stored, removed, stored",
+         {Store("a", "1", 3), Remove("a", 3), Store("a", "2", 3)},
+         "a@3=1 a@3=2",
+         1},
         {"a player removed in between",
          {Store("a", "1", 1), RemoveUser(0), Store("a", "2", 1), Store("a", "3", 1)},
-         "a@1=1 -@0 a@1=3", 1},
+         "a@1=1 -@0 a@1=3",
+         1},
         {"a player removed twice", {RemoveUser(0), RemoveUser(0)}, "-@0 -@0", 0},
     };
     for (const auto& c : cases) {
