@@ -7,6 +7,9 @@
 // any two frames, which a busy machine also makes), with the commits
 // written in the background (as the game does) and written before Commit
 // returns (as the game once did), and how many syncs each thread made.
+// Two thirds of a second after each profile save (about a curtain's time)
+// it reaches the durable point that a screen reaches before it takes
+// clicks, and prints how long that waited for the disk.
 //
 //   bench_save_stall [seconds in the background [seconds written at once]]
 //                    (default: 60 and 10)
@@ -48,6 +51,12 @@ struct Play {
     // The longest gap from a frame that saved to the next one.
     double longestAfterSaveMs = 0;
     int saves = 0;
+    // The durable points after a profile save: how many,
+    // how many waited, and the longest and the total wait.
+    int durablePoints = 0;
+    int durableWaits = 0;
+    double longestDurableMs = 0;
+    double durableMs = 0;
     int syncsMain = 0;
     int syncsOther = 0;
     double endMs = 0;
@@ -70,10 +79,15 @@ Play PlayFor(double seconds) {
         Clock::time_point last = Clock::now();
         Clock::time_point next = last + frame;
         bool saved = false;
+        bool durable = false;
         for (int n = 1; n <= frames; ++n) {
             const Clock::time_point start = Clock::now();
-            play.longestGapMs = std::max(
-                play.longestGapMs, std::chrono::duration<double, std::milli>(start - last).count());
+            // The frame that waited at a durable point is counted there.
+            if (!durable)
+                play.longestGapMs =
+                    std::max(play.longestGapMs,
+                             std::chrono::duration<double, std::milli>(start - last).count());
+            durable = false;
             if (saved)
                 play.longestAfterSaveMs =
                     std::max(play.longestAfterSaveMs,
@@ -92,6 +106,18 @@ Play PlayFor(double seconds) {
             play.longestSaveMs =
                 std::max(play.longestSaveMs,
                          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (n % 60 == 40 && n > 60) {
+                durable = true;
+                const bool waits = !settings.GetPrefs()->IsWritten();
+                const Clock::time_point before = Clock::now();
+                settings.WaitUntilSaved("the bench's screen");
+                const double waited =
+                    std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+                ++play.durablePoints;
+                play.durableWaits += waits ? 1 : 0;
+                play.durableMs += waited;
+                play.longestDurableMs = std::max(play.longestDurableMs, waited);
+            }
             std::this_thread::sleep_until(next);
             next += frame;
         }
@@ -108,9 +134,13 @@ void Print(const char* how, double seconds, const Play& play) {
                 "    longest frame gap after a save %7.1f ms (any frame %7.1f ms), longest save "
                 "%7.1f ms\n"
                 "    syncs while playing: %d on the main thread; %d on others by the end, which "
-                "waits %.1f ms\n",
+                "waits %.1f ms\n"
+                "    durable points 0.67 s after a save: %d, %d of them waited, longest %.1f ms, "
+                "mean %.1f ms\n",
                 how, seconds, play.saves, play.longestAfterSaveMs, play.longestGapMs,
-                play.longestSaveMs, play.syncsMain, play.syncsOther, play.endMs);
+                play.longestSaveMs, play.syncsMain, play.syncsOther, play.endMs, play.durablePoints,
+                play.durableWaits, play.longestDurableMs,
+                play.durablePoints ? play.durableMs / play.durablePoints : 0.0);
 }
 
 } // namespace

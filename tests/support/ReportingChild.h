@@ -86,6 +86,8 @@ public:
     }
 
     const std::vector<int>& Numbers() const { return mNumbers; }
+    // The whole lines reported, as written (a number, and what follows it).
+    const std::vector<std::string>& Lines() const { return mLines; }
 
 private:
     bool ReadSome() {
@@ -97,7 +99,8 @@ private:
         size_t end;
         // Only whole lines count: a number is reported once its line ends.
         while ((end = mPending.find('\n')) != std::string::npos) {
-            mNumbers.push_back(std::atoi(mPending.substr(0, end).c_str()));
+            mLines.push_back(mPending.substr(0, end));
+            mNumbers.push_back(std::atoi(mLines.back().c_str()));
             mPending.erase(0, end + 1);
         }
         return true;
@@ -108,6 +111,7 @@ private:
     int mFd = -1;
     std::string mPending;
     std::vector<int> mNumbers;
+    std::vector<std::string> mLines;
 };
 
 } // namespace support

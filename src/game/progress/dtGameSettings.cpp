@@ -438,7 +438,7 @@ int DifficultyIndexFromName(const TString& name) {
 
 dtGameSettings::dtGameSettings() {
     if (TScript* script = GetGameScript()) {
-        BindScriptFunction(*script, "gfn_changeUserData", this, &dtGameSettings::ChangeUserData);
+        BindScriptFunction(*script, "gfn_changeUserData", this, &dtGameSettings::ChangePlayer);
         BindScriptFunction(*script, "gnf_changeAvatar", this, &dtGameSettings::ChangeAvatar);
         BindScriptFunction(*script, "gfn_isShownInstruction", this,
                            &dtGameSettings::MarkInstructionShown);
@@ -687,6 +687,11 @@ bool dtGameSettings::Save() {
 void dtGameSettings::ChangeUserData() {
     LoadUserData();
     Save();
+}
+
+void dtGameSettings::ChangePlayer() {
+    ChangeUserData();
+    WaitUntilSaved("the player's change goes on");
 }
 
 void dtGameSettings::StartGameAgain() {

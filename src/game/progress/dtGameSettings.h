@@ -39,7 +39,7 @@ public:
     // another version is read as a fresh one.
     static constexpr int kProfileVersion = 3;
 
-    // Binds "gfn_changeUserData", "gnf_changeAvatar",
+    // Binds "gfn_changeUserData" (ChangePlayer), "gnf_changeAvatar",
     // "gfn_isShownInstruction", "gfn_getCurrentUserAvatar" and
     // "gfn_startGameAgain".
     dtGameSettings();
@@ -55,6 +55,10 @@ public:
     void SaveUserData() override { Save(); }
     // Load, then save: after the current player changed.
     void ChangeUserData();
+    // ChangeUserData, then waits until the saves are in the file
+    // (WaitUntilSaved): the script's "gfn_changeUserData", which the
+    // screens call once a player was made, chosen or deleted.
+    void ChangePlayer();
     // The game the script globals name starts again from its beginning and
     // is saved: in quick play the mode and difficulty from their first
     // level with full lives and no score; in the quest the current node

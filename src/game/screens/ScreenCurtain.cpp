@@ -60,6 +60,10 @@ uint32_t WindowAnimatorTime(TWindow& window) {
 }
 
 void LogTakesClicks(TWindow& window, const char* part) {
+    // What the player was told is saved (a level's end, a quest place,
+    // the screen before) is in the file before the screen takes a click.
+    if (gGameSettings)
+        gGameSettings->WaitUntilSaved("a screen takes clicks");
     // The screen at the bottom of the stack holds what is built into it
     // (the main menu): such a window goes by its own name.
     TWindowManager* manager = TWindowManager::Instance();

@@ -130,4 +130,6 @@ void vlkOptionsDialog::SaveVolumeLevels() {
         if (gGameAssetMap)
             gGameAssetMap->SetMusicVolume(mMusicSlider->GetValue());
     }
+    // The options close on this: what they set is saved from here on.
+    gGameSettings->WaitUntilSaved("the options close");
 }

@@ -14,6 +14,7 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -26,6 +27,9 @@ const TString kMuteKey("vlkAudioMute");
 const TString kVideoKey("vlkVideo");
 constexpr int kGlobal = -1;
 constexpr int kDefaultVolume = 75;
+// A durable point that waits this long is logged: a frame held for longer
+// shows.
+constexpr std::chrono::milliseconds kNotedWait(50);
 
 // What a script may store in the profile: keys and values far longer than
 // the game's own (its longest key is 21 bytes, "UserLevelInstructions";
@@ -275,6 +279,24 @@ void vlkGameSettings::LoadSoundSettings() {
 int vlkGameSettings::qvd_getNumUsers(lua_State* L) {
     lua_pushnumber(L, GetUserCount());
     return 1;
+}
+
+bool vlkGameSettings::WaitUntilSaved(const char* before) {
+    if (!mPrefs || mPrefs->IsWritten())
+        return true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = mPrefs->Flush();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kNotedWait)
+        LogPrintf("vlkGameSettings: waited %lld ms for the saves to reach the disk before %s",
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()),
+                  before);
+    if (!written)
+        LogPrintf("vlkGameSettings: the saves did not reach the disk before %s; they wait for "
+                  "the next save",
+                  before);
+    return written;
 }
 
 int vlkGameSettings::qvd_createNewUser(lua_State* L) {

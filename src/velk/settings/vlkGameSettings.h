@@ -63,6 +63,14 @@ public:
     void LoadSoundSettings();
 
     TPrefsDB* GetPrefs() const { return mPrefs.get(); }
+    // A point from which what the game saved survives a kill: waits until
+    // every save so far is in the file (the database writes them on a
+    // thread of its own, so play does not wait on the disk). The screens
+    // reach it before they take clicks, and the saves a player is told of
+    // (options closed, a player made, chosen or deleted) right after they
+    // are made; a wait of 50 ms or more is logged with its length. False
+    // when the file did not take the saves (they wait for the next commit).
+    bool WaitUntilSaved(const char* before);
     vlkUserProgress* GetProgress() const { return mProgress.get(); }
 
     // The script functions, one per "qvd_" name: arguments from stack

@@ -3,9 +3,11 @@
 #include "framework/app/AppFixture.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/host/TScript.h"
+#include "framework/ui/window/TWindow.h"
 #include "game/data/GameIds.h"
 #include "game/progress/TokenString.h"
 #include "game/progress/clsMetamap.h"
+#include "game/screens/ScreenCurtain.h"
 #include "game/state/dtUserState.h"
 #include "game/support/GameDataFixture.h"
 #include "support/LogText.h"
@@ -15,9 +17,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/SqliteFaults.h"
+
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -666,3 +673,52 @@ TEST_F(GameSettingsStoreTest, FailedStore_LeavesTheLastWholeProfile) {
 }
 
 } // namespace
+
+namespace {
+
+// A disk whose every sync takes 100 ms: long after a durable point that
+// did not wait has returned.
+void SlowSync() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+} // namespace
+
+// The points from which the game counts a save as kept return only once
+// the saves made before them are in the file: a screen about to take
+// clicks, and a player made, chosen or deleted (the screens' call after
+// it).
+TEST_F(GameSettingsStoreTest, TheDurablePointsReturnOnceTheSavesAreInTheFile) {
+    mSettings->ChangeUserData();
+    support::InstallSqliteFaults();
+    support::gSqliteFaults.onSync = &SlowSync;
+    struct Restored {
+        vlkGameSettings* global = gGameSettings;
+        ~Restored() {
+            gGameSettings = global;
+            support::gSqliteFaults = support::SqliteFaults();
+        }
+    } restored;
+    gGameSettings = mSettings.get();
+    std::unique_ptr<TWindow, void (*)(TWindow*)> screenWindow(TWindow::Create(),
+                                                              [](TWindow* w) { w->DeleteThis(); });
+    TWindow& screen = *screenWindow;
+    const struct {
+        const char* name;
+        std::function<void()> reach;
+    } points[] = {
+        {"a screen takes clicks", [&] { LogTakesClicks(screen); }},
+        {"gfn_changeUserData", [&] { ASSERT_TRUE(Script().DoLuaString("gfn_changeUserData()")); }},
+        {"WaitUntilSaved", [&] { EXPECT_TRUE(mSettings->WaitUntilSaved("a test's point")); }},
+    };
+    int round = 0;
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.name);
+        ++round;
+        User().totalScore = round;
+        ASSERT_TRUE(mSettings->Save());
+        point.reach();
+        EXPECT_TRUE(Prefs().IsWritten());
+        EXPECT_EQ(Prefs().GetChangesWaiting(), 0u);
+    }
+}

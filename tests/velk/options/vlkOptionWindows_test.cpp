@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SqliteFaults.h"
+
+#include <chrono>
+#include <thread>
+
 #include <functional>
 #include <string>
 
@@ -102,6 +107,24 @@ TEST_F(OptionsDialogTest, SlidersActAtOnceAndTheScriptFunctionStoresThem) {
     // Another message is not the dialog's.
     TMessage other(TMessage::kButtonPress, "sliderSoundLevel");
     EXPECT_FALSE(dialog->OnMessage(&other));
+    dialog->DeleteThis();
+}
+
+// OK stores the volumes and the options close only once they are in the
+// file, on a disk whose every sync takes 100 ms.
+TEST_F(OptionsDialogTest, OkReturnsOnceTheVolumesAreInTheFile) {
+    support::InstallSqliteFaults();
+    support::gSqliteFaults.onSync = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    struct Restored {
+        ~Restored() { support::gSqliteFaults = support::SqliteFaults(); }
+    } restored;
+    vlkOptionsDialog* dialog = MakeDialog(true);
+    dialog->GetSoundSlider()->SetValue(0.3f);
+    ASSERT_TRUE(RunLuaString("gfn_saveVolumeLevels()"));
+    EXPECT_TRUE(gGameSettings->GetPrefs()->IsWritten());
+    EXPECT_EQ(gGameSettings->GetAudioSetting(1), 30);
     dialog->DeleteThis();
 }
 

@@ -103,10 +103,10 @@ TPrefsDB::~TPrefsDB() {
         mWake.notify_one();
         mWriter.join();
     }
-    if (!mUnwritten.empty())
+    if (!mUnwritten.IsEmpty())
         LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (\"%s\" "
                   "did not take them)",
-                  mUnwritten.size(), mFile->GetPath().CStr());
+                  mUnwritten.Size(), mFile->GetPath().CStr());
 }
 
 bool TPrefsDB::IsPersistent() const {
@@ -116,7 +116,7 @@ bool TPrefsDB::IsPersistent() const {
 bool TPrefsDB::MakeChange(const Change& change) {
     if (!mMemory->MakeChange(change))
         return false;
-    mOpen.push_back(change);
+    mOpen.Add(change);
     return true;
 }
 
@@ -175,18 +175,16 @@ bool TPrefsDB::Commit() {
     if (!mMemory->Commit())
         return false;
     if (!mWriter.joinable()) {
-        mUnwritten.insert(mUnwritten.end(), mOpen.begin(), mOpen.end());
-        mOpen.clear();
+        mUnwritten.Append(mOpen);
         const bool written = WriteOut();
         mPersistent = mFile->IsPersistent();
         return written;
     }
     {
         std::lock_guard<std::mutex> guard(mLock);
-        mQueued.insert(mQueued.end(), mOpen.begin(), mOpen.end());
+        mQueued.Append(mOpen);
         ++mRequested;
     }
-    mOpen.clear();
     mWake.notify_one();
     return true;
 }
@@ -194,7 +192,7 @@ bool TPrefsDB::Commit() {
 bool TPrefsDB::Rollback() {
     if (!mMemory)
         return mFile->Rollback();
-    mOpen.clear();
+    mOpen.Clear();
     return mMemory->Rollback();
 }
 
@@ -202,32 +200,50 @@ bool TPrefsDB::Flush() {
     if (!mMemory)
         return true;
     if (!mWriter.joinable()) {
-        if (mUnwritten.empty())
+        if (mUnwritten.IsEmpty())
             return true;
         const bool written = WriteOut();
         mPersistent = mFile->IsPersistent();
         return written;
     }
     std::unique_lock<std::mutex> lock(mLock);
+    if (mAttempted == mRequested && mLastWritten)
+        return true;
     const uint64_t asked = ++mRequested;
     mWake.notify_one();
     mWritten.wait(lock, [&] { return mAttempted >= asked; });
     return mLastWritten;
 }
 
+bool TPrefsDB::IsWritten() {
+    if (!mMemory)
+        return true;
+    if (!mWriter.joinable())
+        return mUnwritten.IsEmpty();
+    std::lock_guard<std::mutex> guard(mLock);
+    return mAttempted == mRequested && mLastWritten;
+}
+
+size_t TPrefsDB::GetChangesWaiting() {
+    if (!mMemory || !mWriter.joinable())
+        return mUnwritten.Size();
+    std::lock_guard<std::mutex> guard(mLock);
+    return mQueued.Size() + mWriting;
+}
+
 bool TPrefsDB::WriteOut() {
     // Every attempt starts on the file's last commit: a failed one is
     // rolled back whole and made again with the next.
     bool made = true;
-    for (size_t i = 0; made && i < mUnwritten.size(); ++i)
-        made = mFile->MakeChange(mUnwritten[i]);
+    for (size_t i = 0; made && i < mUnwritten.Size(); ++i)
+        made = mFile->MakeChange(mUnwritten.Changes()[i]);
     if (made && mFile->Commit()) {
-        mUnwritten.clear();
+        mUnwritten.Clear();
         return true;
     }
     mFile->Rollback();
     LogPrintf("TPrefsDB: %zu committed changes wait to be written to \"%s\" with the next commit",
-              mUnwritten.size(), mFile->GetPath().CStr());
+              mUnwritten.Size(), mFile->GetPath().CStr());
     return false;
 }
 
@@ -237,12 +253,13 @@ void TPrefsDB::WriteInBackground() {
         mWake.wait(lock, [&] { return mAttempted < mRequested; });
         const uint64_t asked = mRequested;
         const bool last = mStop;
-        mUnwritten.insert(mUnwritten.end(), mQueued.begin(), mQueued.end());
-        mQueued.clear();
+        mUnwritten.Append(mQueued);
+        mWriting = mUnwritten.Size();
         lock.unlock();
         const bool written = WriteOut();
         mPersistent = mFile->IsPersistent();
         lock.lock();
+        mWriting = mUnwritten.Size();
         mLastWritten = written;
         mAttempted = asked;
         mWritten.notify_all();

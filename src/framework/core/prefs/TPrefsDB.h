@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/prefs/TPrefsChangeList.h"
 #include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/text/TString.h"
 
@@ -32,10 +33,16 @@
 // Reads and changes work on a copy in memory; each commit is written to the
 // file by a thread of the database's own, as one transaction that waits on
 // the disk there, so that no caller waits on it. Commits made while one is
-// being written go to the file together, in one transaction. Flush() waits
-// until every commit so far is in the file, and the destructor does so
-// before it returns, as does a program that ends through exit(). A commit the file cannot take now
-// (another process holds it) is logged and tried again with the next commit.
+// being written go to the file together, in one transaction, as the latest
+// state of each value they change (TPrefsChangeList): however slow the
+// disk, what waits for it does not grow with the number of commits, and
+// the file goes straight to the last of them. Flush() waits until every
+// commit so far is in the file, and the destructor does so before it
+// returns, as does a program that ends through exit(). A kill costs the
+// commits the writing thread had not finished: the caller's Flush() is
+// the point from which a commit survives one. A commit the file cannot
+// take now (another process holds it) is logged and tried again with the
+// next commit.
 //
 // A file that stops taking changes during the run (a full disk, an I/O
 // error, a folder made read-only) keeps what it holds; the changes are kept
@@ -106,6 +113,13 @@ public:
     // failed (the changes wait for the next commit); a file that stopped
     // taking changes counts as written, as for Commit.
     bool Flush();
+    // Whether every commit so far is in the file, so that Flush() would
+    // return at once (as for Flush, a file that stopped taking changes
+    // counts as written). Does not wait.
+    bool IsWritten();
+    // The committed changes that are not in the file yet (those being
+    // written included), as the writing thread will write them.
+    size_t GetChangesWaiting();
 
     bool IsPersistent() const;
     const TString& GetPath() const { return mFile->GetPath(); }
@@ -141,18 +155,20 @@ private:
     // file's store is itself in memory or no copy could be made.
     std::unique_ptr<TPrefsStore> mMemory;
     // Changes of the open transaction.
-    std::vector<Change> mOpen;
+    TPrefsChangeList mOpen;
     // Committed changes the file does not hold yet: used by the writing
     // thread, or by the caller when there is none.
-    std::vector<Change> mUnwritten;
+    TPrefsChangeList mUnwritten;
     std::atomic<bool> mPersistent{false};
 
     std::mutex mLock;
     std::condition_variable mWake;
     std::condition_variable mWritten;
     // Guarded by mLock: commits handed to the writing thread, attempts
-    // asked for and made, the last attempt's result and the end of the run.
-    std::vector<Change> mQueued;
+    // asked for and made, the last attempt's result, the number of changes
+    // it is writing and the end of the run.
+    TPrefsChangeList mQueued;
+    size_t mWriting = 0;
     uint64_t mRequested = 0;
     uint64_t mAttempted = 0;
     bool mLastWritten = true;

@@ -1144,3 +1144,47 @@ TEST_F(TPrefsDBBackgroundTest, ADatabaseOpenedWhileAnotherWritesWaitsForItsCommi
     EXPECT_EQ(name, "Bob");
     EXPECT_EQ(score, 7);
 }
+
+// On a disk that holds a write, saves made meanwhile wait as the latest
+// state of what they change: however many there are, one change per value
+// waits, and the file goes from the held commit straight to the last one.
+// IsWritten says whether anything waits, and Flush returns at once when
+// nothing does, whatever the disk.
+TEST_F(TPrefsDBBackgroundTest, ASlowDiskKeepsOneWaitingChangePerValue) {
+    support::SyncGate& gate = support::gSyncGate;
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.IsPersistent());
+        EXPECT_TRUE(db.IsWritten());
+        const GateOpenedAtTheEnd openAtTheEnd;
+        gate.Close();
+        ASSERT_TRUE(db.SetValue("name", "Ann", 0, true));
+        gate.WaitUntilHolding();
+        EXPECT_FALSE(db.IsWritten());
+        // Five hundred saves of a player's profile, as a run of quest-map
+        // saves with a value or two beside.
+        for (int i = 1; i <= 500; ++i) {
+            ASSERT_TRUE(db.SetValue("UserMetamap", TString::Format("6^1^0^%d^map", i), 0, false));
+            ASSERT_TRUE(db.SetInt("UserTotalScore", i, 0, false));
+            ASSERT_TRUE(db.SetInt("vlkUser", 0, -1, false));
+            ASSERT_TRUE(db.Commit());
+        }
+        // The held commit's one change, and one for each of the three
+        // values.
+        EXPECT_EQ(db.GetChangesWaiting(), 4u);
+        EXPECT_FALSE(db.IsWritten());
+        gate.Open();
+        EXPECT_TRUE(db.Flush());
+        EXPECT_TRUE(db.IsWritten());
+        EXPECT_EQ(db.GetChangesWaiting(), 0u);
+        // Nothing waits: a disk that would hold a sync is never asked.
+        gate.Close();
+        EXPECT_TRUE(db.Flush());
+        EXPECT_EQ(gate.SyncsByOthers(), 0);
+        gate.Open();
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetValue("UserMetamap", "", 0).ToStd(), "6^1^0^500^map");
+    EXPECT_EQ(reopened.GetInt("UserTotalScore", 0, 0), 500);
+    EXPECT_EQ(reopened.GetValue("name", "", 0).ToStd(), "Ann");
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The program that the kill tests of the game's saves stop: it saves the
+// current player's quest map again and again, as the world map does, and
+// now and then reaches the point from which the screens count a save as
+// kept (vlkGameSettings::WaitUntilSaved). RunQuestSaver is its whole main,
+// shared by the test's program and the bench that runs itself as one.
+//
+//   save <user data folder> <game data folder> <key> <slow> <seed>
+//     Save r gives every node of the map the best score r; r goes on from
+//     the stored map. Once SaveMetamap returned it prints "r", and once a
+//     durable point after it returned "r durable" (about one save in six,
+//     chosen by the seed). One save every 10 ms, about as often as the
+//     issue's run of quest-map saves. With slow 1 every sync of the
+//     database file takes 200 ms more, as on a slow disk.
+//   check <user data folder> <game data folder> <key>
+//     Prints three lines: SQLite's integrity check of "prefsdb.dat"
+//     ("ok" for a sound file), then the stored save (the best score of
+//     node 0, 0 for none), then "whole" when every node has it and
+//     "mixed" otherwise.
+#include "framework/core/files/TFileSystem.h"
+#include "framework/core/prefs/TPrefsDB.h"
+#include "framework/core/settings/TSettings.h"
+#include "game/data/ModeFiles.h"
+#include "game/progress/clsMetamap.h"
+#include "game/progress/dtGameSettings.h"
+#include "game/state/dtUserState.h"
+#include "velk/data/vlkXmlData.h"
+#include "velk/game/GameConfig.h"
+
+#include "support/SqliteFaults.h"
+#include "support/SqliteIntegrity.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace quest_saver {
+
+inline void SlowSync() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// The map's stored save: node 0's best score, -1 when the nodes differ.
+inline int StoredSave(const clsMetamap& map) {
+    const int r = map.GetNodeCount() > 0 ? map.GetNode(0)->bestScore : 0;
+    for (int k = 1; k < map.GetNodeCount(); ++k)
+        if (map.GetNode(k)->bestScore != r)
+            return -1;
+    return r;
+}
+
+inline int RunQuestSaver(int argc, char** argv) {
+    const bool save = argc == 7 && std::strcmp(argv[1], "save") == 0;
+    const bool check = argc == 5 && std::strcmp(argv[1], "check") == 0;
+    if (!save && !check) {
+        std::fprintf(stderr,
+                     "usage: %s save <user folder> <game data folder> <key> <slow> <seed>\n"
+                     "       %s check <user folder> <game data folder> <key>\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    const std::string userFolder = argv[2];
+    if (check) {
+        std::printf("%s\n", support::IntegrityCheck(userFolder + "/prefsdb.dat").c_str());
+        std::fflush(stdout);
+    }
+    support::InstallSqliteFaults();
+    if (save && std::atoi(argv[5]) != 0)
+        support::gSqliteFaults.onSync = &SlowSync;
+    SetSetting(TSettingKey::kEncryptionKey, argv[4]);
+    SetUserDataFolder(TString(argv[2]));
+    const TString data = TString("::") + TString(argv[3]);
+    vlkXmlData config(data + TString("/config.xml"));
+    ReadGameTuning(config);
+    LoadConfigTables(config, data);
+    LoadModeFiles(data);
+
+    dtGameSettings settings;
+    TPrefsDB& prefs = *settings.GetPrefs();
+    if (!prefs.IsPersistent()) {
+        std::fprintf(stderr, "quest_saver: no database file\n");
+        return 1;
+    }
+    if (prefs.GetUserCount() == 0) {
+        prefs.SetValue("vlkName", "Quest", 0, true);
+        prefs.SetInt("vlkUser", 0, -1, true);
+    }
+    settings.ChangeUserData();
+    clsMetamap* map = settings.GetUserState()->GetMetamap();
+    if (!map || map->GetNodeCount() == 0) {
+        std::fprintf(stderr, "quest_saver: no quest map\n");
+        return 1;
+    }
+    if (check) {
+        const int stored = StoredSave(*map);
+        std::printf("%d\n%s\n", stored < 0 ? map->GetNode(0)->bestScore : stored,
+                    stored < 0 ? "mixed" : "whole");
+        return 0;
+    }
+    std::mt19937 random(static_cast<unsigned>(std::atoi(argv[6])));
+    for (int r = StoredSave(*map) + 1;; ++r) {
+        for (int k = 0; k < map->GetNodeCount(); ++k)
+            map->GetNode(k)->bestScore = r;
+        settings.SaveMetamap();
+        std::printf("%d\n", r);
+        std::fflush(stdout);
+        if (random() % 6 == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!settings.WaitUntilSaved("a test's durable point")) {
+                std::fprintf(stderr, "quest_saver: save %d did not reach the disk\n", r);
+                return 1;
+            }
+            const std::chrono::duration<double, std::milli> waited =
+                std::chrono::steady_clock::now() - start;
+            std::printf("%d durable %.1f\n", r, waited.count());
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace quest_saver
