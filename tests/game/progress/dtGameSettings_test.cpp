@@ -391,6 +391,18 @@ TEST_F(GameSettingsStoreTest, DamagedQuestMaps_SalvagedOrKeptAside) {
         {good.substr(0, 13) + "," + good.substr(14), good, "is read as two values"},
         {std::string(good).replace(good.find('^'), 1, ",").replace(good.rfind('^'), 1, ","), fresh,
          "cannot be read: it does not start with a version (\"6,1\")"},
+        // A node count or a version token that cannot be read, every value
+        // lined up with the nodes: read, and the log says which.
+        {"6^1^3^800^x" + good.substr(good.find("^1^1^1^300")), good,
+         "player 0's quest map was read in part: its node count \"x\" cannot be read; its "
+         "values line up with the map's 5 nodes, so it is read as 5; the rest was read as "
+         "stored"},
+        {"6^1^3^800^99999999999" + good.substr(good.find("^1^1^1^300")), good,
+         "its node count \"99999999999\" cannot be read"},
+        {"99999999999" + good.substr(1), good,
+         "player 0's quest map was read in part: its version \"99999999999\" cannot be read; "
+         "its values line up with version 6's 5 nodes, so it is read as version 6"},
+        // Last: the copy kept aside below is this empty text.
         {"", fresh, "cannot be read: it is empty"},
     };
     for (const auto& c : cases) {
