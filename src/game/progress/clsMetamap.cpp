@@ -62,22 +62,28 @@ struct Layout {
     size_t Size(int nodes) const {
         return nodesAt() + 5 * static_cast<size_t>(nodes) + (cutShort ? 0 : 1);
     }
-    bool Fits(const std::vector<TString>& values, int nodes) const {
+    // The values are as many as the layout has for these nodes, and the
+    // node count says so; with countMayBeUnread, a count that is no number
+    // (or none of 32 bits) is taken on the values' word.
+    bool Fits(const std::vector<TString>& values, int nodes, bool countMayBeUnread) const {
+        if (values.size() != Size(nodes))
+            return false;
         int32_t count = 0;
-        return values.size() == Size(nodes) && TokenString::IsWholeInt(values[countAt()], count) &&
-               count == nodes;
+        if (!TokenString::IsWholeInt(values[countAt()], count))
+            return countMayBeUnread;
+        return count == nodes;
     }
 };
 
 // The layout the values fit, the has-current flag's first: whole, else
 // with one value that holds two numbers joined by another character than
 // '^' (split in place), else cut short by the finished flag.
-bool FindLayout(std::vector<TString>& values, int nodes, bool flagSaysIndex, Layout& layout,
-                std::string& repair) {
+bool FindLayout(std::vector<TString>& values, int nodes, bool flagSaysIndex, bool countMayBeUnread,
+                Layout& layout, std::string& repair) {
     for (bool cutShort : {false, true}) {
         for (bool withIndex : {flagSaysIndex, !flagSaysIndex}) {
             layout = Layout{withIndex, cutShort};
-            if (layout.Fits(values, nodes))
+            if (layout.Fits(values, nodes, countMayBeUnread))
                 return true;
         }
         if (cutShort)
@@ -104,7 +110,7 @@ bool FindLayout(std::vector<TString>& values, int nodes, bool flagSaysIndex, Lay
             split.insert(split.begin() + static_cast<long>(joined) + 1, second);
             for (bool withIndex : {flagSaysIndex, !flagSaysIndex}) {
                 layout = Layout{withIndex, false};
-                if (layout.Fits(split, nodes)) {
+                if (layout.Fits(split, nodes, countMayBeUnread)) {
                     repair = "value " + std::to_string(joined + 1) + " (\"" + Shown(both) +
                              "\") is read as two values";
                     values.swap(split);
@@ -120,11 +126,17 @@ bool FindLayout(std::vector<TString>& values, int nodes, bool flagSaysIndex, Lay
 std::string WhyUnfit(const std::vector<TString>& values, int nodes, bool flagSaysIndex) {
     const Layout expected{flagSaysIndex, false};
     int32_t count = 0;
-    if (values.size() > expected.countAt() &&
-        TokenString::IsWholeInt(values[expected.countAt()], count) && count != nodes)
+    const bool hasCount = values.size() > expected.countAt();
+    if (hasCount && TokenString::IsWholeInt(values[expected.countAt()], count) && count != nodes)
         return "has " + std::to_string(count) + " nodes, the node table " + std::to_string(nodes);
     const size_t size = expected.Size(nodes);
-    return std::string(values.size() < size ? "is cut short: it " : "") + "has " +
+    // Read after "it".
+    const std::string unreadCount =
+        hasCount && !TokenString::IsWholeInt(values[expected.countAt()], count)
+            ? "has a node count \"" + Shown(values[expected.countAt()]) +
+                  "\" that cannot be read and "
+            : "";
+    return unreadCount + (values.size() < size ? "is cut short: it " : "") + "has " +
            std::to_string(values.size()) + " values where " + std::to_string(size) +
            " were expected";
 }
@@ -238,9 +250,13 @@ clsMetamap::ReadReport clsMetamap::Read(const TString& text) {
         return refuse("is empty");
     std::vector<TString> values = SplitValues(text);
     int32_t version = 0;
-    if (!TokenString::IsWholeInt(values[0], version))
-        return refuse("does not start with a version (\"" + Shown(values[0]) + "\")");
-    if (version != kStreamVersion)
+    // A version that reads as another number is another layout; one that
+    // reads as no number (or none of 32 bits) is a damaged token, and the
+    // map is read when its values line up with this version's, as they do
+    // when only the node count cannot be read: when that token is the one
+    // fault of the text.
+    const bool versionRead = TokenString::IsWholeInt(values[0], version);
+    if (versionRead && version != kStreamVersion)
         return refuse("is of version " + std::to_string(version) + ", not " +
                       std::to_string(kStreamVersion));
     const int nodes = GetNodeCount();
@@ -250,8 +266,31 @@ clsMetamap::ReadReport clsMetamap::Read(const TString& text) {
     Layout layout;
     std::vector<std::string> notes;
     std::string repair;
-    if (!FindLayout(values, nodes, flagSaysIndex, layout, repair))
-        return refuse(WhyUnfit(values, nodes, flagSaysIndex));
+    int32_t count = 0;
+    if (!FindLayout(values, nodes, flagSaysIndex, versionRead, layout, repair)) {
+        if (versionRead)
+            return refuse(WhyUnfit(values, nodes, flagSaysIndex));
+        const Layout expected{flagSaysIndex, false};
+        const std::string start = "does not start with a version (\"" + Shown(values[0]) + "\")";
+        if (values.size() > expected.countAt() &&
+            !TokenString::IsWholeInt(values[expected.countAt()], count))
+            return refuse(start + " and has a node count \"" + Shown(values[expected.countAt()]) +
+                          "\" that cannot be read either");
+        return refuse(start + ", and its values cannot be lined up with version " +
+                      std::to_string(kStreamVersion) + "'s");
+    }
+    const bool countRead = TokenString::IsWholeInt(values[layout.countAt()], count);
+    const bool tokenTaken = !versionRead || !countRead;
+    if (!versionRead)
+        notes.push_back("its version \"" + Shown(values[0]) +
+                        "\" cannot be read; its values line up with version " +
+                        std::to_string(kStreamVersion) + "'s " + std::to_string(nodes) +
+                        " nodes, so it is read as version " + std::to_string(kStreamVersion));
+    if (!countRead)
+        notes.push_back("its node count \"" + Shown(values[layout.countAt()]) +
+                        "\" cannot be read; its values line up with the map's " +
+                        std::to_string(nodes) + " nodes, so it is read as " +
+                        std::to_string(nodes));
     if (!repair.empty())
         notes.push_back(repair);
     if (layout.withIndex != flagSaysIndex || !flagRead)
@@ -346,6 +385,19 @@ clsMetamap::ReadReport clsMetamap::Read(const TString& text) {
         else
             notes.push_back("its finished flag \"" + Shown(values.back()) +
                             "\" cannot be read, so the quest reads as not finished");
+    }
+    // A version or count taken on the values' word needs every other value
+    // to read as it stands: with a second fault the values could as well
+    // be of another layout.
+    if (tokenTaken && notes.size() > 1) {
+        std::string others;
+        for (size_t i = 1; i < notes.size(); ++i)
+            others += (i > 1 ? "; " : "") + notes[i];
+        const std::string token =
+            versionRead
+                ? "has a node count \"" + Shown(values[layout.countAt()]) + "\" that cannot be read"
+                : "does not start with a version (\"" + Shown(values[0]) + "\")";
+        return refuse(token + ", and not every other value reads as it stands (" + others + ")");
     }
 
     mCurrent = current;

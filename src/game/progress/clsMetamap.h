@@ -79,7 +79,10 @@ public:
     // - refused whole (nothing changes) when it is empty, of another
     //   version or node count, or its values cannot be lined up with the
     //   nodes (some missing or too many);
-    // - repaired when only single values are wrong: a current node outside
+    // - repaired when only single values are wrong: a version or a node
+    //   count that is no number (or none of 32 bits) is taken as this
+    //   version's or this map's count when it is the text's one fault and
+    //   every value lines up with them; a current node outside
     //   the map starts the map at node 0; a text cut short by its last
     //   value (the finished flag) reads as not finished; one '^' written as
     //   another character between two numbers is read as '^'; a node value

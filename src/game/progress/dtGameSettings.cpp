@@ -105,8 +105,9 @@ Field Byte(uint8_t dtUserState::*member) {
 // the difficulty (Rome keys only).
 enum class Default : uint8_t { kValue, kGameLives, kRomeStart };
 
-// The values a key may hold. A value outside is held to the nearest end,
-// or, for a code (an avatar, a mode, a set of bits), to the key's default.
+// The values a key may hold. A value stored outside is held to the nearest
+// end, or, for a code (an avatar, a mode, a set of bits), to the key's
+// default; a stored text read outside reads as the default.
 struct Range {
     int32_t low = 0;
     int32_t high = INT32_MAX;
@@ -150,8 +151,7 @@ struct ProfileKey {
     bool modePrefixed = false;
     bool flag = false;
     int clampThreshold = -1;
-    // The values the key may hold. A value outside is held to the nearest
-    // end, or, for a code (an avatar, a mode, bits), to the default.
+    // The values the key may hold (see Range).
     Range range;
 
     int32_t DefaultValue() const {
@@ -361,9 +361,11 @@ int32_t HeldForStore(int player, const TString& key, const Range& range, int64_t
     return held;
 }
 
-// An integer of a player's record, held to its range; the default when it
-// is not stored. False, with a log line, when the stored text is not a
-// whole number in the range: text is that stored text then.
+// An integer of a player's record; the default when it is not stored.
+// False, with a log line, when the stored text is not a whole number in
+// the key's range (a damaged value: 99999999999 is no more the largest
+// score there is than "x" is a score): the value is the default then, and
+// text the stored text.
 bool ReadInRange(TPrefsDB& prefs, int player, const TString& key, const Range& range,
                  int32_t defaultValue, int32_t& value, TString& text) {
     value = defaultValue;
@@ -371,12 +373,10 @@ bool ReadInRange(TPrefsDB& prefs, int player, const TString& key, const Range& r
         return true;
     text = prefs.GetValue(key, TString(""), player);
     int64_t stored = 0;
-    const bool whole = TokenString::IsWholeNumber(text, stored);
-    if (whole && range.Holds(stored)) {
+    if (TokenString::IsWholeNumber(text, stored) && range.Holds(stored)) {
         value = static_cast<int32_t>(stored);
         return true;
     }
-    value = whole ? range.Hold(stored, defaultValue) : defaultValue;
     std::string shown = text.Substring(0, 40).ToStd();
     for (char& c : shown)
         c = c >= ' ' && c <= '~' ? c : '?';
@@ -517,7 +517,8 @@ void dtGameSettings::LoadUserData() {
         ReplaceUserState(user);
         return;
     }
-    // A value read back out of its range is held to it, its text noted.
+    // A value read back out of its range reads as the default, its text
+    // noted.
     auto readHeld = [&](const TString& key, const Range& range, int32_t defaultValue) {
         int32_t value = 0;
         TString text;
@@ -757,6 +758,20 @@ void dtGameSettings::StoreScriptText(const TString& key, const TString& text) {
                  TString::Format("%d", HeldForStore(GetCurrentUserIndex(), key, profileKey->range,
                                                     value, profileKey->DefaultValue(), text)));
     }
+}
+
+int dtGameSettings::ReadUserInt(const TString& key, int defaultValue, int index) {
+    const ProfileKey* profileKey = FindProfileKey(key);
+    if (!profileKey)
+        return vlkGameSettings::ReadUserInt(key, defaultValue, index);
+    TPrefsDB& prefs = *GetPrefs();
+    if (!prefs.HasValue(key, index))
+        return defaultValue;
+    int64_t stored = 0;
+    if (TokenString::IsWholeNumber(prefs.GetValue(key, TString(""), index), stored) &&
+        profileKey->range.Holds(stored))
+        return static_cast<int32_t>(stored);
+    return defaultValue;
 }
 
 void dtGameSettings::SetDefaultUserData(dtUserState* user) {

@@ -18,9 +18,11 @@ class dtUserState;
 // The script global "gGameStyle" chooses the keys: quick play (empty or
 // "quick") or the quest (anything else).
 //
-// Nothing stored that a load cannot read is lost. Every value is held to
-// its range (an avatar 0 to 3, lives up to the game's, bits, counters from
-// 0) when it is read and when it is stored, with a log line. A stored text
+// Nothing stored that a load cannot read is lost. Every value has its
+// range (an avatar 0 to 3, lives up to the game's, bits, counters from 0,
+// levels from 1, all within 32 bits): a stored text outside it, or no
+// whole number, reads as the key's default, and a value stored outside it
+// is held to it, each with a log line. A stored text
 // that a load could not read as it stands (a value outside its range or
 // not a number, a quest map read in part or not at all, every value of a
 // profile of another version) is kept aside, by the first store into the
@@ -96,6 +98,10 @@ public:
 protected:
     void StoreScriptInt(const TString& key, double value) override;
     void StoreScriptText(const TString& key, const TString& text) override;
+    // A profile key's stored text that is no whole number in the key's
+    // range reads as the default given, as a load reads it as the key's
+    // (the load logs it and keeps it aside); other keys as stored.
+    int ReadUserInt(const TString& key, int defaultValue, int index) override;
 
 private:
     // A stored text of the current player that the last load could not

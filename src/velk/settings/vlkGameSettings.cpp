@@ -221,6 +221,10 @@ int vlkGameSettings::FindUser(const TString& name) {
 int vlkGameSettings::GetUserInt(const TString& key, int defaultValue, int index) {
     if (index < 0 || index >= GetUserCount())
         return 0;
+    return ReadUserInt(key, defaultValue, index);
+}
+
+int vlkGameSettings::ReadUserInt(const TString& key, int defaultValue, int index) {
     return mPrefs->GetInt(key, defaultValue, index);
 }
 
@@ -343,7 +347,7 @@ int vlkGameSettings::qvd_quitToMainMenu(lua_State*) {
 }
 
 int vlkGameSettings::qvd_getCurrentUserInt(lua_State* L) {
-    lua_pushnumber(L, mPrefs->GetInt(ArgText(L, 1), ArgInt(L, 2), GetCurrentUserIndex()));
+    lua_pushnumber(L, ReadUserInt(ArgText(L, 1), ArgInt(L, 2), GetCurrentUserIndex()));
     return 1;
 }
 

@@ -97,6 +97,11 @@ protected:
     // their ranges.
     virtual void StoreScriptInt(const TString& key, double value);
     virtual void StoreScriptText(const TString& key, const TString& text);
+    // Reads a player's integer for the screens and scripts (GetUserInt,
+    // "qvd_getCurrentUserInt"): the stored text as a decimal integer, the
+    // default when nothing is stored. The game's settings override it to
+    // read the values of its profile as its load reads them.
+    virtual int ReadUserInt(const TString& key, int defaultValue, int index);
 
     std::unique_ptr<vlkUserProgress> mProgress;
 

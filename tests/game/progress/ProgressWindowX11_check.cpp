@@ -7,6 +7,8 @@
 //    once): the next run opens level 2, and the store says 2.
 //  - The progress screen (tests/data/progress): an avatar and Save are
 //    there again after a restart; doctored profiles come back whole.
+//  - The program's folder moved with mv: the next start finds the player
+//    it had, by the "install.txt" shipped among the assets.
 
 #include "support/XGameWindow.h"
 
@@ -264,6 +266,52 @@ TEST_F(ProgressWindow, AvatarAndQuestKeptAndDoctoredProfilesComeBackWhole) {
     Capture("progress-bombs-clamped");
     EndCleanly();
     EXPECT_EQ(Stored("UserBomb"), "10");
+}
+
+// A player made and given the cat in one folder; the whole program folder
+// (the program and its assets, the shipped "install.txt" among them) is
+// then moved with mv, as a player moves a game, and started there: the
+// player is found, with the cat, and no second player is made.
+TEST_F(ProgressWindow, AMovedGameFindsItsPlayers) {
+    const std::string before = Folder() + "-before-the-move";
+    ASSERT_EQ(RunProgram({"sh", CORVALO_TEST_DATA "/progress/layout.sh", before, CORVALO_PROGRAM,
+                          CORVALO_BINARY_DIR "/assets", "--no-run"}),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(before + "/assets/install.txt"))
+        << "the build ships \"install.txt\" among the assets";
+    Start(before + "/corvalo", nullptr);
+    mWindow = FindWindow("^Corvalo$");
+    ASSERT_FALSE(mWindow.empty());
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);
+    // The progress check's start-up makes the player "Tester" when there
+    // is none.
+    ASSERT_TRUE(WaitForCount("progress shown", 1)) << Output() << Errors();
+    ASSERT_TRUE(CaptureFirstPicture("moved-before"));
+    ClickAt(kCatX, kButtonY);
+    ASSERT_TRUE(WaitForCount("progress shown", 2)) << Output();
+    EXPECT_EQ(LastLine("avatar: "), "cat");
+    EndCleanly();
+    EXPECT_EQ(Stored("UserAvatar"), "3");
+
+    ASSERT_FALSE(std::filesystem::exists(Folder()));
+    ASSERT_EQ(RunProgram({"mv", before, Folder()}), 0);
+    ASSERT_FALSE(std::filesystem::exists(before));
+    Launch();
+    ASSERT_TRUE(WaitForCount("progress shown", 1)) << Output() << Errors();
+    ASSERT_TRUE(CaptureFirstPicture("moved-after"));
+    EXPECT_EQ(LastLine("avatar: "), "cat") << "the moved game made a new player";
+    const std::string log = Log();
+    EXPECT_NE(log.find("\"install.txt\" is empty: the players are those of the install key "
+                       "used last"),
+              std::string::npos)
+        << log;
+    EndCleanly();
+    std::string said;
+    EXPECT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "players"},
+                         &said),
+              0);
+    EXPECT_NE(said.find("players: 1\n"), std::string::npos) << said;
+    EXPECT_EQ(Stored("vlkName"), "Tester");
 }
 
 } // namespace

@@ -302,7 +302,15 @@ TEST_F(MetamapTest, Load_RefusedTextsChangeNothing) {
     } cases[] = {
         {"", "is empty"},
         {"5" + good.substr(1), "of version 5, not 6"},
-        {"x" + good.substr(1), "does not start with a version (\"x\")"},
+        {"-1" + good.substr(1), "of version -1, not 6"},
+        // A version that cannot be read, where the values do not line up
+        // with this version's, or the node count cannot be read either.
+        {"x" + good.substr(1) + "^0",
+         "does not start with a version (\"x\"), and its values cannot be lined up with "
+         "version 6's"},
+        {"x^1^3^70^x" + good.substr(good.find("^", 9)),
+         "does not start with a version (\"x\") and has a node count \"x\" that cannot be "
+         "read either"},
         {"6^1^3^70^4^1^1^0^0^3^1^1^0^0^3^1^1^0^0^3^1^1^0^0^3^0", "has 4 nodes, the node table 5"},
         {"6^1^3^70^1000000^1^1^0^0^3", "has 1000000 nodes"},
         {good.substr(0, cut - 1), "is cut short: it has 15 values where 31"},
@@ -310,6 +318,25 @@ TEST_F(MetamapTest, Load_RefusedTextsChangeNothing) {
         {"6^1^3^70^5^1,1^0^0^3^1^1^0^0,3" + good.substr(good.find("^1^1^0^0^3^1^1^1")),
          "values where 31"},
         {good + "^0", "has 32 values where 31"},
+        // A node count that cannot be read, where the values do not line up
+        // with the map's nodes.
+        {"6^1^3^70^x" + good.substr(good.find("^", 9)) + "^0",
+         "has a node count \"x\" that cannot be read and has 32 values where 31"},
+        {"6^1^3^70^99999999999" + good.substr(good.find("^", 9), cut - 1 - good.find("^", 9)),
+         "has a node count \"99999999999\" that cannot be read and is cut short: it has 15 "
+         "values where 31"},
+        // A version or count token that cannot be read, with a second fault
+        // (the values line up only with the map cut short by its finished
+        // flag, or its total cannot be read either).
+        {"6^1^3^70^x" + good.substr(10, good.rfind('^') - 10),
+         "has a node count \"x\" that cannot be read, and not every other value reads as it "
+         "stands (it is cut short by its last value"},
+        {"x" + good.substr(1, good.rfind('^') - 1),
+         "does not start with a version (\"x\"), and not every other value reads as it stands "
+         "(it is cut short by its last value"},
+        {"x^1^3^lots" + good.substr(8),
+         "does not start with a version (\"x\"), and not every other value reads as it stands "
+         "(its total \"lots\" cannot be read"},
     };
     for (const auto& c : cases) {
         clsMetamap map(&user);
@@ -321,6 +348,7 @@ TEST_F(MetamapTest, Load_RefusedTextsChangeNothing) {
         EXPECT_EQ(Saved(map), fresh) << c.text;
         EXPECT_FALSE(map.HasCurrentNode()) << c.text;
         EXPECT_TRUE(LogHas(c.logged)) << c.text;
+        EXPECT_FALSE(LogHas("has 31 values where 31 were expected")) << c.text;
     }
     TokenString in{TString(good.c_str())};
     clsMetamap map(&user);
@@ -408,6 +436,70 @@ TEST_F(MetamapTest, Read_RepairsSingleValues) {
         EXPECT_EQ(map.GetNode(1)->bestScore, c.expected.node1Best) << c.text;
         EXPECT_EQ(map.IsQuestFinished(), c.expected.finished) << c.text;
     }
+}
+
+// A version or a node count token that cannot be read (no number, or none
+// of 32 bits) where every value lines up with this version's map of the
+// table's nodes: the map is read as saved, and the report says which token
+// was taken for what. A number that is another version or count, or such a
+// token with a second fault, is still refused
+// (Load_RefusedTextsChangeNothing).
+TEST_F(MetamapTest, Read_UnreadableVersionOrCountToken) {
+    dtUserState user;
+    clsMetamap reference(&user);
+    reference.SetCurrentNode(0);
+    reference.CompleteCurrentNode(300);
+    reference.SetCurrentNode(1);
+    reference.CompleteCurrentNode(500);
+    reference.SetCurrentNode(3);
+    reference.SetQuestFinished();
+    const std::string good = Saved(reference);
+    ASSERT_EQ(good, "6^1^3^800^5^1^1^1^300^3^0^1^1^500^3^0^1^0^0^3^0^1^0^0^3^1^1^0^0^3^1");
+    const std::string afterVersion = good.substr(1);
+    const std::string afterCount = good.substr(good.find("^1^1^1^300"));
+    const std::string head = "6^1^3^800^";
+    const struct {
+        std::string text;
+        const char* reported;
+    } cases[] = {
+        {"x" + afterVersion,
+         "its version \"x\" cannot be read; its values line up with version 6's 5 nodes, so it "
+         "is read as version 6"},
+        {"99999999999" + afterVersion, "its version \"99999999999\" cannot be read"},
+        {"6.0" + afterVersion, "its version \"6.0\" cannot be read"},
+        {" 6" + afterVersion, "its version \" 6\" cannot be read"},
+        {afterVersion, "its version \"\" cannot be read"},
+        {head + "x" + afterCount,
+         "its node count \"x\" cannot be read; its values line up with the map's 5 nodes, so "
+         "it is read as 5"},
+        {head + "99999999999" + afterCount, "its node count \"99999999999\" cannot be read"},
+        {head + "-99999999999" + afterCount, "its node count \"-99999999999\" cannot be read"},
+        {head + "5x" + afterCount, "its node count \"5x\" cannot be read"},
+        {head + afterCount, "its node count \"\" cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        clsMetamap map(&user);
+        const clsMetamap::ReadReport report = map.Read(TString(c.text.c_str()));
+        EXPECT_EQ(report.reading, clsMetamap::Reading::kRepaired);
+        EXPECT_NE(report.what.ToStd().find(c.reported), std::string::npos) << report.what.CStr();
+        EXPECT_EQ(report.what.ToStd().find("values where"), std::string::npos)
+            << report.what.CStr();
+        EXPECT_EQ(Saved(map), good) << "every other value as saved";
+    }
+    // The map's own read says so in the log.
+    clsMetamap map(&user);
+    TokenString in{TString((head + "x" + afterCount).c_str())};
+    EXPECT_TRUE(map.Load(in));
+    EXPECT_TRUE(LogHas("the saved quest map was read in part: its node count \"x\" cannot be "
+                       "read; its values line up with the map's 5 nodes"));
+    // Without a current node the count stands one value earlier.
+    clsMetamap fresh(&user);
+    const std::string freshText = Saved(fresh);
+    ASSERT_EQ(freshText.rfind("6^0^0^5^", 0), 0u);
+    EXPECT_EQ(map.Read(TString(("6^0^0^x" + freshText.substr(7)).c_str())).reading,
+              clsMetamap::Reading::kRepaired);
+    EXPECT_EQ(Saved(map), freshText);
 }
 
 } // namespace

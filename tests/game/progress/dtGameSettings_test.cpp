@@ -95,6 +95,13 @@ protected:
     static bool LogHas(const std::string& text) {
         return support::ReadLogText().find(text) != std::string::npos;
     }
+    static size_t LogCount(const std::string& text) {
+        const std::string log = support::ReadLogText();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
     std::string Run(const std::string& statements) {
         EXPECT_TRUE(Script().DoLuaString(TString(("result = nil; " + statements).c_str())))
             << statements;
@@ -391,6 +398,18 @@ TEST_F(GameSettingsStoreTest, DamagedQuestMaps_SalvagedOrKeptAside) {
         {good.substr(0, 13) + "," + good.substr(14), good, "is read as two values"},
         {std::string(good).replace(good.find('^'), 1, ",").replace(good.rfind('^'), 1, ","), fresh,
          "cannot be read: it does not start with a version (\"6,1\")"},
+        // A node count or a version token that cannot be read, every value
+        // lined up with the nodes: read, and the log says which.
+        {"6^1^3^800^x" + good.substr(good.find("^1^1^1^300")), good,
+         "player 0's quest map was read in part: its node count \"x\" cannot be read; its "
+         "values line up with the map's 5 nodes, so it is read as 5; the rest was read as "
+         "stored"},
+        {"6^1^3^800^99999999999" + good.substr(good.find("^1^1^1^300")), good,
+         "its node count \"99999999999\" cannot be read"},
+        {"99999999999" + good.substr(1), good,
+         "player 0's quest map was read in part: its version \"99999999999\" cannot be read; "
+         "its values line up with version 6's 5 nodes, so it is read as version 6"},
+        // Last: the copy kept aside below is this empty text.
         {"", fresh, "cannot be read: it is empty"},
     };
     for (const auto& c : cases) {
@@ -472,8 +491,9 @@ TEST_F(GameSettingsStoreTest, OtherVersion_KeptAsideWhole) {
     }
 }
 
-// Values are held to their ranges when read (the stored text kept aside)
-// and when stored, each time with a log line naming the key and the value.
+// A value read outside its range reads as the key's default (the stored
+// text kept aside); one stored outside is held to the range. Each time a
+// log line names the key and the value.
 TEST_F(GameSettingsStoreTest, ValuesHeldToTheirRanges) {
     Style("quest");
     mSettings->ChangeUserData();
@@ -487,7 +507,7 @@ TEST_F(GameSettingsStoreTest, ValuesHeldToTheirRanges) {
         {"UserAvatar", "-1", 0},
         {"UserAvatar", "2x", 0},
         {"UserBomb", "-4", 0},
-        {"UserCombo25", "99999999999", INT32_MAX},
+        {"UserCombo25", "99999999999", 0},
         {"UserDiffBlitz", "8", 0},
         {"UserLevelInstructions", "32", 0},
         {"UserAllQuest", "5", 0},
@@ -521,15 +541,16 @@ TEST_F(GameSettingsStoreTest, ValuesHeldToTheirRanges) {
         }
         EXPECT_EQ(Prefs().GetValue(unread.c_str(), "?", 0).ToStd(), c.stored);
     }
-    // Lives and levels of quick play: up to the game's lives, from level 1.
+    // Lives and levels of quick play: up to the game's lives, from level 1;
+    // outside, the defaults: the game's lives, the Rome start level.
     Style("quick");
     Prefs().SetValue("UserBlitzLivesEasy", "99999", 0, true);
     Prefs().SetValue("UserRomeLevelHard", "0", 0, true);
     Prefs().SetValue("ClassicUserLives", "-3", 0, true);
     mSettings->ChangeUserData();
     EXPECT_EQ(User().modeLives[kModeBlitz][0], 3);
-    EXPECT_EQ(User().modeLevel[kModeRome][2], 1);
-    EXPECT_EQ(User().lives, 0);
+    EXPECT_EQ(User().modeLevel[kModeRome][2], 2);
+    EXPECT_EQ(User().lives, 3);
     EXPECT_EQ(Prefs().GetValue("UserBlitzLivesEasyUnread", "?", 0).ToStd(), "99999");
     // Held when stored: the counters in memory, a mode unknown to the
     // table.
@@ -543,6 +564,88 @@ TEST_F(GameSettingsStoreTest, ValuesHeldToTheirRanges) {
     EXPECT_TRUE(LogHas("player 0's \"UserJokerLivesMedium\" of 40 is outside 0 to 3; it is "
                        "stored as 3"));
     EXPECT_TRUE(LogHas("\"UserMode\" of -1 is outside 1 to 5; it is stored as 1"));
+}
+
+// Damaged numbers of quick play: a stored text that is no whole number
+// within the key's range (32 bits at most) reads as the key's default, as
+// a text that is no number does, never as the nearest end of the range;
+// the load logs it, the next save stores the default and keeps the text
+// aside under the key followed by "Unread". The ends of a range read as
+// they are. The screens' and scripts' reads of the keys say the same.
+TEST_F(GameSettingsStoreTest, DamagedNumbers_ReadAsTheDefault) {
+    Style("quick");
+    mSettings->ChangeUserData();
+    const struct {
+        const char* key;
+        const char* stored;
+        int read;
+        bool damaged;
+    } cases[] = {
+        {"UserHighScoreClassicSmall", "99999999999", 0, true},
+        {"UserHighScoreClassicSmall", "2147483648", 0, true},
+        {"UserHighScoreClassicSmall", "99999999999999999999999", 0, true},
+        {"UserHighScoreClassicSmall", "2147483647", INT32_MAX, false},
+        {"UserHighScoreClassicSmall", "0", 0, false},
+        {"UserHighScoreClassicSmall", "-1", 0, true},
+        {"UserHighScoreClassicSmall", "-2147483649", 0, true},
+        {"UserHighScoreClassicSmall", "-99999999999999999999999", 0, true},
+        {"UserHighScoreClassicSmall", "00042", 42, false},
+        {"UserHighScoreClassicSmall", "42x", 0, true},
+        {"UserHighScoreClassicSmall", "x42", 0, true},
+        {"UserHighScoreClassicSmall", " 42", 0, true},
+        {"UserHighScoreClassicSmall", "42 ", 0, true},
+        {"UserHighScoreClassicSmall", "+42", 0, true},
+        {"UserHighScoreClassicSmall", "4.2e1", 0, true},
+        {"UserHighScoreClassicSmall", "-", 0, true},
+        {"UserClassicLevelEasy", "2147483648", 1, true},
+        {"UserClassicLevelEasy", "2147483647", INT32_MAX, false},
+        {"UserClassicLevelEasy", "1", 1, false},
+        {"UserClassicLevelEasy", "0", 1, true},
+        {"UserClassicLevelEasy", "-2147483648", 1, true},
+        {"UserRomeLevelHard", "99999999999", 2, true},
+        {"UserRomeLevelHard", "-7", 2, true},
+        {"ClassicUserTotalScore", "99999999999", 0, true},
+        {"ClassicUserLevel", "2147483648", 1, true},
+        {"UserClassicLivesEasy", "4", 3, true},
+        {"UserClassicLivesEasy", "0", 0, false},
+    };
+    auto readValue = [this](const std::string& key) {
+        const dtUserState& u = User();
+        return key == "UserHighScoreClassicSmall" ? u.highScore[kModeClassic][0]
+               : key == "UserClassicLevelEasy"    ? u.modeLevel[kModeClassic][0]
+               : key == "UserRomeLevelHard"       ? u.modeLevel[kModeRome][2]
+               : key == "ClassicUserTotalScore"   ? u.totalScore
+               : key == "ClassicUserLevel"        ? u.level
+                                                  : u.modeLives[kModeClassic][0];
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " \"" + c.stored + "\"");
+        const std::string unread = std::string(c.key) + "Unread";
+        ASSERT_TRUE(Prefs().RemoveValue(unread.c_str(), 0, true));
+        ASSERT_TRUE(Prefs().SetValue(c.key, c.stored, 0, true));
+        // What the quick play tip and the scripts read, before any load.
+        EXPECT_EQ(mSettings->GetUserInt(TString(c.key), 0, 0), c.damaged ? 0 : c.read);
+        EXPECT_EQ(Run(std::string("result = tostring(qvd_getCurrentUserInt('") + c.key + "', -5))"),
+                  std::to_string(c.damaged ? -5 : c.read));
+        const std::string line =
+            std::string("player 0's \"") + c.key + "\" reads \"" + c.stored + "\"";
+        const size_t linesBefore = LogCount(line);
+        mSettings->ChangeUserData();
+        EXPECT_EQ(readValue(c.key), c.read);
+        EXPECT_EQ(Stored(c.key), c.read);
+        EXPECT_EQ(LogCount(line), linesBefore + (c.damaged ? 1 : 0));
+        if (c.damaged) {
+            EXPECT_EQ(Prefs().GetValue(unread.c_str(), "?", 0).ToStd(), c.stored);
+        } else {
+            EXPECT_FALSE(Has(unread.c_str()));
+        }
+    }
+    // Another player's values are read through their own ranges too; a key
+    // that is no profile key reads as stored.
+    ASSERT_TRUE(Prefs().SetValue("UserAvatar", "2147483648", 0, true));
+    EXPECT_EQ(mSettings->GetUserInt(TString("UserAvatar"), 0, 0), 0);
+    ASSERT_TRUE(Prefs().SetValue("ScriptCounter", "99999999999", 0, true));
+    EXPECT_EQ(mSettings->GetUserInt(TString("ScriptCounter"), 0, 0), INT32_MAX);
 }
 
 // What a script stores under a profile key is held to the key's range.

@@ -526,6 +526,8 @@ TString TPrefsStore::DetermineInstallKey() {
             TString text(content);
             text.ToLower();
             key = EncryptText(mCipher, text);
+            LogPrintf("TPrefsDB: the players are those of the install key that \"install.txt\" "
+                      "names");
         } else {
             // An empty file keeps the key that was used last.
             Statement last(mDb, "SELECT value FROM metaglobals WHERE key='lastkey'");
@@ -533,6 +535,11 @@ TString TPrefsStore::DetermineInstallKey() {
                 std::vector<uint8_t> bytes = last.Blob(0);
                 std::string text(bytes.begin(), bytes.end());
                 key = TString(text.c_str());
+                LogPrintf("TPrefsDB: \"install.txt\" is empty: the players are those of the "
+                          "install key used last");
+            } else {
+                LogPrintf("TPrefsDB: \"install.txt\" is empty and no install key was used "
+                          "before: the players are those of the key \"unknown\"");
             }
         }
         FileClose(file);
@@ -542,6 +549,8 @@ TString TPrefsStore::DetermineInstallKey() {
         if (setting.IsEmpty())
             setting = "unknown";
         key = EncryptText(mCipher, setting);
+        LogPrintf("TPrefsDB: no \"install.txt\" among the assets: the players are those of the "
+                  "setting \"installkey\" (the program's folder)");
     }
     return key;
 }

@@ -131,6 +131,9 @@ private:
     // Stores mInstallKey as "lastkey", finds or adds its install row
     // (committing a new one when commitNewRow) and lists its players.
     bool StoreInstall(bool commitNewRow);
+    // The key the players are kept under: what "install.txt" holds (found
+    // through the name table, so in the assets), the key used last when it
+    // is empty, else the setting "installkey". Logs which.
     TString DetermineInstallKey();
     bool LoadUsers();
     bool Begin();

@@ -373,6 +373,10 @@ TEST_F(TPrefsDBTest, InstallKey_EmptySettingIsUnknownEnciphered) {
     TCipherHandle cipher = MakeCipher("unit-test-key");
     EXPECT_EQ(db.GetInstallKey(), EncryptText(cipher, "unknown"));
     DestroyCipher(cipher);
+    EXPECT_NE(Log().find("no \"install.txt\" among the assets: the players are those of the "
+                         "setting \"installkey\""),
+              std::string::npos)
+        << Log();
     // "lastkey" holds the key in use with its NUL.
     EXPECT_EQ(Query("SELECT hex(value) FROM metaglobals WHERE key='lastkey'")[0],
               Query("SELECT hex(key || char(0)) FROM install")[0]);
@@ -388,6 +392,9 @@ TEST_F(TPrefsDBTest, InstallFile_ContentIsTheKeyAndAnEmptyFileReusesTheLastKey) 
         EXPECT_EQ(retailKey, EncryptText(cipher, "retail-key\n"));
         DestroyCipher(cipher);
         db.SetValue("progress", "retail", -1, true);
+        EXPECT_NE(Log().find("players are those of the install key that \"install.txt\" names"),
+                  std::string::npos)
+            << Log();
     }
     // The file wins over the setting.
     SetSetting(TSettingKey::kInstallKey, "other");
@@ -396,17 +403,26 @@ TEST_F(TPrefsDBTest, InstallFile_ContentIsTheKeyAndAnEmptyFileReusesTheLastKey) 
         TPrefsDB db(mPath, true);
         EXPECT_EQ(db.GetInstallKey(), retailKey);
         EXPECT_EQ(db.GetValue("progress", "", -1).ToStd(), "retail");
+        EXPECT_NE(Log().find("\"install.txt\" is empty: the players are those of the install "
+                             "key used last"),
+                  std::string::npos)
+            << Log();
     }
     // An empty file on a fresh database: the key stays "unknown", as it is.
     fs::remove(mPath.CStr());
     TPrefsDB fresh(mPath, true);
     EXPECT_EQ(fresh.GetInstallKey().ToStd(), "unknown");
+    EXPECT_NE(Log().find("is empty and no install key was used before"), std::string::npos)
+        << Log();
 }
 
 TEST_F(TPrefsDBTest, TheShippedInstallFile_LetsPlayersFollowTheGameToAnotherFolder) {
-    // The build lays it beside the program, which reads it from there.
-    const fs::path shipped = fs::path(CORVALO_BINARY_DIR) / "install.txt";
+    // The build copies it into the assets beside the program, where the
+    // name table finds it; it is empty. (The progress window check starts
+    // the real program from a moved folder.)
+    const fs::path shipped = fs::path(CORVALO_BINARY_DIR) / "assets" / "install.txt";
     ASSERT_TRUE(fs::exists(shipped));
+    EXPECT_EQ(fs::file_size(shipped), 0u);
     // A player saved by a program that ran without the file, keyed by its
     // folder.
     SetSetting(TSettingKey::kInstallKey, "/home/ann/games/corvalo/");
