@@ -35,6 +35,9 @@ struct HostileCase {
     const char* logLine; // what the log must show
     bool stopped;        // stopped by the watchdog (else refused at once)
     int limitMs = kLimitMs;
+    // The case waits for the game to draw, then asks it to close (Alt+F4):
+    // the game's own calls into the script's state do the damage.
+    bool closeRequest = false;
 };
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
@@ -95,6 +98,29 @@ const HostileCase kCases[] = {
     {"HugeStoredValue",
      "qvd_setCurrentUserString('junk', string.rep('x', 30 * 2^20)) error('stored')",
      "a value is too long to store (31457280 bytes; at most 65536)", false, 4900},
+
+    // The game's own calls into the script's state run protected: a
+    // "strict globals" guard of a mod that raises, or loops, costs the
+    // game's read or assignment, never the game.
+    {"StrictGlobalsAtTheQuitQuestion",
+     "LUA_PATH = nil setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
+     "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) if k == "
+     "'LUA_PATH' then error('strict: no new global ' .. k) end rawset(t, k, v) end})",
+     "strict: no new global LUA_PATH", false, kLimitMs, true},
+    {"StrictGlobalsReadRaisesAtTheQuitQuestion",
+     "setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
+     "then error('strict: no global ' .. k) end end})",
+     "strict: no global gQuitVerifyActive", false, kLimitMs, true},
+    {"LoopingNewindexAtTheQuitQuestion",
+     "LUA_PATH = nil setmetatable(_G, {__newindex = function(t, k, v) if k == 'LUA_PATH' then "
+     "while true do end end rawset(t, k, v) end})",
+     "", true, kLimitMs, true},
+    // Posts wait in a bounded queue: past it the post is a Lua error.
+    {"EndlessPosts", "while true do PostMessage(CreateNamedMessage(12345, '')) end",
+     "scripts/main.lua:1: PostMessage: 10000 messages wait already", false, 4900},
+    // Modal screens nest to a bound, as child windows do.
+    {"EndlessModalScreens", "for i = 1, 100000 do PushModal('scripts/confirm.lua') end",
+     "scripts/main.lua:1: more than 32 modal screens open", false},
 };
 
 class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
@@ -147,6 +173,10 @@ protected:
 TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
     const HostileCase& c = GetParam();
     Launch();
+    if (c.closeRequest) {
+        ASSERT_TRUE(DrawsThePointer()) << RunLog();
+        Key("alt+F4");
+    }
     // The game's own clock says how long the script ran until it was
     // stopped; the check waits generously for the line itself.
     const std::string stopped = "Script stopped: " + kScript + ":1 ran for " +
