@@ -109,7 +109,8 @@ const HostileCase kCases[] = {
      "strict: no new global LUA_PATH", false, kLimitMs, true},
     {"StrictGlobalsReadRaisesAtTheQuitQuestion",
      "setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
-     "then error('strict: no global ' .. k) end end})",
+     "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) "
+     "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
      "strict: no global gQuitVerifyActive", false, kLimitMs, true},
     {"LoopingNewindexAtTheQuitQuestion",
      "LUA_PATH = nil setmetatable(_G, {__newindex = function(t, k, v) if k == 'LUA_PATH' then "

@@ -344,6 +344,16 @@ int OpenTools(lua_State* L) {
 // with the dialect table, it gives the chunk's real function. This is part
 // of loading, not of running the script: the thread's debug hook is off
 // meanwhile, so a hook sees nothing of it and cannot make the load fail.
+// Pushes a loader's error text. The game loads outside any call of a
+// script, on a state the script may have filled to its budget: a text
+// that cannot be made leaves the engine's memory error in its place.
+void PushLoadError(lua_State* L, std::string_view text) {
+    LuaProtected(L, 0, 1, [text](lua_State* S) {
+        lua_pushlstring(S, text.data(), text.size());
+        return 1;
+    });
+}
+
 int Unwrap(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kLuaDialectName);
     const lua_Hook hook = lua_gethook(L);
@@ -358,7 +368,7 @@ int Unwrap(lua_State* L) {
         return status == LUA_ERRMEM ? LUA_ERRMEM : LUA_ERRSYNTAX;
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
-        lua_pushliteral(L, "translated chunk gave no function");
+        PushLoadError(L, "translated chunk gave no function");
         return LUA_ERRSYNTAX;
     }
     return 0;
@@ -477,7 +487,7 @@ int LuaLoadBuffer(lua_State* L, const char* text, size_t size, const char* chunk
     // forged one reads and writes memory at will: only text is loaded.
     if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
         LogPrintf("Lua: refused the precompiled chunk %s", chunkName);
-        lua_pushfstring(L, "%s: precompiled chunks cannot be loaded", chunkName);
+        PushLoadError(L, std::string(chunkName) + ": precompiled chunks cannot be loaded");
         return LUA_ERRSYNTAX;
     }
     int status = 0;
@@ -486,7 +496,7 @@ int LuaLoadBuffer(lua_State* L, const char* text, size_t size, const char* chunk
         TLuaTranslation translation =
             TranslateLuaSource(std::string_view(text ? text : "", size), chunkName);
         if (!translation.ok) {
-            lua_pushlstring(L, translation.error.data(), translation.error.size());
+            PushLoadError(L, translation.error);
             return LUA_ERRSYNTAX;
         }
         wrapped = translation.wrapped;
@@ -759,11 +769,16 @@ int LuaRunProtected(lua_State* L, int arguments, int results, TLuaProtectedBody 
         return LUA_ERRERR;
     }
     ProtectedCall call{body, data};
-    lua_rawgeti(L, LUA_REGISTRYINDEX, AccountOf(L)->protectedRef);
+    void* ignored = nullptr;
+    const bool ours = lua_getallocf(L, &ignored) == Allocate;
+    if (ours)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, AccountOf(L)->protectedRef);
+    else
+        lua_pushcfunction(L, RunProtectedBody); // a stock state (tests): no budget, no watchdog
     lua_insert(L, -1 - arguments);
     lua_pushlightuserdata(L, &call);
     lua_insert(L, -1 - arguments);
-    return LuaPCall(L, arguments + 1, results, 0);
+    return ours ? LuaPCall(L, arguments + 1, results, 0) : lua_pcall(L, arguments + 1, results, 0);
 }
 
 bool LuaReportProtectedError(lua_State* L, int status) {
@@ -771,7 +786,8 @@ bool LuaReportProtectedError(lua_State* L, int status) {
         return false;
     LogPrintf("Lua error: %s", ErrorText(L, -1));
     lua_pop(L, 1);
-    if (status == LUA_ERRMEM)
+    void* ignored = nullptr;
+    if (status == LUA_ERRMEM && lua_getallocf(L, &ignored) == Allocate)
         LuaCollectAfterMemoryError(L);
     return true;
 }
