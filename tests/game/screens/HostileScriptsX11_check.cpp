@@ -112,13 +112,17 @@ const HostileCase kCases[] = {
      "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) "
      "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
      "strict: no global gQuitVerifyActive", false, kLimitMs, true},
+    // (It loops once, at the close request: the game's screens assign
+    // LUA_PATH before each of their texts too.)
     {"LoopingNewindexAtTheQuitQuestion",
-     "LUA_PATH = nil setmetatable(_G, {__newindex = function(t, k, v) if k == 'LUA_PATH' then "
-     "while true do end end rawset(t, k, v) end})",
+     "LUA_PATH = nil setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' then "
+     "rawset(t, 'gArmed', true) end end, __newindex = function(t, k, v) if k == 'LUA_PATH' then "
+     "if rawget(t, 'gArmed') then rawset(t, 'gArmed', false) while true do end end return end "
+     "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
      "", true, kLimitMs, true},
     // Posts wait in a bounded queue: past it the post is a Lua error.
     {"EndlessPosts", "while true do PostMessage(CreateNamedMessage(12345, '')) end",
-     "scripts/main.lua:1: PostMessage: 10000 messages wait already", false, 4900},
+     "scripts/main.lua:1: PostMessage: 1000 messages wait already", false, 4900},
     // Modal screens nest to a bound, as child windows do.
     {"EndlessModalScreens", "for i = 1, 100000 do PushModal('scripts/confirm.lua') end",
      "scripts/main.lua:1: more than 32 modal screens open", false},
@@ -200,6 +204,8 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
         ASSERT_TRUE(WaitForLog(c.logLine)) << RunLog();
         EXPECT_EQ(CountInLog("Script stopped:"), 0u) << RunLog();
     }
+    // The engine's panic names the error too, and ends the game.
+    ASSERT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     EXPECT_TRUE(DrawsThePointer()) << RunLog();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();

@@ -42,7 +42,7 @@ public:
     // script's PostMessage to add one: the shipped screens post a few a
     // frame. Past it the post fails with a Lua error, so a script that
     // posts without end grows no native memory beside its budget.
-    static constexpr size_t kMaxQueuedMessages = 10000;
+    static constexpr size_t kMaxQueuedMessages = 1000;
 
     // Where the coroutine stands.
     enum WaitState : uint32_t {
