@@ -4,6 +4,7 @@
 #include "framework/core/xml/TXmlNode.h"
 #include "framework/host/THostServices.h"
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TText.h"
@@ -67,12 +68,8 @@ void TXSellWindow::RegisterScriptFunctions() {
     if (!L)
         return;
     mScriptState = L;
-    LuaPushPointerBox(L, this);
-    lua_pushcclosure(L, CallSetupXSell, 1);
-    lua_setglobal(L, kSetupFunction);
-    LuaPushPointerBox(L, this);
-    lua_pushcclosure(L, CallLaunchGameLink, 1);
-    lua_setglobal(L, kLaunchFunction);
+    LuaSetGlobalClosure(L, kSetupFunction, CallSetupXSell, {this});
+    LuaSetGlobalClosure(L, kLaunchFunction, CallLaunchGameLink, {this});
 }
 
 void TXSellWindow::UnregisterScriptFunctions() {
@@ -87,19 +84,8 @@ void TXSellWindow::UnregisterScriptFunctions() {
         const char* name;
         lua_CFunction function;
     } globals[] = {{kSetupFunction, CallSetupXSell}, {kLaunchFunction, CallLaunchGameLink}};
-    for (const auto& global : globals) {
-        lua_getglobal(L, global.name);
-        bool ours = false;
-        if (lua_tocfunction(L, -1) == global.function && lua_getupvalue(L, -1, 1)) {
-            ours = LuaToPointerBox(L, -1) == this;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        if (ours) {
-            lua_pushnil(L);
-            lua_setglobal(L, global.name);
-        }
-    }
+    for (const auto& global : globals)
+        LuaClearGlobalClosure(L, global.name, global.function, this);
 }
 
 void TXSellWindow::Init(TWindowStyle& style) {

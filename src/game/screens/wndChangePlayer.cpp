@@ -2,6 +2,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TScriptBinding.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 const TColor wndChangePlayer::kOrange(1.0f, 0.729f, 0.302f, 1.0f);
 const TColor wndChangePlayer::kWhite(1.0f, 1.0f, 1.0f, 1.0f);
@@ -88,20 +90,29 @@ void wndChangePlayer::SetPlayerChoices() {
     if (current >= count)
         current = -1;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "UpdatePlayerChoices");
+    LuaGetGlobalProtected(L, "UpdatePlayerChoices");
     if (!lua_isfunction(L, -1)) {
         LogPrintf("wndChangePlayer: the script has no function UpdatePlayerChoices");
         lua_settop(L, top);
         return;
     }
-    // The names go as a table of texts, never pasted into a statement.
-    lua_pushnumber(L, current);
-    lua_pushnumber(L, count);
-    lua_newtable(L);
-    for (int i = 0; i < count && i < mMaximum; ++i) {
-        const TString name = gGameSettings->GetUserName(i);
-        lua_pushlstring(L, name.CStr(), static_cast<size_t>(name.Length()));
-        lua_rawseti(L, -2, i + 1);
+    // The names go as a table of texts, never pasted into a statement. It
+    // is made in a protected call: the script may have used up its memory.
+    std::vector<TString> names;
+    for (int i = 0; i < count && i < mMaximum; ++i)
+        names.push_back(gGameSettings->GetUserName(i));
+    if (!LuaProtectedOrLog(L, 0, 3, [current, count, &names](lua_State* S) {
+            lua_pushnumber(S, current);
+            lua_pushnumber(S, count);
+            lua_createtable(S, static_cast<int>(names.size()), 0);
+            for (size_t i = 0; i < names.size(); ++i) {
+                lua_pushlstring(S, names[i].CStr(), static_cast<size_t>(names[i].Length()));
+                lua_rawseti(S, -2, static_cast<int>(i) + 1);
+            }
+            return 3;
+        })) {
+        lua_settop(L, top);
+        return;
     }
     if (script->RunFunction(3, 1) != 0)
         LogPrintf("wndChangePlayer: UpdatePlayerChoices failed");

@@ -3,6 +3,7 @@
 #include "framework/app/TApplication.h"
 #include "framework/core/log/TLog.h"
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/script/message/TMessage.h"
 #include "framework/ui/widgets/TButton.h"
@@ -59,9 +60,7 @@ void vlkOptionsDialog::RegisterSaveFunction() {
     if (!L)
         return;
     mScriptState = L;
-    LuaPushPointerBox(L, this);
-    lua_pushcclosure(L, CallSaveVolumeLevels, 1);
-    lua_setglobal(L, kSaveFunction);
+    LuaSetGlobalClosure(L, kSaveFunction, CallSaveVolumeLevels, {this});
 }
 
 void vlkOptionsDialog::UnregisterSaveFunction() {
@@ -71,17 +70,7 @@ void vlkOptionsDialog::UnregisterSaveFunction() {
     lua_State* L = mScriptState;
     if (!L || !script || script->GetState() != L)
         return;
-    lua_getglobal(L, kSaveFunction);
-    bool ours = false;
-    if (lua_tocfunction(L, -1) == CallSaveVolumeLevels && lua_getupvalue(L, -1, 1)) {
-        ours = LuaToPointerBox(L, -1) == this;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    if (ours) {
-        lua_pushnil(L);
-        lua_setglobal(L, kSaveFunction);
-    }
+    LuaClearGlobalClosure(L, kSaveFunction, CallSaveVolumeLevels, this);
 }
 
 void vlkOptionsDialog::PostInit(TWindowStyle& style) {

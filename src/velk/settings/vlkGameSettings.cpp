@@ -4,6 +4,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/LuaWideString.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -149,12 +150,8 @@ void vlkGameSettings::RegisterScriptFunctions() {
     if (!L)
         return;
     mScriptState = L;
-    for (const ScriptFunction& function : kScriptFunctions) {
-        LuaPushPointerBox(L, this);
-        LuaPushPointerBox(L, const_cast<ScriptFunction*>(&function));
-        lua_pushcclosure(L, CallMember, 2);
-        lua_setglobal(L, function.name);
-    }
+    for (const ScriptFunction& function : kScriptFunctions)
+        LuaSetGlobalClosure(L, function.name, CallMember, {this, &function});
 }
 
 void vlkGameSettings::UnregisterScriptFunctions() {
@@ -164,19 +161,8 @@ void vlkGameSettings::UnregisterScriptFunctions() {
     lua_State* L = mScriptState;
     if (!L || !script || script->GetState() != L)
         return;
-    for (const ScriptFunction& function : kScriptFunctions) {
-        lua_getglobal(L, function.name);
-        bool ours = false;
-        if (lua_tocfunction(L, -1) == CallMember && lua_getupvalue(L, -1, 1)) {
-            ours = LuaToPointerBox(L, -1) == this;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        if (ours) {
-            lua_pushnil(L);
-            lua_setglobal(L, function.name);
-        }
-    }
+    for (const ScriptFunction& function : kScriptFunctions)
+        LuaClearGlobalClosure(L, function.name, CallMember, this);
 }
 
 void vlkGameSettings::QuitToMainMenu() {

@@ -35,6 +35,9 @@ struct HostileCase {
     const char* logLine; // what the log must show
     bool stopped;        // stopped by the watchdog (else refused at once)
     int limitMs = kLimitMs;
+    // The case waits for the game to draw, then asks it to close (Alt+F4):
+    // the game's own calls into the script's state do the damage.
+    bool closeRequest = false;
 };
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
@@ -126,6 +129,34 @@ const HostileCase kCases[] = {
      "local v = string.rep('x', 65536) for i = 1, 1e6 do qvd_setCurrentUserString('b' .. i, v) "
      "end",
      "the player's profile is full (at most 1048576 bytes); nothing was stored", false, 4900},
+
+    // The game's own calls into the script's state run protected: a
+    // "strict globals" guard of a mod that raises, or loops, costs the
+    // game's read or assignment, never the game.
+    {"StrictGlobalsAtTheQuitQuestion",
+     "LUA_PATH = nil setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
+     "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) if k == "
+     "'LUA_PATH' then error('strict: no new global ' .. k) end rawset(t, k, v) end})",
+     "strict: no new global LUA_PATH", false, kLimitMs, true},
+    {"StrictGlobalsReadRaisesAtTheQuitQuestion",
+     "setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
+     "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) "
+     "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
+     "strict: no global gQuitVerifyActive", false, kLimitMs, true},
+    // (It loops once, at the close request: the game's screens assign
+    // LUA_PATH before each of their texts too.)
+    {"LoopingNewindexAtTheQuitQuestion",
+     "LUA_PATH = nil setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' then "
+     "rawset(t, 'gArmed', true) end end, __newindex = function(t, k, v) if k == 'LUA_PATH' then "
+     "if rawget(t, 'gArmed') then rawset(t, 'gArmed', false) while true do end end return end "
+     "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
+     "", true, kLimitMs, true},
+    // Posts wait in a bounded queue: past it the post is a Lua error.
+    {"EndlessPosts", "while true do PostMessage(CreateNamedMessage(12345, '')) end",
+     "scripts/main.lua:1: PostMessage: 1000 messages wait already", false, 4900},
+    // Modal screens nest to a bound, as child windows do.
+    {"EndlessModalScreens", "for i = 1, 100000 do PushModal('scripts/confirm.lua') end",
+     "scripts/main.lua:1: more than 32 modal screens open", false},
 };
 
 // A script file of the assets folder that only some cases load.
@@ -188,6 +219,10 @@ protected:
 TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
     const HostileCase& c = GetParam();
     Launch();
+    if (c.closeRequest) {
+        ASSERT_TRUE(DrawsThePointer()) << RunLog();
+        Key("alt+F4");
+    }
     // The game's own clock says how long the script ran until it was
     // stopped; the check waits generously for the line itself.
     const std::string stopped = "Script stopped: " + kScript + ":1 ran for " +
@@ -210,6 +245,8 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
         ASSERT_TRUE(WaitForLog(c.logLine)) << RunLog();
         EXPECT_EQ(CountInLog("Script stopped:"), 0u) << RunLog();
     }
+    // The engine's panic names the error too, and ends the game.
+    ASSERT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     EXPECT_TRUE(DrawsThePointer()) << RunLog();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();

@@ -8,7 +8,9 @@
 #include "framework/script/animation/AnimationScriptLibrary.h"
 #include "framework/script/engine/LuaApi.h"
 #include "framework/script/engine/LuaState.h"
+#include "framework/script/engine/LuaWideString.h"
 #include "framework/script/host/TScript.h"
+#include "framework/script/wrappers/TLuaObjectWrapper.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -291,11 +293,8 @@ void TAnimatedSprite::RegisterNatives() {
         {"Random", AnimatedSpriteNatives::Random},
     };
     lua_State* L = mMainScript->GetState();
-    for (const auto& native : natives) {
-        LuaPushPointerBox(L, this);
-        lua_pushcclosure(L, native.function, 1);
-        lua_setglobal(L, native.name);
-    }
+    for (const auto& native : natives)
+        LuaSetGlobalClosure(L, native.name, native.function, {this});
 }
 
 void TAnimatedSprite::Play(const TString& name) {
@@ -326,14 +325,14 @@ void TAnimatedSprite::Play(const TString& name) {
         return;
     }
     lua_State* T = thread->GetState();
-    lua_getglobal(T, name.CStr());
+    LuaGetGlobalProtected(T, name.CStr());
     // The sprite may be let go of by its own script: it stays until the
     // first wait.
     const std::shared_ptr<TSprite> keep = weak_from_this().lock();
     const int status = LuaResume(T, 0);
     if (status != 0) {
         LogPrintf("TAnimatedSprite::Play: lua_resume error: %s",
-                  lua_isstring(T, -1) ? lua_tostring(T, -1) : "(no message)");
+                  LuaIsString(T, -1) ? LuaValueText(T, -1).CStr() : "(no message)");
     }
     lua_settop(T, 0);
 }

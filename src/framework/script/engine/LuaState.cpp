@@ -1,5 +1,6 @@
 #include "framework/script/engine/LuaState.h"
 
+#include "framework/script/engine/LuaApi.h"
 #include "framework/script/engine/LuaBaseLibrary.h"
 #include "framework/script/engine/LuaBitwise.h"
 #include "framework/script/engine/LuaStringLibrary.h"
@@ -80,6 +81,7 @@ struct StateAccount {
     // could not give the blocks to make them.
     int collectRef = LUA_NOREF;
     int guardRef = LUA_NOREF;
+    int protectedRef = LUA_NOREF;
 };
 
 // How often the watchdog's thread makes a stopped script check again,
@@ -285,6 +287,19 @@ int CollectFully(lua_State* L) {
     return 0;
 }
 
+// The native function of LuaRunProtected: its first argument says which
+// body to run on the rest.
+struct ProtectedCall {
+    TLuaProtectedBody body;
+    void* data;
+};
+
+int RunProtectedBody(lua_State* L) {
+    const ProtectedCall* call = static_cast<const ProtectedCall*>(lua_touserdata(L, 1));
+    lua_remove(L, 1);
+    return call->body(L, call->data);
+}
+
 int OpenAll(lua_State* L) {
     OpenLibrary(L, luaopen_base, "");
     // A proxy's metatable would let a script attach a finalizer, which the
@@ -309,6 +324,8 @@ int OpenAll(lua_State* L) {
     lua_pushnil(L);
     lua_pushcclosure(L, LuaStopAwareHandler, 1);
     account->guardRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, RunProtectedBody);
+    account->protectedRef = luaL_ref(L, LUA_REGISTRYINDEX);
     return 0;
 }
 
@@ -327,6 +344,16 @@ int OpenTools(lua_State* L) {
 // with the dialect table, it gives the chunk's real function. This is part
 // of loading, not of running the script: the thread's debug hook is off
 // meanwhile, so a hook sees nothing of it and cannot make the load fail.
+// Pushes a loader's error text. The game loads outside any call of a
+// script, on a state the script may have filled to its budget: a text
+// that cannot be made leaves the engine's memory error in its place.
+void PushLoadError(lua_State* L, std::string_view text) {
+    LuaProtected(L, 0, 1, [text](lua_State* S) {
+        lua_pushlstring(S, text.data(), text.size());
+        return 1;
+    });
+}
+
 int Unwrap(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kLuaDialectName);
     const lua_Hook hook = lua_gethook(L);
@@ -341,7 +368,7 @@ int Unwrap(lua_State* L) {
         return status == LUA_ERRMEM ? LUA_ERRMEM : LUA_ERRSYNTAX;
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
-        lua_pushliteral(L, "translated chunk gave no function");
+        PushLoadError(L, "translated chunk gave no function");
         return LUA_ERRSYNTAX;
     }
     return 0;
@@ -460,7 +487,7 @@ int LuaLoadBuffer(lua_State* L, const char* text, size_t size, const char* chunk
     // forged one reads and writes memory at will: only text is loaded.
     if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
         LogPrintf("Lua: refused the precompiled chunk %s", chunkName);
-        lua_pushfstring(L, "%s: precompiled chunks cannot be loaded", chunkName);
+        PushLoadError(L, std::string(chunkName) + ": precompiled chunks cannot be loaded");
         return LUA_ERRSYNTAX;
     }
     int status = 0;
@@ -469,7 +496,7 @@ int LuaLoadBuffer(lua_State* L, const char* text, size_t size, const char* chunk
         TLuaTranslation translation =
             TranslateLuaSource(std::string_view(text ? text : "", size), chunkName);
         if (!translation.ok) {
-            lua_pushlstring(L, translation.error.data(), translation.error.size());
+            PushLoadError(L, translation.error);
             return LUA_ERRSYNTAX;
         }
         wrapped = translation.wrapped;
@@ -733,6 +760,82 @@ int LuaPCall(lua_State* L, int arguments, int results, int handler) {
     return status;
 }
 
+int LuaRunProtected(lua_State* L, int arguments, int results, TLuaProtectedBody body, void* data) {
+    // The function was made with the state and is only read here: pushing
+    // it needs no memory a script could have taken.
+    if (!lua_checkstack(L, 3)) {
+        lua_pop(L, arguments);
+        lua_pushliteral(L, "stack overflow in a call of the game");
+        return LUA_ERRERR;
+    }
+    ProtectedCall call{body, data};
+    void* ignored = nullptr;
+    const bool ours = lua_getallocf(L, &ignored) == Allocate;
+    if (ours)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, AccountOf(L)->protectedRef);
+    else
+        lua_pushcfunction(L, RunProtectedBody); // a stock state (tests): no budget, no watchdog
+    lua_insert(L, -1 - arguments);
+    lua_pushlightuserdata(L, &call);
+    lua_insert(L, -1 - arguments);
+    return ours ? LuaPCall(L, arguments + 1, results, 0) : lua_pcall(L, arguments + 1, results, 0);
+}
+
+bool LuaReportProtectedError(lua_State* L, int status) {
+    if (status == 0)
+        return false;
+    LogPrintf("Lua error: %s", ErrorText(L, -1));
+    lua_pop(L, 1);
+    void* ignored = nullptr;
+    if (status == LUA_ERRMEM && lua_getallocf(L, &ignored) == Allocate)
+        LuaCollectAfterMemoryError(L);
+    return true;
+}
+
+void LuaGetGlobalProtected(lua_State* L, const char* name) {
+    if (!LuaProtectedOrLog(L, 0, 1, [name](lua_State* S) {
+            lua_getglobal(S, name);
+            return 1;
+        }))
+        lua_pushnil(L);
+}
+
+bool LuaSetGlobalProtected(lua_State* L, const char* name) {
+    return LuaProtectedOrLog(L, 1, 0, [name](lua_State* S) {
+        lua_setglobal(S, name);
+        return 0;
+    });
+}
+
+bool LuaSetGlobalClosure(lua_State* L, const char* name, lua_CFunction function,
+                         std::initializer_list<const void*> objects) {
+    return LuaProtectedOrLog(L, 0, 0, [name, function, &objects](lua_State* S) {
+        for (const void* object : objects)
+            LuaPushPointerBox(S, const_cast<void*>(object));
+        lua_pushcclosure(S, function, static_cast<int>(objects.size()));
+        lua_setglobal(S, name);
+        return 0;
+    });
+}
+
+void LuaClearGlobalClosure(lua_State* L, const char* name, lua_CFunction function,
+                           const void* object) {
+    LuaProtectedOrLog(L, 0, 0, [name, function, object](lua_State* S) {
+        lua_getglobal(S, name);
+        bool ours = false;
+        if (lua_tocfunction(S, -1) == function && lua_getupvalue(S, -1, 1)) {
+            ours = LuaToPointerBox(S, -1) == object;
+            lua_pop(S, 1);
+        }
+        lua_pop(S, 1);
+        if (ours) {
+            lua_pushnil(S);
+            lua_setglobal(S, name);
+        }
+        return 0;
+    });
+}
+
 int& LuaRunStepsLeft(lua_State* L) {
     return AccountOf(L)->stepsLeft;
 }
@@ -814,7 +917,7 @@ namespace {
 
 // Hands a failed run's message to "_ALERT" and takes it off the stack.
 void Alert(lua_State* L) {
-    lua_getglobal(L, "_ALERT");
+    LuaGetGlobalProtected(L, "_ALERT");
     if (lua_isfunction(L, -1)) {
         lua_insert(L, -2);
         // An _ALERT that fails itself must not take the process down.

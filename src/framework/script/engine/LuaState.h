@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <initializer_list>
+#include <type_traits>
 
 struct lua_State;
+typedef int (*lua_CFunction)(lua_State*);
 
 // The one way the framework opens and feeds a Lua state. The engine is the
 // stock Lua 5.1 library; what makes it the framework's dialect (per-type
@@ -121,6 +124,44 @@ private:
 // (an index, as for lua_pcall) never sees the watchdog's stop unless it is
 // native; it is back in its place afterwards.
 int LuaPCall(lua_State* L, int arguments, int results, int handler);
+// Native code that touches a state a script reaches (reads or sets a
+// global, a field of a script's table, stores into the registry, makes a
+// string or a table) can run the script's code (a metamethod of _G or of
+// the table, which may raise or loop) or fail (the memory budget): outside
+// a protected call either would be the engine's panic. Such code runs its
+// body through LuaRunProtected, one protected call of the game into the
+// state, timed by the watchdog. The body gets the top `arguments` values
+// of the stack as its own stack (1..arguments) and answers its result
+// count as a lua_CFunction does; `results` of them (LUA_MULTRET: all) are
+// left. On an error the body is left by a long jump (it must hold nothing
+// that needs a destructor), the arguments are gone and the status is
+// returned with the error on top of the stack.
+using TLuaProtectedBody = int (*)(lua_State* L, void* data);
+int LuaRunProtected(lua_State* L, int arguments, int results, TLuaProtectedBody body, void* data);
+template <typename Body> int LuaProtected(lua_State* L, int arguments, int results, Body&& body) {
+    return LuaRunProtected(
+        L, arguments, results,
+        [](lua_State* S, void* data) {
+            return (*static_cast<std::remove_reference_t<Body>*>(data))(S);
+        },
+        &body);
+}
+// An error of such a call is the script's: one log line "Lua error: %s"
+// (as the host's _ALERT writes it), taken off the stack, and a full
+// collection after a refused allocation. Answers whether the call failed.
+bool LuaReportProtectedError(lua_State* L, int status);
+// LuaProtected whose error is reported so; true when the body succeeded.
+template <typename Body>
+bool LuaProtectedOrLog(lua_State* L, int arguments, int results, Body&& body) {
+    return !LuaReportProtectedError(L, LuaProtected(L, arguments, results, body));
+}
+// The global `name` through the metamethods of the global table, pushed;
+// nil (with the error reported) when reading it failed.
+void LuaGetGlobalProtected(lua_State* L, const char* name);
+// Pops the value on top and sets it as the global `name`; false (the error
+// reported) when the global table's metamethods refused it.
+bool LuaSetGlobalProtected(lua_State* L, const char* name);
+
 // Native code that can work long inside one call without running an
 // instruction (the pattern matcher, a plain find) counts its steps down in
 // the state's LuaRunStepsLeft and, when they run out, asks the watchdog
@@ -196,3 +237,15 @@ inline constexpr bool LuaIsRegistryRefIndex(int index) {
 void LuaPushRegistryRef(lua_State* L, int n);
 // Pushes the value at index, which may be a registry reference index.
 void LuaPushIndex(lua_State* L, int index);
+
+// A script global that calls back into a native object: a closure of
+// `function` over pointer boxes of `objects` (its up-values, in order).
+// Set through the script's metamethods of _G in a protected call; false
+// (the error logged as the script's) when they refused it.
+bool LuaSetGlobalClosure(lua_State* L, const char* name, lua_CFunction function,
+                         std::initializer_list<const void*> objects);
+// Sets the global `name` to nil when it is still such a closure of
+// `function` whose first up-value boxes `object` (a later owner may have
+// taken the name); protected the same way.
+void LuaClearGlobalClosure(lua_State* L, const char* name, lua_CFunction function,
+                           const void* object);

@@ -171,7 +171,7 @@ TScript* TScript::FromState(lua_State* state) {
     if (!state) {
         return nullptr;
     }
-    lua_getglobal(state, kScriptGlobal);
+    LuaGetGlobalProtected(state, kScriptGlobal);
     void* script = lua_touserdata(state, -1);
     lua_pop(state, 1);
     return static_cast<TScript*>(script);
@@ -182,6 +182,10 @@ TScript* TScript::NewThread() {
         return nullptr;
     }
     auto* thread = new TLuaThread(mMainState);
+    if (!thread->GetThreadState()) {
+        delete thread;
+        return nullptr;
+    }
     auto* script = new TScript(thread->GetThreadState());
     script->mOwningThread = thread;
     script->mStateOpen = mStateOpen;
@@ -240,14 +244,14 @@ int TScript::RunFunction(int arguments, int results) {
     int status = 0;
     bool called = false;
     if (InCoroutine() && results >= 0 && results <= 1) {
-        lua_getglobal(C, "GetClosure");
+        LuaGetGlobalProtected(C, "GetClosure");
         if (lua_isnil(C, -1)) {
             RunBuiltIn(C, kGetClosureSource, "=GetClosure");
             lua_pop(C, 1);
-            lua_getglobal(C, "GetClosure");
+            LuaGetGlobalProtected(C, "GetClosure");
         }
         lua_insert(C, base);
-        lua_getglobal(C, "_ALERT");
+        LuaGetGlobalProtected(C, "_ALERT");
         lua_insert(C, base);
         status = LuaPCall(C, arguments + 1, 1, base);
         lua_remove(C, base);
@@ -269,7 +273,7 @@ int TScript::RunFunction(int arguments, int results) {
         }
     }
     if (!called) {
-        lua_getglobal(C, "_ALERT");
+        LuaGetGlobalProtected(C, "_ALERT");
         lua_insert(C, base);
         status = LuaPCall(C, arguments, results, base);
         lua_remove(C, base);
@@ -301,10 +305,17 @@ void TScript::StartCoroutine() {
         }
         // A fresh thread for every coroutine here too: one whose function
         // failed is dead and would refuse the next.
-        delete mOwningThread;
-        mOwningThread = new TLuaThread(mMainState);
-        mState = mOwningThread->GetThreadState();
-        coroutine = mState;
+        // The old one stays until the new one is made (the state's memory
+        // may have none left for it).
+        auto* fresh = new TLuaThread(mMainState);
+        if (fresh->GetThreadState()) {
+            delete mOwningThread;
+            mOwningThread = fresh;
+            mState = mOwningThread->GetThreadState();
+            coroutine = mState;
+        } else {
+            delete fresh;
+        }
     } else {
         // A fresh thread for every coroutine: one that failed cannot run again.
         // One that is running (the call came from inside it) is kept.
@@ -312,9 +323,22 @@ void TScript::StartCoroutine() {
             LogPrintf("lua_resume error: %s", "the coroutine is running");
             return;
         }
-        delete mCoroutine;
-        mCoroutine = new TLuaThread(mMainState);
-        coroutine = mCoroutine->GetThreadState();
+        auto* fresh = new TLuaThread(mMainState);
+        if (fresh->GetThreadState()) {
+            delete mCoroutine;
+            mCoroutine = fresh;
+            coroutine = mCoroutine->GetThreadState();
+        } else {
+            delete fresh;
+        }
+    }
+    if (!coroutine) {
+        // The state had no memory left for the thread (logged).
+        mCoroutineFailed = true;
+        mCoroutineError = "no memory for the coroutine";
+        LogPrintf("lua_resume error: %s", mCoroutineError.CStr());
+        Suspend();
+        return;
     }
     if (IsSuspended()) {
         Delay(0, true);
@@ -404,15 +428,20 @@ bool TScript::Step() {
 
 void TScript::Alert(const TString& text) {
     lua_State* C = mMainState;
-    lua_getglobal(C, "_ALERT");
+    LuaGetGlobalProtected(C, "_ALERT");
     if (!lua_isfunction(C, -1)) {
         lua_pop(C, 1);
         LogPrintf("Lua error: %s", text.CStr());
         return;
     }
-    lua_pushstring(C, text.CStr());
-    if (LuaPCall(C, 1, 0, 0) != 0) {
-        lua_pop(C, 1);
+    // The text is made inside the call: at the memory budget even a string
+    // can be refused.
+    if (LuaReportProtectedError(C, LuaProtected(C, 1, 0, [&text](lua_State* S) {
+                                    lua_pushlstring(S, text.CStr(), text.Length());
+                                    lua_call(S, 1, 0);
+                                    return 0;
+                                }))) {
+        LogPrintf("Lua error: %s", text.CStr());
     }
 }
 
@@ -429,9 +458,14 @@ bool TScript::DoLuaString(const TString& source, uint32_t length, int results) {
     if (dropResult) {
         results = 1;
     }
+    // The script's own metamethods of _G see this assignment: one that
+    // refuses it costs the path for this run only.
     TString path = GetScriptSearchPath();
-    lua_pushlstring(mMainState, path.CStr(), path.Length());
-    lua_setglobal(mMainState, "LUA_PATH");
+    LuaProtectedOrLog(mMainState, 0, 0, [&path](lua_State* S) {
+        lua_pushlstring(S, path.CStr(), path.Length());
+        lua_setglobal(S, "LUA_PATH");
+        return 0;
+    });
 
     int top = lua_gettop(L);
     const char* phase = "parsing";
@@ -450,19 +484,21 @@ bool TScript::DoLuaString(const TString& source, uint32_t length, int results) {
         TString message =
             TString::Format("Lua Error: %s\n\twhen %s", LuaValueText(L, -1).CStr(), phase);
         LogPrintf("DoLuaString %s %s", message.CStr(), source.CStr());
-        lua_getglobal(mMainState, kErrorGlobal);
-        if (lua_isfunction(mMainState, -1)) {
-            lua_pushstring(mMainState, message.CStr());
-            if (LuaPCall(mMainState, 1, 0, 0) != 0) {
-                LogPrintf("Lua error: %s", LuaValueText(mMainState, -1).CStr());
-                lua_pop(mMainState, 1);
-            }
-        } else {
-            // Without a handler the message is kept for whoever looks.
+        LuaGetGlobalProtected(mMainState, kErrorGlobal);
+        const bool handled = lua_isfunction(mMainState, -1);
+        if (!handled) {
             lua_pop(mMainState, 1);
-            lua_pushstring(mMainState, message.CStr());
-            lua_setglobal(mMainState, kErrorGlobal);
         }
+        // Without a handler the message is kept for whoever looks.
+        LuaProtectedOrLog(mMainState, handled ? 1 : 0, 0, [&message, handled](lua_State* S) {
+            lua_pushlstring(S, message.CStr(), message.Length());
+            if (handled) {
+                lua_call(S, 1, 0);
+            } else {
+                lua_setglobal(S, kErrorGlobal);
+            }
+            return 0;
+        });
     }
     lua_settop(L, top);
     return false;
@@ -504,7 +540,19 @@ TString TScript::GetGlobalString(const char* name) const {
     if (!C || !name) {
         return TString();
     }
-    lua_getglobal(C, name);
+    // A number or a wide string becomes text inside the call: that needs
+    // memory.
+    if (!LuaProtectedOrLog(C, 0, 1, [name](lua_State* S) {
+            lua_getglobal(S, name);
+            if (LuaIsWString(S, -1)) {
+                LuaPushWStringLowBytes(S, -1);
+            } else if (lua_isnumber(S, -1)) {
+                lua_tostring(S, -1);
+            }
+            return 1;
+        })) {
+        return TString();
+    }
     TString value = LuaValueText(C, -1);
     lua_pop(C, 1);
     return value;
@@ -515,8 +563,11 @@ void TScript::SetGlobalString(const char* name, const TString& value) {
     if (!C || !name) {
         return;
     }
-    lua_pushlstring(C, value.CStr(), value.Length());
-    lua_setglobal(C, name);
+    LuaProtectedOrLog(C, 0, 0, [name, &value](lua_State* S) {
+        lua_pushlstring(S, value.CStr(), value.Length());
+        lua_setglobal(S, name);
+        return 0;
+    });
 }
 
 double TScript::GetGlobalNumber(const char* name) const {
@@ -524,7 +575,7 @@ double TScript::GetGlobalNumber(const char* name) const {
     if (!C || !name) {
         return 0.0;
     }
-    lua_getglobal(C, name);
+    LuaGetGlobalProtected(C, name);
     double value = lua_tonumber(C, -1);
     lua_pop(C, 1);
     return value;
@@ -536,7 +587,7 @@ void TScript::SetGlobalNumber(const char* name, double value) {
         return;
     }
     lua_pushnumber(C, value);
-    lua_setglobal(C, name);
+    LuaSetGlobalProtected(C, name);
 }
 
 void TScript::RegisterFunction(const char* name, lua_CFunction function) {
@@ -544,8 +595,11 @@ void TScript::RegisterFunction(const char* name, lua_CFunction function) {
     if (!C || !name) {
         return;
     }
-    lua_pushcfunction(C, function);
-    lua_setglobal(C, name);
+    LuaProtectedOrLog(C, 0, 0, [name, function](lua_State* S) {
+        lua_pushcfunction(S, function);
+        lua_setglobal(S, name);
+        return 0;
+    });
 }
 
 TString TScript::PopString() {

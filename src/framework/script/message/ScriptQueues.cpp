@@ -1,5 +1,6 @@
 #include "framework/script/message/ScriptQueues.h"
 
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/script/message/TLuaMessage.h"
 #include "framework/script/wrappers/TLuaObjectWrapper.h"
@@ -30,13 +31,17 @@ bool QueueScriptMessage(TScript& script, TMessage* message) {
     } else {
         PushMessageObject(L, message);
     }
-    lua_setglobal(L, "gMessageToQueue");
+    // The script's metamethods of _G see these assignments: one that
+    // refuses them loses the message (logged as the script's error).
+    if (!LuaSetGlobalProtected(L, "gMessageToQueue")) {
+        return false;
+    }
     if (script.DoLuaString("table.insert(gMessageQueue,gMessageToQueue); gMessageToQueue=nil;")) {
         return true;
     }
     // Not queued: the object is let go, and its message with it.
     lua_pushnil(L);
-    lua_setglobal(L, "gMessageToQueue");
+    LuaSetGlobalProtected(L, "gMessageToQueue");
     return false;
 }
 
@@ -46,11 +51,13 @@ bool QueueScriptCommand(TScript& script, const TLuaFunction& command) {
         return false;
     }
     command.Push(L);
-    lua_setglobal(L, "gMessageCommand");
+    if (!LuaSetGlobalProtected(L, "gMessageCommand")) {
+        return false;
+    }
     if (script.DoLuaString("table.insert(gCommandQueue,gMessageCommand); gMessageCommand=nil;")) {
         return true;
     }
     lua_pushnil(L);
-    lua_setglobal(L, "gMessageCommand");
+    LuaSetGlobalProtected(L, "gMessageCommand");
     return false;
 }

@@ -1,5 +1,7 @@
 #include "framework/script/message/TLuaMessage.h"
 
+#include "framework/script/engine/LuaState.h"
+
 #include <lauxlib.h>
 #include <lua.h>
 
@@ -64,11 +66,25 @@ void LuaOpenMessages(lua_State* L) {
 }
 
 void PushMessageObject(lua_State* L, TMessage* message) {
-    LuaOpenMessages(L);
-    auto** slot = static_cast<TMessage**>(lua_newuserdata(L, sizeof(TMessage*)));
-    *slot = message;
-    lua_getfield(L, LUA_REGISTRYINDEX, kMetatableKey);
-    lua_setmetatable(L, -2);
+    // The game calls this outside any script too: the object is made in a
+    // protected call, as a script at its memory budget leaves no room for
+    // it. The object owns the message once its metatable is set.
+    bool owned = false;
+    const bool made = LuaProtectedOrLog(L, 0, 1, [message, &owned](lua_State* S) {
+        LuaOpenMessages(S);
+        auto** slot = static_cast<TMessage**>(lua_newuserdata(S, sizeof(TMessage*)));
+        *slot = message;
+        lua_getfield(S, LUA_REGISTRYINDEX, kMetatableKey);
+        lua_setmetatable(S, -2);
+        owned = true;
+        return 1;
+    });
+    if (!made) {
+        if (!owned) {
+            delete message;
+        }
+        lua_pushnil(L);
+    }
 }
 
 TMessage* ToMessage(lua_State* L, int index) {

@@ -8,6 +8,8 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <string>
+
 namespace {
 
 // Registry key under which the host records a script's main state.
@@ -43,17 +45,24 @@ TLuaObjectWrapper::TLuaObjectWrapper(lua_State* state) : mState(LuaMainState(sta
     if (state != mState) {
         lua_xmove(state, mState, 1);
     }
-    lua_pushlightuserdata(mState, this);
-    lua_insert(mState, -2);
-    lua_rawset(mState, LUA_REGISTRYINDEX);
+    // The store may grow the registry, which a script at its memory budget
+    // has left no room for.
+    TLuaObjectWrapper* self = this;
+    mAnchored = LuaProtectedOrLog(mState, 1, 0, [self](lua_State* S) {
+        lua_pushlightuserdata(S, self);
+        lua_insert(S, -2);
+        lua_rawset(S, LUA_REGISTRYINDEX);
+        return 0;
+    });
     EnrolWith(mState);
 }
 
 TLuaObjectWrapper::~TLuaObjectWrapper() {
     Withdraw();
-    if (!mState) {
+    if (!mState || !mAnchored) {
         return;
     }
+    // The entry is there: clearing it needs no memory.
     lua_pushlightuserdata(mState, this);
     lua_pushnil(mState);
     lua_rawset(mState, LUA_REGISTRYINDEX);
@@ -84,7 +93,7 @@ int TLuaFunction::Call() const {
         lua_pop(mState, 1);
         return kLua50ErrRun;
     }
-    lua_getglobal(mState, "_ALERT");
+    LuaGetGlobalProtected(mState, "_ALERT");
     lua_insert(mState, base);
     int status = LuaPCall(mState, 0, 1, base);
     lua_settop(mState, base - 1);
@@ -100,8 +109,13 @@ bool TLuaTable::PushField(const char* key) const {
         lua_pop(mState, 1);
         return false;
     }
-    lua_getfield(mState, -1, key);
-    lua_remove(mState, -2);
+    // The table is the script's: its __index may run (and fail).
+    if (!LuaProtectedOrLog(mState, 1, 1, [key](lua_State* S) {
+            lua_getfield(S, 1, key);
+            return 1;
+        })) {
+        return false;
+    }
     if (lua_isnil(mState, -1)) {
         lua_pop(mState, 1);
         return false;
@@ -118,9 +132,13 @@ bool TLuaTable::PushIndex(double index) const {
         lua_pop(mState, 1);
         return false;
     }
-    lua_pushnumber(mState, index);
-    lua_gettable(mState, -2);
-    lua_remove(mState, -2);
+    if (!LuaProtectedOrLog(mState, 1, 1, [index](lua_State* S) {
+            lua_pushnumber(S, index);
+            lua_gettable(S, 1);
+            return 1;
+        })) {
+        return false;
+    }
     if (lua_isnil(mState, -1)) {
         lua_pop(mState, 1);
         return false;
@@ -181,8 +199,16 @@ TColor TLuaTable::GetColorAtIndex(double index, const TColor& defaultColor) cons
 
 TLuaThread::TLuaThread(lua_State* state) {
     lua_State* main = LuaMainState(state);
-    mThreadState = lua_newthread(main);
+    lua_State* made = nullptr;
+    if (!LuaProtectedOrLog(main, 0, 1, [&made](lua_State* S) {
+            made = lua_newthread(S);
+            return 1;
+        })) {
+        lua_pushnil(main);
+        made = nullptr;
+    }
     mAnchor = new TLuaObjectWrapper(main);
+    mThreadState = mAnchor->IsAnchored() ? made : nullptr;
 }
 
 TLuaThread::~TLuaThread() {
@@ -231,14 +257,21 @@ TString LuaValueText(lua_State* state, int index) {
     if (!LuaIsString(state, index)) {
         return TString();
     }
-    lua_pushvalue(state, index);
-    if (LuaIsWString(state, -1)) {
-        LuaPushWStringLowBytes(state, -1);
-        lua_remove(state, -2);
+    // Read without making anything on the state: the game reads error
+    // values of dead coroutines and states at their memory budget too.
+    if (lua_type(state, index) == LUA_TNUMBER) {
+        return TString::Format(LUA_NUMBER_FMT, lua_tonumber(state, index));
+    }
+    if (LuaIsWString(state, index)) {
+        size_t units = 0;
+        const char16_t* wide = LuaToWString(state, index, &units);
+        std::string bytes(units, '\0');
+        for (size_t i = 0; i < units && wide; ++i) {
+            bytes[i] = static_cast<char>(wide[i] & 0xFF);
+        }
+        return TString(bytes.data(), bytes.size());
     }
     size_t length = 0;
-    const char* text = lua_tolstring(state, -1, &length);
-    TString value = text ? TString(text, length) : TString();
-    lua_pop(state, 1);
-    return value;
+    const char* text = lua_tolstring(state, index, &length);
+    return text ? TString(text, length) : TString();
 }

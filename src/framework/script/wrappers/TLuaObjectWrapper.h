@@ -17,6 +17,8 @@ struct lua_State;
 class TLuaObjectWrapper : public TLuaStateUser {
 public:
     // Takes the value on top of the state's stack (popping it) and anchors it.
+    // The store can fail (a script that used up its memory budget): the
+    // error is logged as the script's and the wrapper holds nil.
     explicit TLuaObjectWrapper(lua_State* state);
     // Drops the anchor: the value lives on only while the script holds it.
     ~TLuaObjectWrapper() override;
@@ -25,6 +27,8 @@ public:
     // nil once the wrapper has been detached.
     void Push(lua_State* onto = nullptr) const;
     lua_State* GetState() const { return mState; }
+    // False when the value could not be anchored.
+    bool IsAnchored() const { return mAnchored; }
 
     // Forgets the state without touching it: for a state that has been
     // closed, whose registry is gone with it.
@@ -36,6 +40,7 @@ public:
 
 protected:
     lua_State* mState = nullptr;
+    bool mAnchored = false;
 };
 
 // A wrapper whose value is a function.
@@ -81,7 +86,8 @@ public:
 // while this object lives. Owned by the script that runs on it.
 class TLuaThread {
 public:
-    // Creates the thread on the state (through its main state).
+    // Creates the thread on the state (through its main state). A state at
+    // its memory budget makes none: the thread state is null then.
     explicit TLuaThread(lua_State* state);
     TLuaThread(const TLuaThread&) = delete;
     TLuaThread& operator=(const TLuaThread&) = delete;

@@ -2,6 +2,7 @@
 
 #include "framework/core/text/TString.h"
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/TLuaStateUser.h"
 
 #include <lauxlib.h>
@@ -157,17 +158,25 @@ private:
 
 template <typename Make>
 void TScriptBinding::Register(lua_State* state, const char* name, size_t size, Make make) {
-    if (!state || !name || !lua_checkstack(state, 3))
+    if (!state || !name)
         return;
-    void* memory = lua_newuserdata(state, kSlotSize + size);
-    auto* slot = static_cast<Slot*>(memory);
-    slot->live = nullptr;
-    slot->live = make(static_cast<char*>(memory) + kSlotSize);
-    EnrolBinding(state, slot->live);
-    PushMetatable(state);
-    lua_setmetatable(state, -2);
-    lua_pushcclosure(state, &TScriptBinding::Dispatch, 1);
-    lua_setglobal(state, name);
+    // The game binds functions while scripts run and outside them: the
+    // allocations and the script's metamethods of _G run protected (an
+    // error is logged as the script's). The binding is made only once its
+    // userdata has the metatable at hand that destroys it with the userdata.
+    LuaProtectedOrLog(state, 0, 0, [name, size, &make](lua_State* S) {
+        PushMetatable(S);
+        void* memory = lua_newuserdata(S, kSlotSize + size);
+        auto* slot = static_cast<Slot*>(memory);
+        slot->live = nullptr;
+        lua_insert(S, -2);
+        lua_setmetatable(S, -2);
+        slot->live = make(static_cast<char*>(memory) + kSlotSize);
+        EnrolBinding(S, slot->live);
+        lua_pushcclosure(S, &TScriptBinding::Dispatch, 1);
+        lua_setglobal(S, name);
+        return 0;
+    });
 }
 
 // Sets the script global "name" to a function that calls the object's

@@ -34,6 +34,15 @@ public:
     // the shipped screens nest fewer than ten; GenericCreate below this
     // depth fails with a Lua error.
     static constexpr int kMaxWindowDepth = 100;
+    // How many modal screens may be open at once (the main window counts
+    // as one): the shipped screens stack a few; PushModal past it
+    // fails with a Lua error and opens nothing.
+    static constexpr size_t kMaxModalDepth = 32;
+    // How many messages may wait in the window manager's queue for a
+    // script's PostMessage to add one: the shipped screens post a few a
+    // frame. Past it the post fails with a Lua error, so a script that
+    // posts without end grows no native memory beside its budget.
+    static constexpr size_t kMaxQueuedMessages = 1000;
 
     // Where the coroutine stands.
     enum WaitState : uint32_t {
@@ -140,6 +149,8 @@ private:
     void RealSetFocus(const TString& name);
     int StringToClipboard(lua_State* state);
     void UpdateWindow();
+    // Opens a modal screen named fileName; the empty id (and a log line)
+    // past kMaxModalDepth.
     TString PushModal(const TString& fileName);
     void ClearModalChildren();
     int32_t GetWindowDepth();
@@ -161,6 +172,8 @@ private:
 
     // Posts the message object at index 1, with the target.
     void PostScriptMessage(lua_State* state, TWindow* target);
+    // PushModal for the scripts: a Lua error past the depth cap.
+    int PushModalFromScript(lua_State* state);
 
     std::vector<TWindow*> mWindows;
     std::map<TString, TWindowCreator> mWindowTypes;

@@ -77,7 +77,7 @@ void TWindowScript::RegisterFunctions() {
     BindScriptFunction(main, "RealSetFocus", this, &TWindowScript::RealSetFocus);
     BindScriptFunction(main, "StringToClipboard", this, &TWindowScript::StringToClipboard);
     BindScriptFunction(main, "UpdateWindow", this, &TWindowScript::UpdateWindow);
-    BindScriptFunction(main, "PushModal", this, &TWindowScript::PushModal);
+    BindScriptFunction(main, "PushModal", this, &TWindowScript::PushModalFromScript);
     BindScriptFunction(main, "ClearModalChildren", this, &TWindowScript::ClearModalChildren);
     BindScriptFunction(main, "GetWindowDepth", this, &TWindowScript::GetWindowDepth);
     BindScriptFunction(main, "DoPopModal", this, &TWindowScript::DoPopModal);
@@ -305,10 +305,29 @@ TString TWindowScript::PushModal(const TString& fileName) {
     TWindowManager* manager = Manager();
     if (!manager)
         return TString();
+    if (manager->GetModalDepth() >= kMaxModalDepth) {
+        LogPrintf("PushModal: more than %zu modal screens open; '%s' not opened", kMaxModalDepth,
+                  fileName.CStr());
+        return TString();
+    }
     TWindow* modal = TModalWindow::Create();
     modal->SetName(fileName);
     manager->PushModal(modal);
     return modal->GetIdString();
+}
+
+int TWindowScript::PushModalFromScript(lua_State* state) {
+    // Checked before anything is made: the error leaves this function.
+    TWindowManager* manager = Manager();
+    if (manager && manager->GetModalDepth() >= kMaxModalDepth) {
+        LogPrintf("PushModal: more than %zu modal screens open; not opened", kMaxModalDepth);
+        return luaL_error(state, "more than %d modal screens open",
+                          static_cast<int>(kMaxModalDepth));
+    }
+    const TString id = PushModal(ArgumentText(state, 1));
+    luaL_checkstack(state, 1, "PushModal");
+    lua_pushlstring(state, id.CStr(), id.Length());
+    return 1;
 }
 
 void TWindowScript::ClearModalChildren() {
@@ -412,8 +431,20 @@ void TWindowScript::PostScriptMessage(lua_State* state, TWindow* target) {
     }
     if (!manager)
         return;
+    // Checked before anything is made: the error leaves this function.
+    if (manager->GetMessageQueue().size() >= kMaxQueuedMessages) {
+        luaL_error(state, "PostMessage: %d messages wait already",
+                   static_cast<int>(kMaxQueuedMessages));
+        return;
+    }
     lua_pushvalue(state, 1);
     auto* message = new TLuaMessageWrapper(state);
+    if (!message->GetHeldMessage()) {
+        // The script's memory had no room to keep it (logged).
+        delete message;
+        luaL_error(state, "PostMessage: no memory to keep the message");
+        return;
+    }
     message->SetTarget(target);
     manager->PostMessage(message);
 }

@@ -13,8 +13,6 @@
 #include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindowStyle.h"
 
-#include <lua.h>
-
 #include <cstdio>
 
 namespace {
@@ -334,12 +332,9 @@ bool TButton::DoAction() {
     TModalWindow* modal = GetModalParent();
     if ((mOptions & kClose) && modal) {
         Post(new TMessage(TMessage::kCloseWindow, modal->GetIdString()));
-        lua_State* state =
-            manager && manager->GetScript() ? manager->GetScript()->GetState() : nullptr;
-        if (state) {
-            lua_pushstring(state, GetName().CStr());
-            lua_setglobal(state, "gReturnValue");
-        }
+        // Through the script's _G, whose metamethods may refuse it.
+        if (manager && manager->GetScript())
+            manager->GetScript()->SetGlobalString("gReturnValue", GetName());
     }
     // 2.
     TWindow* target = GetParent();

@@ -1,7 +1,9 @@
 #include "framework/ui/window/TWindowStyle.h"
 
+#include "framework/script/engine/LuaState.h"
 #include "framework/script/wrappers/TLuaObjectWrapper.h"
 
+#include <lauxlib.h>
 #include <lua.h>
 
 #include <cmath>
@@ -30,10 +32,13 @@ lua_State* StateOf(const TLuaTable* table) {
 
 } // namespace
 
-bool TWindowStyle::FindField(const char* key, bool topLevel) const {
+bool TWindowStyle::FindField(const char* key, bool topLevel, int depth) const {
     lua_State* L = StateOf(mTable);
     if (!L)
         return false;
+    if (depth > kMaxParentDepth)
+        luaL_error(L, "window style: 'parent' tables nest deeper than %d", kMaxParentDepth);
+    luaL_checkstack(L, 3, "window style");
     // 1. The table on top, or the globals when the top is no table.
     lua_pushstring(L, key);
     if (lua_istable(L, -2))
@@ -59,7 +64,7 @@ bool TWindowStyle::FindField(const char* key, bool topLevel) const {
         return false;
     }
     // 5.
-    if (FindField(key, false)) {
+    if (FindField(key, false, depth + 1)) {
         lua_remove(L, -2);
         return true;
     }
@@ -72,7 +77,17 @@ bool TWindowStyle::Find(const char* key) const {
     if (!L)
         return false;
     mTable->Push(L);
-    return FindField(key, true);
+    // The tables are the script's: their __index may run, fail or loop.
+    bool found = false;
+    const TWindowStyle* self = this;
+    if (!LuaProtectedOrLog(L, 1, 1, [self, key, &found](lua_State*) {
+            found = self->FindField(key, true, 0);
+            return found ? 1 : 0;
+        }))
+        return false;
+    if (!found)
+        lua_pop(L, 1);
+    return found;
 }
 
 double TWindowStyle::GetNumber(const char* key, double defaultValue) const {
@@ -93,6 +108,10 @@ TString TWindowStyle::GetString(const char* key, const TString& defaultValue) co
     StackGuard guard(L);
     if (!Find(key))
         return defaultValue;
+    // A number is written as the engine writes it, without making a string
+    // on the script's state (the game may read a style outside any call).
+    if (lua_type(L, -1) == LUA_TNUMBER)
+        return TString::Format(LUA_NUMBER_FMT, lua_tonumber(L, -1));
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     return text ? TString(text, length) : TString();

@@ -20,7 +20,9 @@ public:
 
     // With the table to search on top of the stack: leaves the key's value
     // on the stack and answers true, or leaves the stack as it was.
-    bool FindField(const char* key, bool topLevel) const;
+    // A script's table is read through its metamethods, which may fail: a
+    // caller outside a protected call uses the readers below instead.
+    bool FindField(const char* key, bool topLevel) const { return FindField(key, topLevel, 0); }
 
     double GetNumber(const char* key, double defaultValue) const;
     int32_t GetInt(const char* key, int32_t defaultValue) const;
@@ -37,6 +39,10 @@ private:
     // Pushes the table and looks the key up; true with the value on top
     // (above the table). The caller restores the stack.
     bool Find(const char* key) const;
+    bool FindField(const char* key, bool topLevel, int depth) const;
+
+    // "parent" tables searched at most this deep (a table may name itself).
+    static constexpr int kMaxParentDepth = 100;
 
     TLuaTable* mTable = nullptr;
 };

@@ -4,6 +4,10 @@
 #include "framework/core/files/TPackWriter.h"
 #include "framework/core/tasks/TClock.h"
 #include "framework/core/tasks/TTaskList.h"
+#include "framework/script/engine/LuaState.h"
+#include "framework/script/message/ScriptQueues.h"
+#include "framework/script/message/TLuaMessage.h"
+#include "framework/script/message/TMessage.h"
 #include "framework/script/wrappers/TLuaObjectWrapper.h"
 
 #include "framework/script/ScriptFixture.h"
@@ -11,9 +15,19 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 // A script in a real task list on a clock that only moves by hand.
 class ScriptTest : public ScriptFixture {
@@ -487,6 +501,150 @@ TEST_F(ScriptTest, QueuedWrappers_GoWhenTheNextCallBegins) {
     lua_settop(L, 0);
     Run("collectgarbage(); kept = weak[1] and 1 or 0");
     EXPECT_EQ(Number("kept"), 0.0);
+}
+
+// The game's own calls into a script's state (reading and setting globals,
+// the search path before every run, the message queues, fields of a
+// script's table) go through the script's metamethods: one of a mod's
+// "strict globals" guards that raises is the script's error, logged in one
+// line, and the game and the state go on.
+TEST_F(ScriptTest, HostileMetamethods_AreTheScriptsErrorNotTheGames) {
+    const char* const strict =
+        "LUA_PATH = nil; gMessageQueue = {}; gCommandQueue = {};"
+        "T = setmetatable({}, {__index = function(t, k) error('strict field ' .. k) end});"
+        "setmetatable(_G, {__index = function(t, k) error('strict read ' .. k) end,"
+        "  __newindex = function(t, k, v) error('strict write ' .. k) end})";
+    const struct {
+        const char* what;
+        std::function<void(TScript&, lua_State*)> call;
+        const char* logged;
+        size_t lines = 1;
+    } cases[] = {
+        {"GetGlobalNumber",
+         [](TScript& s, lua_State*) { EXPECT_EQ(s.GetGlobalNumber("gQuitVerifyActive"), 0.0); },
+         "strict read gQuitVerifyActive"},
+        {"GetGlobalString",
+         [](TScript& s, lua_State*) { EXPECT_TRUE(s.GetGlobalString("missing").IsEmpty()); },
+         "strict read missing"},
+        {"SetGlobalString", [](TScript& s, lua_State*) { s.SetGlobalString("gReturnValue", "ok"); },
+         "strict write gReturnValue"},
+        {"SetGlobalNumber", [](TScript& s, lua_State*) { s.SetGlobalNumber("fresh", 1); },
+         "strict write fresh"},
+        {"RegisterFunction",
+         [](TScript& s, lua_State*) { s.RegisterFunction("Native", [](lua_State*) { return 0; }); },
+         "strict write Native"},
+        {"DoLuaString sets the search path",
+         [](TScript& s, lua_State*) { EXPECT_TRUE(s.DoLuaString("return 1")); },
+         "strict write LUA_PATH"},
+        {"QueueScriptMessage",
+         [](TScript& s, lua_State*) { EXPECT_FALSE(QueueScriptMessage(s, new TMessage(1, "m"))); },
+         "strict write gMessageToQueue"},
+        {"QueueScriptCommand",
+         [](TScript& s, lua_State* state) {
+             lua_pushcfunction(state, [](lua_State*) { return 0; });
+             TLuaFunction command(state);
+             EXPECT_FALSE(QueueScriptCommand(s, command));
+         },
+         "strict write gMessageCommand"},
+        {"TLuaTable field",
+         [](TScript&, lua_State* state) {
+             lua_pushvalue(state, LUA_GLOBALSINDEX);
+             lua_pushliteral(state, "T");
+             lua_rawget(state, -2);
+             lua_remove(state, -2);
+             TLuaTable table(state);
+             EXPECT_EQ(table.GetNumber("width", 5), 5);
+             EXPECT_EQ(table.GetNumberAtIndex(1, 6), 6);
+         },
+         "strict field width", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScript script;
+        lua_State* state = script.GetState();
+        ASSERT_TRUE(script.DoLuaString(strict));
+        const size_t mark = Mark();
+        lua_pushnumber(state, 7);
+        c.call(script, state);
+        EXPECT_EQ(lua_gettop(state), 1) << "the stack is back at its height";
+        EXPECT_EQ(lua_tonumber(state, -1), 7);
+        const std::string log = LogSince(mark);
+        // One line, the script's error: it names the chunk and line.
+        const size_t at = log.find(std::string("]:1: ") + c.logged);
+        EXPECT_NE(at, std::string::npos) << log;
+        const size_t lineStart = at == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+        EXPECT_NE(log.substr(lineStart, at - lineStart).find("Lua error: [string \"LUA_PATH"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(Occurrences(log, "Lua error: "), c.lines) << log;
+        EXPECT_EQ(log.find("PANIC"), std::string::npos) << log;
+        // The state still runs the script.
+        EXPECT_TRUE(script.DoLuaString("rawset(_G, 'after', 2)"));
+        lua_pushliteral(state, "after");
+        lua_rawget(state, LUA_GLOBALSINDEX);
+        EXPECT_EQ(lua_tonumber(state, -1), 2);
+        lua_settop(state, 0);
+    }
+}
+
+// A metamethod that never returns, met by the game's own assignment, is
+// stopped by the watchdog like any script, and the stop is the script's
+// error: the game's call goes on.
+TEST_F(ScriptTest, HostileMetamethods_ThatLoopAreStoppedAndTheGameGoesOn) {
+    LuaSetRunLimit(200);
+    LuaNoteProgress();
+    Run("LUA_PATH = nil; setmetatable(_G, {__newindex = function(t, k, v) "
+        "if k == 'LUA_PATH' then while true do end end rawset(t, k, v) end})");
+    const size_t mark = Mark();
+    EXPECT_TRUE(mScript->DoLuaString("return 1"));
+    LuaSetRunLimit(0);
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("Script stopped: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua error: "), std::string::npos) << log;
+    EXPECT_NE(log.find("script ran for 200 ms without yielding or returning"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("PANIC"), std::string::npos) << log;
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A script that took its whole memory budget leaves no room for what the
+// game stores for it (wrappers' anchors, message objects): the store fails
+// as the script's memory error, nothing leaks, and the state goes on.
+TEST_F(ScriptTest, StoresAtTheMemoryBudget_FailAsTheScriptsError) {
+    LuaSetMemoryBudget(size_t{4} << 20);
+    TScript script;
+    LuaSetMemoryBudget(0);
+    lua_State* state = script.GetState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(script.DoLuaString(
+        "gKeep = false local l pcall(function() while true do l = {l} end end) gKeep = l"));
+    const size_t mark = Mark();
+    std::vector<std::unique_ptr<TLuaObjectWrapper>> wrappers;
+    size_t refused = 0;
+    for (int i = 0; i < 4096 && refused == 0; ++i) {
+        lua_pushnumber(state, i);
+        wrappers.push_back(std::make_unique<TLuaObjectWrapper>(state));
+        refused += wrappers.back()->IsAnchored() ? 0 : 1;
+    }
+    EXPECT_EQ(refused, 1u) << "the registry could not grow for ever";
+    // A message object that cannot be made lets its message go.
+    for (int i = 0; i < 4096; ++i) {
+        PushMessageObject(state, new TMessage(i, "at the budget"));
+        const bool made = !lua_isnil(state, -1);
+        lua_pop(state, 1);
+        if (!made)
+            break;
+    }
+    EXPECT_EQ(lua_gettop(state), 0);
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("Lua error: not enough memory"), std::string::npos) << log;
+    EXPECT_EQ(log.find("PANIC"), std::string::npos) << log;
+    wrappers.clear();
+    lua_pushnil(state);
+    lua_setfield(state, LUA_GLOBALSINDEX, "gKeep");
+    EXPECT_TRUE(LuaCollectGarbage(state));
+    EXPECT_TRUE(script.DoLuaString("after = 3"));
+    EXPECT_EQ(script.GetGlobalNumber("after"), 3.0);
 }
 
 } // namespace
