@@ -685,6 +685,9 @@ public:
             nextAt = Now() + Pace() / 1000.0;
         }
         result.seconds = start < 0 ? 0 : Now() - start;
+        if (!result.won && !counted)
+            result.detail += Alive(mRun.child) ? " (no outcome before the time allowed)"
+                                               : " (the program ended before the level did)";
         if (mDropped > 0)
             result.detail += " (" + std::to_string(mDropped) + " clicks not taken)";
         if (joker)
