@@ -5,7 +5,9 @@
 
   - random wins on Classic and Blitz records other than easy 1-5;
   - the casual and the relaxed player's wins on easy level 1 of every mode
-    (the relaxed one, a first-time player, should win 8 in 10 or more);
+    (the relaxed one, a first-time player, should win 8 in 10 or more; Joker's
+    one level is its whole quick game; bench_balance --real plays the same
+    levels in the game program itself);
   - order breaks: a win count that rises from an easier difficulty to a
     harder one at the same level, or from one level to the next within a
     difficulty, by more than the noise of two samples of N games allows.

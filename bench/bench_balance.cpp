@@ -1,4 +1,4 @@
-// bench_balance: how hard the shipped levels are to players of three kinds.
+// bench_balance: how hard the shipped levels are to players of four kinds.
 // Quick games of every level of the five modes at each difficulty are played
 // headless (the rules' own code with fake tiles whose animations end at
 // once, a hand clock in 16 ms frames, a seeded deal) by four personas, and
@@ -22,17 +22,28 @@
 //   bench_balance [ASSETS_DIR] [--seeds N] [--levels 1,5,10,last]
 //                 [--modes Classic,Blitz,Strategy,Rome,Joker]
 //                 [--difficulties easy,medium,hard] [--wins] [--trace SEED]
+//                 [--real TRIES [--parallel N] [--program PATH] [--only-real]]
 //
 // By default every level of each difficulty is played over 10 seeds (a few
 // minutes); --levels picks levels within each difficulty ("last" is its
 // last). A level is the quick-play level number within the difficulty: the
 // record it plays is the same number in Classic, Blitz and Strategy, the
-// difficulty's start index plus the number less one in Rome, and Joker deals
-// one good card more than the number. --wins lists the seeds each persona
-// won under its row, to replay one game; --trace plays that seed alone and
-// prints each click and each step of the quota. ASSETS_DIR holds config.xml and the
-// mode files (default: the source tree's assets). bench/balance_goals.py
-// reads the tables and counts what the levels aim for.
+// difficulty's start index plus the number less one in Rome. Joker has one
+// level a difficulty, its whole quick game: round after round, each dealing
+// one good card more than the one before, a lost round played again for one
+// of the game's lives, won when the last round is. --wins lists the seeds
+// each persona won under its row, to replay one game; --trace plays that
+// seed alone and prints each click and each step of the quota. ASSETS_DIR
+// holds config.xml and the mode files (default: the source tree's assets).
+// bench/balance_goals.py reads the tables and counts what the levels aim for.
+//
+// --real plays the relaxed player's easy first level of each mode (Joker:
+// the whole easy quick game) TRIES times in the game program itself, N at
+// once (3), each on a private X server, where every wait of the board
+// screen is waited as a player waits it; then prints its wins beside the
+// headless figure of the same levels. --only-real leaves out the table.
+// The program is make build's unless --program names another; the build's
+// assets go with it, with the data files (*.xml) of ASSETS_DIR over them.
 
 #include "framework/core/tasks/TClock.h"
 #include "game/board/BoardActionQueue.h"
@@ -54,6 +65,9 @@
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
 
+#include "support/GameDriver.h"
+#include "support/ProgramRun.h"
+
 #include "game/support/FakeBoardScreen.h"
 #include "game/support/FakeBoardTile.h"
 #include "game/support/FakeLevelServices.h"
@@ -63,8 +77,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,23 +123,6 @@ constexpr Mode kModes[] = {{"Classic", kModeClassic},
                            {"Joker", kModeJoker}};
 constexpr const char* kDifficulties[] = {"easy", "medium", "hard"};
 
-// The display states in which a tile shows its face.
-bool ShowsFace(uint32_t state) {
-    switch (state) {
-    case kTileStateFaceUp:
-    case kTileStateMatch:
-    case kTileStateRedMatch:
-    case kTileStateStand:
-    case kTileStateFaint:
-    case kTileStateBombMark:
-    case kTileStateWildMark:
-    case kTileStateGlow:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // One quick game played by one persona.
 class Game {
 public:
@@ -159,6 +159,12 @@ public:
             mode.id == kModeRome ? gGameTuning.rome.index[difficulty] + level - 1 : level;
         mUser->modeLives[mode.id][difficulty] = 3;
         mUser->levelOffset = 0;
+        if (mode.id == kModeJoker && level > 1) {
+            // The round after a won one, as quick play reaches it (a level
+            // at the difficulty's limit would start the game over).
+            mUser->modeLevel[mode.id][difficulty] = level - 1;
+            mUser->levelOffset = 1;
+        }
         mFakes.scripts.SetGame(mode.name, "quick", kDifficulties[difficulty]);
         mGame->gfn_CreateLevel();
         ms = 0;
@@ -247,7 +253,7 @@ private:
         const int first = Level()->GetGeometry()->col;
         for (int slot = first; slot < s.Size(); ++slot) {
             const BoardTile* tile = s.tile[slot];
-            if (!tile || s.kind[slot] == 0 || !ShowsFace(tile->GetState()))
+            if (!tile || s.kind[slot] == 0 || !TileStateShowsFace(tile->GetState()))
                 continue;
             auto known = std::find_if(mMemory.begin(), mMemory.end(),
                                       [&](const Seen& seen) { return seen.slot == slot; });
@@ -479,6 +485,37 @@ private:
     lvCorvaloRome* mRome = nullptr;
 };
 
+// One game of the level by the persona: true when won, its game time in
+// `ms`. A Joker level is the difficulty's whole quick game: its rounds one
+// after the other, each dealing one good card more, a lost round played
+// again for one of the quick game's lives.
+bool PlayGame(const Persona& persona, const Mode& mode, int difficulty, int level, uint32_t seed,
+              bool trace, uint32_t& ms) {
+    if (mode.id != kModeJoker) {
+        Game game(persona, seed);
+        game.SetTrace(trace);
+        return game.Play(mode, difficulty, level, ms);
+    }
+    ms = 0;
+    int lives = gGameTuning.game.lives;
+    const int rounds = gGameTuning.joker.index[difficulty];
+    for (int round = 1, tries = 0; round <= rounds; ++tries) {
+        Game game(persona, seed + static_cast<uint32_t>(round) * 104729u +
+                               static_cast<uint32_t>(tries) * 15485863u);
+        game.SetTrace(trace);
+        if (trace)
+            std::printf("    round %d of %d, %d lives:\n", round, rounds, lives);
+        uint32_t roundMs = 0;
+        const bool won = game.Play(mode, difficulty, round, roundMs);
+        ms += roundMs;
+        if (won)
+            ++round;
+        else if (--lives <= 0)
+            return false;
+    }
+    return true;
+}
+
 // The quick-play levels of the mode at the difficulty.
 int LevelCount(const Mode& mode, int difficulty) {
     switch (mode.id) {
@@ -496,8 +533,8 @@ int LevelCount(const Mode& mode, int difficulty) {
         return std::max(0, end - index[difficulty]);
     }
     case kModeJoker:
-        // A level at the difficulty's limit starts quick play over.
-        return std::max(0, gGameTuning.joker.index[difficulty] - 1);
+        // One level: the difficulty's quick game, every round of it.
+        return gGameTuning.joker.index[difficulty] > 0 ? 1 : 0;
     default:
         return 0;
     }
@@ -512,6 +549,529 @@ std::vector<std::string> Split(const std::string& text) {
     return parts;
 }
 
+// --- the relaxed player in the real program ---------------------------------
+//
+// The same persona plays the game program itself on a private X server
+// (Xvfb at 1280 x 800, the program full screen on a fresh profile): every
+// wait of the real board screen (a wrong pair held, turns, refills, rows
+// pushed in, Joker's show phase) is waited as a player waits it. It reads
+// the board trace the program writes (each tile's kind and place, whether
+// the board takes clicks) but knows of the faces only what it was shown:
+// the tiles it turned itself, and in Joker the good cards of the round's
+// show phase, as many as its memory holds. It clicks through xdotool once
+// its pace has passed and the board takes clicks. A Joker game is every
+// round of the difficulty's quick game with its lives (a lost round is
+// played again for a life); the other modes are won or lost with their
+// first level.
+
+struct RealTry {
+    bool won = false;
+    double seconds = 0;
+    std::string detail;
+};
+
+class RealPlayer {
+public:
+    RealPlayer(const Persona& persona, uint32_t seed, const bench::GameRun& run,
+               const bench::XClicker& clicker)
+        : mPersona(persona), mRandom(seed), mRun(run), mClicker(clicker) {}
+
+    // Plays the mode's first easy level (Joker: the whole quick game) to its
+    // end.
+    RealTry Play(const Mode& mode) {
+        RealTry result;
+        const bool joker = mode.id == kModeJoker;
+        const int rounds = joker ? gGameTuning.joker.index[0] : 1;
+        const int lives = gGameTuning.game.lives;
+        int roundsWon = 0, livesLost = 0;
+        int lastLevel = -1;
+        bool counted = false;
+        double start = -1;
+        double nextAt = 0;
+        size_t popUpsAnswered = 0;
+        const double deadline = Now() + kLongestGameMs / 1000.0 * (joker ? 3 : 1) + 120.0;
+        while (Now() < deadline && Alive(mRun.child)) {
+            const support::TracedBoard board = mRun.Board();
+            if (board.read && !board.closed && !board.none && board.level != lastLevel) {
+                if (!counted && lastLevel >= 0) {
+                    // A level followed without an outcome seen: lost.
+                    result.detail +=
+                        " (no outcome seen of level " + std::to_string(lastLevel) + ")";
+                    if (!joker || ++livesLost >= lives)
+                        break;
+                }
+                lastLevel = board.level;
+                counted = false;
+                mMemory.clear();
+                mTurn.clear();
+                mPlanned = -1;
+                mPending = -1;
+                mTilesSeen.clear();
+            }
+            // "Time up" (3) is decided won or lost once the last group is in.
+            if (board.read && !board.closed && !board.none && !counted &&
+                (board.outcome == 1 || board.outcome == 2)) {
+                counted = true;
+                if (!joker) {
+                    result.won = board.outcome == 1;
+                    result.detail = Goal(board) + result.detail;
+                    break;
+                }
+                if (board.outcome == 1 && ++roundsWon >= rounds) {
+                    result.won = true;
+                    break;
+                }
+                if (board.outcome != 1 && ++livesLost >= lives)
+                    break;
+                continue;
+            }
+            const std::string said = bench::ReadText(mRun.output);
+            const size_t opened = Count(said, "open scripts/lose_life.lua");
+            if (opened > popUpsAnswered) {
+                // The lose-life pop-up: its OK once it has come in.
+                if (Count(said, "closed scripts/lose_life.lua") < opened) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                    mClicker.Click(592, 512);
+                    const double asked = Now();
+                    while (Count(bench::ReadText(mRun.output), "closed scripts/lose_life.lua") <
+                               opened &&
+                           Now() - asked < 5.0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    if (Now() - asked >= 5.0)
+                        result.detail += " (the lose-life pop-up took no click)";
+                }
+                popUpsAnswered = opened;
+                continue;
+            }
+            if (!board.read || board.closed || board.none) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            Observe(board);
+            if (start < 0 && board.Playing())
+                start = Now();
+            if (mPending >= 0) {
+                // The last click taken: its tile turned (it shows its face
+                // or takes no click while it turns) or left the board. One
+                // the board did not take leaves the turn.
+                const support::TracedSlot* s = board.Find(mPending);
+                const bool waiting = s && s->tile == mPendingTile && s->open && !s->shown;
+                if (waiting && Now() - mPendingAt < 1.0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
+                if (waiting) {
+                    std::erase(mTurn, mPending);
+                    ++mDropped;
+                }
+                mPending = -1;
+            }
+            if (!board.Playing() || Now() < nextAt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            const support::TracedSlot* slot = joker ? ClickJoker(board) : Click(board);
+            if (!slot) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            mClicker.Click(slot->CentreX(), slot->CentreY());
+            mPending = slot->slot;
+            mPendingTile = slot->tile;
+            mPendingAt = Now();
+            if (mLog)
+                std::fprintf(mLog, "%8.2f click slot %d kind %d, turn %zu, memory %zu\n",
+                             Now() - start, slot->slot, slot->kind, mTurn.size(), mMemory.size());
+            nextAt = Now() + Pace() / 1000.0;
+        }
+        result.seconds = start < 0 ? 0 : Now() - start;
+        if (!result.won && !counted)
+            result.detail += Alive(mRun.child) ? " (no outcome before the time allowed)"
+                                               : " (the program ended before the level did)";
+        if (mDropped > 0)
+            result.detail += " (" + std::to_string(mDropped) + " clicks not taken)";
+        if (joker)
+            result.detail = "round " + std::to_string(roundsWon + (result.won ? 0 : 1)) + " of " +
+                            std::to_string(rounds) + ", " + std::to_string(livesLost) +
+                            " lives lost";
+        return result;
+    }
+
+private:
+    struct Seen {
+        int slot;
+        int kind;
+        int tile;
+    };
+
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    // The cards the level took away: every tile seen less those still on
+    // the board.
+    std::string Goal(const support::TracedBoard& board) const {
+        return std::to_string(mTilesSeen.size() - board.slots.size()) + " cards cleared, " +
+               std::to_string(board.slots.size()) + " on the board";
+    }
+
+    uint32_t Pace() {
+        std::uniform_int_distribution<uint32_t> pace(mPersona.fastestMs, mPersona.slowestMs);
+        return pace(mRandom);
+    }
+
+    // What the screen shows goes into memory, the latest last; a tile no
+    // longer where it was seen is forgotten (as the headless game's Observe).
+    // In Joker, while the round's cards are shown, where the good ones lie.
+    void Observe(const support::TracedBoard& board) {
+        for (const support::TracedSlot& s : board.slots)
+            mTilesSeen.insert(s.tile);
+        if (mPersona.memory == 0)
+            return;
+        if (board.face != 0) {
+            if (board.input)
+                return;
+            for (const support::TracedSlot& s : board.slots)
+                if (s.kind == board.face && s.shown && mMemory.size() < mPersona.memory &&
+                    !Known(s.slot))
+                    mMemory.push_back({s.slot, s.kind, s.tile});
+            return;
+        }
+        std::erase_if(mMemory, [&](const Seen& seen) {
+            const support::TracedSlot* s = board.Find(seen.slot);
+            return !s || s->tile != seen.tile;
+        });
+        for (const support::TracedSlot& s : board.slots) {
+            if (!s.shown)
+                continue;
+            auto known = std::find_if(mMemory.begin(), mMemory.end(),
+                                      [&](const Seen& seen) { return seen.slot == s.slot; });
+            if (known != mMemory.end()) {
+                if (known == mMemory.end() - 1)
+                    continue;
+                mMemory.erase(known);
+            }
+            mMemory.push_back({s.slot, s.kind, s.tile});
+            while (mMemory.size() > mPersona.memory)
+                mMemory.pop_front();
+        }
+    }
+
+    bool Clickable(const support::TracedBoard& board, int slot) const {
+        const support::TracedSlot* s = board.Find(slot);
+        return s && s->open && std::find(mTurn.begin(), mTurn.end(), slot) == mTurn.end();
+    }
+    bool Marked(const support::TracedBoard& board, int slot) const {
+        const support::TracedSlot* s = board.Find(slot);
+        return s && s->mark;
+    }
+    bool Known(int slot) const {
+        return std::any_of(mMemory.begin(), mMemory.end(),
+                           [&](const Seen& seen) { return seen.slot == slot; });
+    }
+
+    int Remembered(const support::TracedBoard& board, int kind, int other, bool rome) const {
+        for (int pass = rome ? 0 : 1; pass < 2; ++pass)
+            for (auto it = mMemory.rbegin(); it != mMemory.rend(); ++it)
+                if (it->kind == kind && it->slot != other && Clickable(board, it->slot) &&
+                    (pass == 1 || Marked(board, it->slot)))
+                    return it->slot;
+        return -1;
+    }
+
+    int MarkedGuess(const support::TracedBoard& board) {
+        std::vector<int> unknown, known;
+        for (const support::TracedSlot& s : board.slots)
+            if (s.mark && Clickable(board, s.slot))
+                (Known(s.slot) ? known : unknown).push_back(s.slot);
+        const std::vector<int>& pool = unknown.empty() ? known : unknown;
+        if (pool.empty())
+            return -1;
+        std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+        return pool[pick(mRandom)];
+    }
+
+    int RandomOpen(const support::TracedBoard& board) {
+        std::vector<int> open, unknown, marked;
+        for (const support::TracedSlot& s : board.slots)
+            if (Clickable(board, s.slot))
+                open.push_back(s.slot);
+        if (open.empty())
+            return -1;
+        for (int slot : open)
+            if (!Known(slot))
+                unknown.push_back(slot);
+        for (int slot : unknown.empty() ? open : unknown)
+            if (Marked(board, slot))
+                marked.push_back(slot);
+        const std::vector<int>& pool = !marked.empty() ? marked : unknown.empty() ? open : unknown;
+        std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+        return pool[pick(mRandom)];
+    }
+
+    // The next click of a pair player (as the headless game's Click); null
+    // when nothing can be clicked.
+    const support::TracedSlot* Click(const support::TracedBoard& board) {
+        const bool rome = board.mode == kModeRome;
+        // A turn is a pair; a power tile that acts alone ends it at once.
+        if (mTurn.size() >= 2)
+            mTurn.clear();
+        int slot = -1;
+        if (mTurn.size() == 1) {
+            const support::TracedSlot* first = board.Find(mTurn[0]);
+            const int face =
+                first && first->kind >= kTileStar && first->kind <= kTileMushroom ? first->kind : 0;
+            if (face != 0) {
+                if (mPlanned >= 0 && Clickable(board, mPlanned) &&
+                    board.Find(mPlanned)->kind == face)
+                    slot = mPlanned;
+                else
+                    slot = Remembered(board, face, -1, rome);
+            }
+            mPlanned = -1;
+            if (slot < 0)
+                slot = RandomOpen(board);
+        } else {
+            mPlanned = -1;
+            for (int pass = rome ? 0 : 1; pass < 2 && slot < 0; ++pass) {
+                if (pass == 1 && rome && (slot = MarkedGuess(board)) >= 0)
+                    break;
+                for (auto it = mMemory.rbegin(); it != mMemory.rend() && slot < 0; ++it) {
+                    if (!Clickable(board, it->slot))
+                        continue;
+                    if (it->kind == kTileSidewinder || it->kind == kTileShowtime ||
+                        it->kind == kTileFreeze) {
+                        slot = it->slot;
+                        break;
+                    }
+                    const int mate = it->kind <= kTileMushroom
+                                         ? Remembered(board, it->kind, it->slot, rome)
+                                         : -1;
+                    if (mate >= 0 &&
+                        (pass == 1 || Marked(board, it->slot) || Marked(board, mate))) {
+                        slot = it->slot;
+                        mPlanned = mate;
+                    }
+                }
+            }
+            if (slot < 0)
+                slot = RandomOpen(board);
+        }
+        const support::TracedSlot* picked = slot >= 0 ? board.Find(slot) : nullptr;
+        if (!picked)
+            return nullptr;
+        const bool alone = picked->kind == kTileSidewinder || picked->kind == kTileShowtime ||
+                           picked->kind == kTileFreeze;
+        if (alone)
+            mTurn.clear();
+        else
+            mTurn.push_back(slot);
+        return picked;
+    }
+
+    // A remembered good card not clicked yet, else a guess.
+    const support::TracedSlot* ClickJoker(const support::TracedBoard& board) {
+        auto fresh = [&](int slot) {
+            return std::find(mTurn.begin(), mTurn.end(), slot) == mTurn.end();
+        };
+        int slot = -1;
+        for (const Seen& seen : mMemory)
+            if (fresh(seen.slot) && board.Find(seen.slot)) {
+                slot = seen.slot;
+                break;
+            }
+        if (slot < 0) {
+            std::vector<int> open;
+            for (const support::TracedSlot& s : board.slots)
+                if (fresh(s.slot) && !Known(s.slot))
+                    open.push_back(s.slot);
+            if (open.empty())
+                return nullptr;
+            std::uniform_int_distribution<size_t> pick(0, open.size() - 1);
+            slot = open[pick(mRandom)];
+        }
+        mTurn.push_back(slot); // the round's click list: each card once
+        return board.Find(slot);
+    }
+
+    const Persona& mPersona;
+    std::mt19937 mRandom;
+    FILE* mLog = std::getenv("CORVALO_BALANCE_LOG") ? stderr : nullptr;
+    const bench::GameRun& mRun;
+    const bench::XClicker& mClicker;
+    std::deque<Seen> mMemory;
+    std::vector<int> mTurn;
+    std::set<int> mTilesSeen;
+    int mPlanned = -1;
+    // The slot last clicked until the board has taken the click; clicks the
+    // board did not take.
+    int mPending = -1;
+    int mPendingTile = 0;
+    double mPendingAt = 0;
+    int mDropped = 0;
+};
+
+// A private X server of the desktop's size: its process and display name
+// (empty when it did not start).
+std::string StartXServer(pid_t& server) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return {};
+    server = fork();
+    if (server == 0) {
+        close(ready[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+// One worker process: its own X server and program folder, the tries given
+// to it one after the other, a line for each written to `out`:
+//   MODE TRY won|lost SECONDS DETAIL
+void RealWorker(int worker, const std::vector<std::pair<const Mode*, int>>& jobs, int out,
+                const std::string& program, const std::filesystem::path& data,
+                const std::filesystem::path& scratch) {
+    pid_t server = -1;
+    const std::string display = StartXServer(server);
+    auto say = [&](const std::string& line) {
+        const std::string text = line + "\n";
+        if (write(out, text.data(), text.size()) < 0)
+            std::perror("bench_balance");
+    };
+    if (display.empty()) {
+        say("! worker " + std::to_string(worker) + ": Xvfb did not start");
+        _exit(1);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const bench::XClicker clicker;
+    const std::filesystem::path folder = scratch / ("worker" + std::to_string(worker));
+    // The build's assets with the data files the headless games read.
+    bool laidOut = clicker.Works() && bench::LayOutGame(folder / "game", program, true);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(data, error))
+        if (laidOut && entry.path().extension() == ".xml")
+            laidOut = std::filesystem::copy_file(
+                entry.path(), folder / "game" / "assets" / entry.path().filename(),
+                std::filesystem::copy_options::overwrite_existing, error);
+    if (!laidOut || error) {
+        say("! worker " + std::to_string(worker) + ": no xdotool or no program folder");
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        _exit(1);
+    }
+    const Persona& relaxed = kPersonas[3];
+    for (const auto& [mode, attempt] : jobs) {
+        bench::ChooseScreen(folder / "game", "level", "easy", mode->name);
+        bench::GameRun run;
+        RealTry result;
+        if (run.Start(folder / "game", folder)) {
+            RealPlayer player(relaxed,
+                              50000u + static_cast<uint32_t>(attempt) * 7919u +
+                                  static_cast<uint32_t>(mode->id) * 31u,
+                              run, clicker);
+            result = player.Play(*mode);
+            run.End();
+        } else {
+            result.detail = "the program did not start";
+        }
+        char line[512];
+        std::snprintf(line, sizeof line, "%s %d %s %.1f %s", mode->name, attempt,
+                      result.won ? "won" : "lost", result.seconds, result.detail.c_str());
+        say(line);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    _exit(0);
+}
+
+struct RealFigures {
+    int wins = 0;
+    int games = 0;
+    double seconds = 0;
+    std::vector<std::string> lost;
+};
+
+// Plays `tries` games of each mode in the real program, `parallel` at once.
+std::map<std::string, RealFigures> PlayReal(const std::vector<const Mode*>& modes, int tries,
+                                            int parallel, const std::string& program,
+                                            const std::filesystem::path& data) {
+    std::map<std::string, RealFigures> figures;
+    char pattern[] = "/tmp/corvalo-balance-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+        return figures;
+    const std::filesystem::path scratch = made;
+    std::vector<std::vector<std::pair<const Mode*, int>>> shares(static_cast<size_t>(parallel));
+    size_t job = 0;
+    for (int attempt = 0; attempt < tries; ++attempt)
+        for (const Mode* mode : modes)
+            shares[job++ % shares.size()].push_back({mode, attempt});
+    int lines[2];
+    if (pipe(lines) != 0)
+        return figures;
+    std::fflush(stdout);
+    std::vector<pid_t> workers;
+    for (int w = 0; w < parallel; ++w) {
+        if (shares[static_cast<size_t>(w)].empty())
+            continue;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(lines[0]);
+            RealWorker(w, shares[static_cast<size_t>(w)], lines[1], program, data, scratch);
+        }
+        if (child > 0)
+            workers.push_back(child);
+    }
+    close(lines[1]);
+    FILE* in = fdopen(lines[0], "r");
+    char buffer[1024];
+    while (in && std::fgets(buffer, sizeof buffer, in)) {
+        std::printf("    %s", buffer);
+        std::fflush(stdout);
+        char name[32], outcome[8];
+        int attempt = 0, used = 0;
+        double seconds = 0;
+        if (std::sscanf(buffer, "%31s %d %7s %lf %n", name, &attempt, outcome, &seconds, &used) < 4)
+            continue;
+        RealFigures& f = figures[name];
+        ++f.games;
+        f.seconds += seconds;
+        if (std::strcmp(outcome, "won") == 0)
+            ++f.wins;
+        else {
+            std::string detail = buffer + used;
+            while (!detail.empty() && detail.back() == '\n')
+                detail.pop_back();
+            f.lost.push_back(detail);
+        }
+    }
+    if (in)
+        std::fclose(in);
+    for (pid_t w : workers)
+        waitpid(w, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -522,6 +1082,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> difficulties;
     bool listWins = false;
     int traced = -1;
+    int realTries = 0;
+    int parallel = 3;
+    bool onlyReal = false;
+    std::string program = CORVALO_PROGRAM;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seeds" && i + 1 < argc)
@@ -536,10 +1100,19 @@ int main(int argc, char** argv) {
             listWins = true;
         else if (arg == "--trace" && i + 1 < argc)
             traced = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--real" && i + 1 < argc)
+            realTries = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--parallel" && i + 1 < argc)
+            parallel = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--program" && i + 1 < argc)
+            program = argv[++i];
+        else if (arg == "--only-real")
+            onlyReal = true;
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
                          "usage: %s [ASSETS_DIR] [--seeds N] [--levels 1,5,last] [--modes A,B] "
-                         "[--difficulties easy,hard] [--wins] [--trace SEED]\n",
+                         "[--difficulties easy,hard] [--wins] [--trace SEED] [--real TRIES] "
+                         "[--parallel N] [--program PATH] [--only-real]\n",
                          argv[0]);
             return 2;
         } else
@@ -564,7 +1137,8 @@ int main(int argc, char** argv) {
         std::printf(" | %-8s %6s", persona.name, "time");
     std::printf("\n");
     for (const Mode& mode : kModes) {
-        if (!modes.empty() && std::find(modes.begin(), modes.end(), mode.name) == modes.end())
+        if (onlyReal ||
+            (!modes.empty() && std::find(modes.begin(), modes.end(), mode.name) == modes.end()))
             continue;
         for (int d = 0; d < 3; ++d) {
             if (!difficulties.empty() && std::find(difficulties.begin(), difficulties.end(),
@@ -591,13 +1165,12 @@ int main(int argc, char** argv) {
                     for (int seed = 0; seed < seeds; ++seed) {
                         if (traced >= 0 && seed != traced)
                             continue;
-                        Game game(persona, 1000u + static_cast<uint32_t>(seed) * 7919u);
-                        if (traced >= 0) {
+                        if (traced >= 0)
                             std::printf("\n    %s, seed %d:\n", persona.name, seed);
-                            game.SetTrace(true);
-                        }
                         uint32_t ms = 0;
-                        if (game.Play(mode, d, level, ms)) {
+                        if (PlayGame(persona, mode, d, level,
+                                     1000u + static_cast<uint32_t>(seed) * 7919u, traced >= 0,
+                                     ms)) {
                             ++wins;
                             seedsWon += " " + std::to_string(seed);
                         }
@@ -612,5 +1185,42 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (realTries == 0)
+        return 0;
+
+    // The relaxed player's easy first level, headless and in the real
+    // program, beside each other.
+    std::vector<const Mode*> played;
+    for (const Mode& mode : kModes)
+        if (modes.empty() || std::find(modes.begin(), modes.end(), mode.name) != modes.end())
+            played.push_back(&mode);
+    std::printf("\nThe relaxed player on easy level 1 (Joker: its whole quick game, %d rounds), "
+                "headless over %d seeds and in the real program (%s) over %d tries, %d at once "
+                "on Xvfb at 1280x800:\n",
+                gGameTuning.joker.index[0], seeds, program.c_str(), realTries, parallel);
+    const auto real = PlayReal(played, realTries, parallel, program, folder);
+    std::printf("\n%-9s | %-8s %6s | %-8s %6s | %s\n", "mode", "headless", "time", "real", "time",
+                "real games lost");
+    for (const Mode* mode : played) {
+        int wins = 0;
+        double seconds = 0;
+        for (int seed = 0; seed < seeds; ++seed) {
+            uint32_t ms = 0;
+            wins += PlayGame(kPersonas[3], *mode, 0, 1, 1000u + static_cast<uint32_t>(seed) * 7919u,
+                             false, ms)
+                        ? 1
+                        : 0;
+            seconds += ms / 1000.0;
+        }
+        const auto found = real.find(mode->name);
+        const RealFigures f = found != real.end() ? found->second : RealFigures{};
+        std::string lost;
+        for (const std::string& detail : f.lost)
+            lost += (lost.empty() ? "" : "; ") + detail;
+        std::printf("%-9s | %3d/%-4d %6.1f | %3d/%-4d %6.1f | %s\n", mode->name, wins, seeds,
+                    seconds / seeds, f.wins, f.games, f.games ? f.seconds / f.games : 0.0,
+                    lost.c_str());
+    }
+    std::printf("load average at the end: %.1f\n", LoadAverage());
     return 0;
 }

@@ -37,8 +37,9 @@ inline bool FileHas(const fs::path& file, const std::string& text) {
 }
 
 // The program folder: the program, the build's assets, the start-up script
-// and the won levels' records over the shipped ones.
-inline bool LayOutGame(const fs::path& folder, const std::string& program) {
+// and (unless `shippedLevels`) the won levels' records over the shipped ones.
+inline bool LayOutGame(const fs::path& folder, const std::string& program,
+                       bool shippedLevels = false) {
     std::error_code error;
     fs::remove_all(folder, error);
     fs::create_directories(folder, error);
@@ -49,6 +50,8 @@ inline bool LayOutGame(const fs::path& folder, const std::string& program) {
     if (error)
         return false;
     for (const char* file : {"scripts/main.lua", "classic.xml"}) {
+        if (shippedLevels && std::string(file) == "classic.xml")
+            continue;
         fs::copy_file(fs::path(CORVALO_BENCH_DIR) / "screens" / file, folder / "assets" / file,
                       fs::copy_options::overwrite_existing, error);
         if (error)
@@ -58,11 +61,13 @@ inline bool LayOutGame(const fs::path& folder, const std::string& program) {
 }
 
 // Which screen the next start opens: "first", "menu", "quickplay",
-// "worldmap" or "level" (a Classic level of the difficulty).
+// "worldmap" or "level" (a quick-play level of the mode and difficulty).
 inline bool ChooseScreen(const fs::path& folder, const std::string& screen,
-                         const std::string& difficulty = "easy") {
+                         const std::string& difficulty = "easy",
+                         const std::string& mode = "Classic") {
     std::ofstream script(folder / "assets/scripts/rest_screen.lua");
-    script << "gRestScreen = '" << screen << "'\ngGameMode = 'Classic'\ngGameStyle = 'quick'\n"
+    script << "gRestScreen = '" << screen << "'\ngGameMode = '" << mode
+           << "'\ngGameStyle = 'quick'\n"
            << "gGameDifficulty = '" << difficulty << "'\n";
     return static_cast<bool>(script);
 }
@@ -164,10 +169,17 @@ public:
     }
     bool Works() const { return mScale > 0 && OnPath("xdotool"); }
     bool Click(int x, int y) const {
-        const std::string command =
-            "xdotool mousemove --sync " +
-            std::to_string(static_cast<int>(mLeft + (x + 0.5) * mScale)) + " " +
-            std::to_string(static_cast<int>(mTop + (y + 0.5) * mScale)) + " click 1";
+        const int screenX = static_cast<int>(mLeft + (x + 0.5) * mScale);
+        const int screenY = static_cast<int>(mTop + (y + 0.5) * mScale);
+        // "mousemove --sync" waits for the pointer to move, which it never
+        // does when it stands there already: a second click on a place only
+        // clicks.
+        const bool there = screenX == mLastX && screenY == mLastY;
+        mLastX = screenX;
+        mLastY = screenY;
+        const std::string command = there ? std::string("xdotool click 1")
+                                          : "xdotool mousemove --sync " + std::to_string(screenX) +
+                                                " " + std::to_string(screenY) + " click 1";
         return std::system(command.c_str()) == 0;
     }
 
@@ -175,6 +187,8 @@ private:
     double mScale = 0;
     double mLeft = 0;
     double mTop = 0;
+    mutable int mLastX = -1;
+    mutable int mLastY = -1;
 };
 
 // Plays the level standing to its end as a player who knows every face: on

@@ -17,6 +17,10 @@ struct TracedSlot {
     bool open = false;
     bool mark = false;
     int left = 0, top = 0, right = 0, bottom = 0;
+    // Whether the player sees its face, and the number the tile keeps while
+    // it stays on the board (0 in a trace without them).
+    bool shown = false;
+    int tile = 0;
 
     int CentreX() const { return (left + right) / 2; }
     int CentreY() const { return (top + bottom) / 2; }
@@ -87,6 +91,9 @@ inline TracedBoard ParseBoardTrace(const std::string& text) {
             s.top >> s.right >> s.bottom;
         if (!row)
             return board;
+        int shown = 0;
+        if (row >> word >> shown >> word >> s.tile)
+            s.shown = shown != 0;
         s.open = open != 0;
         s.mark = mark != 0;
         board.slots.push_back(s);

@@ -31,7 +31,7 @@ TEST_F(Gamedata, Dump_PrintsTheBuiltTables) {
          {"[boards] 3\n", "1: 7x8 slots=63 window=376,112,518,592 first=(37,629)",
           "3: 11x12 slots=143", "14: golden type=102 value=0", "9: wild type=101 value=2000",
           "[classic] 56\n", "[rome] 56\n", "[joker] 56\n", "[nodes] 56\n",
-          "rome index=1,21,41 timer=110,110,100", "joker index=10,12,15"})
+          "rome index=1,21,41 timer=110,110,100", "joker index=3,12,15"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
 }
 

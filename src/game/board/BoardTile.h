@@ -33,6 +33,11 @@ enum TileState : uint32_t {
     kTileStateWildMark = 20,
 };
 
+// Whether a tile in the display state shows its face to the player (face
+// up, matched, standing, faint or marked); a face-down tile, a bonus back
+// and a tile turning, appearing or vanishing do not.
+bool TileStateShowsFace(uint32_t state);
+
 // One card on the board as the rules see it: an actor that shows a display
 // state, slides between slots and falls off the board. The level's actor
 // list owns it; the board slots point at it. The game's tile implements it;

@@ -33,6 +33,16 @@ std::string BoardTrace::Describe(const lvCorvaloLevel* level) const {
     const auto* rome = dynamic_cast<const lvCorvaloRome*>(level);
     const BoardSlots& slots = state->GetSlots();
     const int slotCount = level->SlotCount();
+    // The numbers of tiles gone from the board are dropped, so that a new
+    // tile made where one of them stood in memory gets a number of its own
+    // (unless it came in the very frame the other left).
+    std::unordered_map<const BoardTile*, int> numbers;
+    for (int slot = level->FirstPlaySlot(); slot < slotCount; ++slot)
+        if (const BoardTile* tile = slots.tile[slot]; tile && slots.kind[slot] != 0) {
+            const auto known = mTileNumbers.find(tile);
+            numbers[tile] = known != mTileNumbers.end() ? known->second : mNextTileNumber++;
+        }
+    mTileNumbers = std::move(numbers);
     text << " mode " << level->GetModeId() << " input " << level->IsInputEnabled() << " busy "
          << level->IsAnyTileBusy() << " outcome " << level->GetOutcome() << " ended "
          << level->IsEnded() << " face " << (joker ? joker->GetFaceKind() : 0) << "\n";
@@ -46,7 +56,9 @@ std::string BoardTrace::Describe(const lvCorvaloLevel* level) const {
         text << "slot " << slot << " kind " << slots.kind[slot] << " open "
              << level->IsClickable(slot) << " mark " << marked << " at "
              << box.left + level->GetBoardX() << " " << box.top + level->GetBoardY() << " "
-             << box.right + level->GetBoardX() << " " << box.bottom + level->GetBoardY() << "\n";
+             << box.right + level->GetBoardX() << " " << box.bottom + level->GetBoardY()
+             << " shown " << TileStateShowsFace(tile->GetState()) << " tile " << mTileNumbers[tile]
+             << "\n";
     }
     text << "end\n";
     return text.str();

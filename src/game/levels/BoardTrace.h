@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
+class BoardTile;
 class lvCorvaloLevel;
 
 // The board as the rules see it, written to a file for a program that
@@ -15,7 +17,7 @@ class lvCorvaloLevel;
 // The file is written whole under another name and renamed over the old
 // one, so a reader never sees half of it. Its lines:
 //   level N mode M input 0|1 busy 0|1 outcome O ended 0|1 face K
-//   slot S kind K open 0|1 mark 0|1 at LEFT TOP RIGHT BOTTOM
+//   slot S kind K open 0|1 mark 0|1 at LEFT TOP RIGHT BOTTOM shown 0|1 tile T
 //   ...
 //   end
 // N counts the levels made since the board screen opened (a new level,
@@ -27,7 +29,9 @@ class lvCorvaloLevel;
 // for each slot in play that holds a tile: its kind (1-8 the pictures, 9
 // wild, 10 bomb, 11 sidewinder, 12 showtime, 13 freeze, 14 golden, 15
 // joker), whether a click on it is taken now, whether it lies on a Rome
-// mark, and its face's box in the screen's picture (1024 x 768). Without a
+// mark, its face's box in the screen's picture (1024 x 768), whether the
+// player sees its face now, and T, a number the tile keeps as long as it
+// stays on the board, wherever it slides (a new tile gets a new one). Without a
 // level the first line is "level N none"; once the board screen has closed
 // the file holds "closed".
 class BoardTrace {
@@ -48,6 +52,10 @@ public:
 
 private:
     void WriteText(const std::string& text);
+
+    // The number each tile on the board is known by; the next new one.
+    mutable std::unordered_map<const BoardTile*, int> mTileNumbers;
+    mutable int mNextTileNumber = 1;
 
     std::string mPath;
     std::string mWritten;

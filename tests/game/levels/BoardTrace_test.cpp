@@ -3,6 +3,7 @@
 // and nothing is written unless the environment asks for it.
 
 #include "game/levels/BoardTrace.h"
+#include "game/levels/lvCorvaloClassic.h"
 #include "game/levels/lvCorvaloJoker.h"
 
 #include "game/support/LevelFixture.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -126,6 +129,76 @@ TEST_F(BoardTraceTest, TheFileSaysWhatTheBoardHoldsAndWhereEachTileIs) {
     trace.Write(Level());
     ASSERT_NE(nullptr, Written().Find(first.slot));
     EXPECT_FALSE(Written().Find(first.slot)->open) << ReadText(Path());
+}
+
+// What a player remembers of the board: which faces are shown, and which
+// tile is which as rows push the tiles up (a player who turned a card knows
+// it after it slid).
+TEST_F(BoardTraceTest, EachTileSaysWhetherItsFaceIsShownAndKeepsItsNumberAsItSlides) {
+    Open("Classic", "quick", "easy");
+    auto* classic = dynamic_cast<lvCorvaloClassic*>(Level());
+    ASSERT_NE(nullptr, classic);
+    ASSERT_TRUE(WaitForInput());
+    LayOutTiles();
+    BoardTrace trace(Path().string());
+    trace.Write(Level());
+    TracedBoard board = Written();
+    ASSERT_TRUE(board.read) << ReadText(Path());
+    // The ordinary cards are dealt face down (a power-up glows face up).
+    std::map<int, int> numberAt; // slot -> tile number
+    int turned = -1;
+    for (const support::TracedSlot& s : board.slots) {
+        EXPECT_TRUE(s.kind > kTileMushroom || !s.shown) << "slot " << s.slot;
+        EXPECT_GT(s.tile, 0) << "slot " << s.slot;
+        numberAt[s.slot] = s.tile;
+        if (s.kind <= kTileMushroom && turned < 0)
+            turned = s.slot;
+    }
+    std::set<int> numbers;
+    for (const auto& [slot, number] : numberAt)
+        numbers.insert(number);
+    EXPECT_EQ(numberAt.size(), numbers.size()) << "each tile has a number of its own";
+
+    // A card turned up shows its face.
+    ASSERT_GE(turned, 0) << ReadText(Path());
+    Click(turned);
+    Frames(3);
+    LayOutTiles();
+    trace.Write(Level());
+    board = Written();
+    ASSERT_NE(nullptr, board.Find(turned));
+    EXPECT_TRUE(board.Find(turned)->shown) << ReadText(Path());
+    WaitForInput();
+
+    // A new row pushes every tile up one row: each keeps its number in its
+    // new slot, and the row that came in has numbers never seen before.
+    for (int i = 0; i < 2000 && !classic->IsNewRowAllowed(); ++i)
+        Frame();
+    ASSERT_TRUE(classic->IsNewRowAllowed());
+    const int columns = Level()->GetGeometry()->col;
+    LayOutTiles();
+    trace.Write(Level());
+    numberAt.clear();
+    for (const support::TracedSlot& s : Written().slots)
+        numberAt[s.slot] = s.tile;
+    classic->gfn_onNewRow();
+    ASSERT_TRUE(WaitForInput());
+    LayOutTiles();
+    trace.Write(Level());
+    board = Written();
+    for (const auto& [slot, number] : numberAt) {
+        const support::TracedSlot* moved = board.Find(slot + columns);
+        ASSERT_NE(nullptr, moved) << "slot " << slot << " moved up to " << slot + columns;
+        EXPECT_EQ(number, moved->tile) << "slot " << slot << " moved up to " << slot + columns;
+    }
+    int fresh = 0;
+    for (const support::TracedSlot& s : board.slots)
+        if (s.slot < 2 * columns) {
+            ++fresh;
+            for (const auto& [slot, number] : numberAt)
+                EXPECT_NE(number, s.tile) << "new slot " << s.slot << " has the number of " << slot;
+        }
+    EXPECT_EQ(columns, fresh) << ReadText(Path());
 }
 
 TEST_F(BoardTraceTest, AJokerRoundNamesTheFaceToFindAndForgetsFoundCards) {
