@@ -67,6 +67,7 @@
 
 #include "support/GameDriver.h"
 #include "support/ProgramRun.h"
+#include "support/XServerRound.h"
 
 #include "game/support/FakeBoardScreen.h"
 #include "game/support/FakeBoardTile.h"
@@ -914,34 +915,6 @@ private:
     int mDropped = 0;
 };
 
-// A private X server of the desktop's size: its process and display name
-// (empty when it did not start).
-std::string StartXServer(pid_t& server) {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return {};
-    server = fork();
-    if (server == 0) {
-        close(ready[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c;
-    while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
-
 // One worker process: its own X server and program folder, the tries given
 // to it one after the other, a line for each written to `out`:
 //   MODE TRY won|lost SECONDS DETAIL
@@ -949,7 +922,7 @@ void RealWorker(int worker, const std::vector<std::pair<const Mode*, int>>& jobs
                 const std::string& program, const std::filesystem::path& data,
                 const std::filesystem::path& scratch) {
     pid_t server = -1;
-    const std::string display = StartXServer(server);
+    const std::string display = StartPrivateXServer("1280x800x24", server);
     auto say = [&](const std::string& line) {
         const std::string text = line + "\n";
         if (write(out, text.data(), text.size()) < 0)

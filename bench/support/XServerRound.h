@@ -47,20 +47,16 @@ inline bool WantsXServerRound() {
            OnPath("Xvfb");
 }
 
-// Starts Xvfb on a free display, runs the program again with its arguments
-// there (the X11 driver, one driver only), stops the server. The server
-// must not reset when its last client leaves: the rounds open and close
-// their windows one after the other. The program's
-// exit status, or 1 when the server did not start.
-inline int RunAgainOnXServer(char** argv) {
-    std::printf("\n%s on an X server (Xvfb, 1280x1024x24), the window a real one:\n", argv[0]);
-    std::fflush(stdout);
+// Starts a private X server (Xvfb) of that screen ("1280x800x24") on a free
+// display: its process and display name (":N"), or an empty name when it did
+// not start. The server must not reset when its last client leaves: the
+// rounds open and close their windows one after the other.
+inline std::string StartPrivateXServer(const char* screen, pid_t& server) {
+    server = -1;
     int ready[2];
     if (pipe(ready) != 0)
-        return 1;
-    const pid_t server = fork();
-    if (server < 0)
-        return 1;
+        return {};
+    server = fork();
     if (server == 0) {
         close(ready[0]);
         const int quiet = open("/dev/null", O_WRONLY);
@@ -69,24 +65,35 @@ inline int RunAgainOnXServer(char** argv) {
             dup2(quiet, STDERR_FILENO);
         }
         const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
     // Xvfb writes its display number once it takes connections.
     std::string number;
     char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
+    while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(ready[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+// Starts Xvfb on a free display, runs the program again with its arguments
+// there (the X11 driver, one driver only), stops the server. The program's
+// exit status, or 1 when the server did not start.
+inline int RunAgainOnXServer(char** argv) {
+    std::printf("\n%s on an X server (Xvfb, 1280x1024x24), the window a real one:\n", argv[0]);
+    std::fflush(stdout);
+    pid_t server = -1;
+    const std::string display = StartPrivateXServer("1280x1024x24", server);
     int status = 1;
-    if (number.empty()) {
+    if (display.empty()) {
         std::printf("  Xvfb did not start; no round on an X server\n");
     } else {
         const pid_t child = fork();
         if (child == 0) {
-            setenv("DISPLAY", (":" + number).c_str(), 1);
+            setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv(kOneDriverVariable, "1", 1);
             execv(argv[0], argv);
@@ -96,8 +103,10 @@ inline int RunAgainOnXServer(char** argv) {
         if (child > 0 && waitpid(child, &childStatus, 0) == child && WIFEXITED(childStatus))
             status = WEXITSTATUS(childStatus);
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
     return status;
 }
 
