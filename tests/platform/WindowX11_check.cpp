@@ -52,7 +52,7 @@ class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (run through run_under_xvfb.sh)";
+            GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         WindowSpec spec;
         spec.caption = "Corvalo X11 check";
@@ -222,7 +222,7 @@ TEST_F(RealWindow, HoverAndLeaveFollowThePointer) {
 // a switch made through SDL directly, as the display does.
 TEST(RealFullScreen, CoversTheScreenWithoutAWindowManagerAndComesBack) {
     if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display (run through run_under_xvfb.sh)";
+        GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     SdlWindow window;
     WindowSpec spec;
