@@ -431,21 +431,27 @@ void SdlWindow::WarpPointer(int32_t x, int32_t y) {
     int32_t clientX = 0, clientY = 0;
     mQueue.Translator().Fit().ToArea(x, y, clientX, clientY);
     SDL_WarpMouseInWindow(mWindow, clientX, clientY);
+    InputTranslator& translator = mQueue.Translator();
+    translator.SetPointer(x, y, translator.IsPointerInside());
 }
 
 bool SdlWindow::GetPointerPosition(int32_t& x, int32_t& y) const {
     if (!mWindow)
         return false;
-    int px = 0, py = 0;
     if (SDL_GetMouseFocus() == mWindow) {
-        SDL_GetMouseState(&px, &py);
-    } else {
-        int left = 0, top = 0;
-        SDL_GetGlobalMouseState(&px, &py);
-        SDL_GetWindowPosition(mWindow, &left, &top);
-        px -= left;
-        py -= top;
+        // Over the window, the pointer stands where the input taken last
+        // left it, as the messages handed out tell it: SDL's own state has
+        // moved on to the last event the system delivered, and a click
+        // taken together with a later one would read that one's place.
+        x = mQueue.Translator().SeenPointerX();
+        y = mQueue.Translator().SeenPointerY();
+        return true;
     }
+    int px = 0, py = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    SDL_GetWindowPosition(mWindow, &left, &top);
+    px -= left;
+    py -= top;
     mQueue.Translator().Fit().ToPicture(px, py, x, y);
     return true;
 }
