@@ -208,12 +208,16 @@ protected:
     // Whether the screen standing takes clicks: its input blocker (printed
     // by the start-up script) was last hidden, or it showed none since it
     // opened (or since the screen above it closed); and the screen has said
-    // in the game's log that its curtain, fade or slide has ended (where a
-    // log is kept: a hosted run without a page keeps none, and its checks
-    // go by the blocker alone).
+    // that its curtain, fade or slide has ended: in the game's log, or, in
+    // a hosted run that keeps none, on its standard error (where each
+    // opening of such a screen is followed by its line).
     bool InputOpen() const {
-        if (access(LogPath().c_str(), F_OK) == 0 && !TopScreenSettled(Log()))
+        if (access(LogPath().c_str(), F_OK) == 0) {
+            if (!TopScreenSettled(Log()))
+                return false;
+        } else if (!TopScreenSaidSo(Output(), Errors())) {
             return false;
+        }
         const std::string output = Output();
         const size_t at = output.rfind("\nblocker ");
         if (at == std::string::npos)
@@ -223,6 +227,31 @@ protected:
             return true;
         return output.compare(at + 1, 13, "blocker false") == 0 ||
                output.compare(at + 1, 11, "blocker off") == 0;
+    }
+    // Without the log: the screen on top, from the start-up script's
+    // "open" and "closed" lines, has said on standard error that it takes
+    // clicks as often as it has opened, where it is one that says so.
+    static bool TopScreenSaidSo(const std::string& output, const std::string& errors) {
+        std::vector<std::string> screens;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("open ", 0) == 0)
+                screens.push_back(line.substr(5));
+            else if (line.rfind("closed ", 0) == 0 && !screens.empty())
+                screens.pop_back();
+        }
+        if (screens.empty() || !SaysWhenItTakesClicks(screens.back()))
+            return true;
+        const std::string& top = screens.back();
+        size_t opened = 0, said = 0;
+        std::istringstream again(output);
+        for (std::string line; std::getline(again, line);)
+            opened += line == "open " + top;
+        std::istringstream told(errors);
+        const std::string takes = "Screen takes clicks: " + top;
+        for (std::string line; std::getline(told, line);)
+            said += line.find(takes) != std::string::npos;
+        return said >= opened;
     }
     // The screens that say when they take clicks ("Screen takes clicks:
     // ..." in the log), after their curtain, fade or slide.
@@ -296,6 +325,15 @@ protected:
             else if (line.compare(at, closed.size(), closed) == 0 && !screens.empty())
                 screens.pop_back();
         }
+        if (access(LogPath().c_str(), F_OK) != 0) {
+            std::istringstream printed(Output());
+            for (std::string line; std::getline(printed, line);) {
+                if (line.rfind("open ", 0) == 0)
+                    screens.push_back(line.substr(5));
+                else if (line.rfind("closed ", 0) == 0 && !screens.empty())
+                    screens.pop_back();
+            }
+        }
         return screens.empty() ? top : screens.back();
     }
     // Once the screen takes clicks, one click where the place is, and the
@@ -320,7 +358,7 @@ protected:
                 Refocus();
             if (XClock::now() > deadline) {
                 ADD_FAILURE() << "one click on " << what << " got no answer from the screen "
-                              << screen << " (which had said that it takes clicks) in "
+                              << screen << " (which took clicks then) in "
                               << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() -
                                                                                   clicked)
                                      .count()

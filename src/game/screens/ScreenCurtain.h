@@ -46,8 +46,8 @@ uint32_t WindowAnimatorTime(TWindow& window);
 // fade or slide has ended and nothing shuts its buttons any more. The line
 // names the screen by its modal's script ("Screen takes clicks:
 // scripts/worldmap.lua"; a window built into the bottom screen, as the
-// main menu is, by its own name), then the part of it when one is given. A program that drives the game
-// waits for it before it clicks.
+// main menu is, by its own name), then the part of it when one is given. A program that drives the
+// game waits for it before it clicks; a run that keeps no log says it on standard error.
 void LogTakesClicks(TWindow& window, const char* part = nullptr);
 
 // Back to the main menu from a screen whose curtains have closed: drawing
