@@ -102,13 +102,13 @@ bool Reach(const std::string& screen, bench::GameRun& run, const bench::XClicker
         SleepFor(0.1);
     if (screen == "card")
         return bench::PlayToWin(run, clicker);
-    // The pause button, as the board check clicks it.
-    for (int attempt = 0; attempt < 10 && !bench::FileHas(run.output, "open scripts/pause.lua");
-         ++attempt) {
-        clicker.Click(127, 38);
-        run.WaitFor("open scripts/pause.lua", 2.0);
-    }
-    return bench::FileHas(run.output, "open scripts/pause.lua");
+    // The pause button, as the board check clicks it: once, on a board that
+    // takes clicks; one without an answer is the game's fault.
+    clicker.Click(127, 38);
+    if (run.WaitFor("open scripts/pause.lua", 60.0))
+        return true;
+    std::fprintf(stderr, "the board did not answer a click on Pause in 60 s\n");
+    return false;
 }
 
 Figures RunScreen(const fs::path& scratch, const std::string& screen, const Options& options,

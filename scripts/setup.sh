@@ -44,6 +44,8 @@ fonts-dejavu-core
 xvfb
 xauth
 xdotool
+x11-utils
+openbox
 imagemagick
 python3-png
 libjpeg-turbo-progs

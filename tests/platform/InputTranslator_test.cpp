@@ -337,6 +337,37 @@ TEST_F(Translation, MouseButtons_GiveButtonMessagesWithKeyState) {
     }
 }
 
+// The pointer as the input translated last left it: each press read alone,
+// over the bars too (which make no message), in picture coordinates.
+TEST_F(Translation, SeenPointer_FollowsEachPointerEventInPictureCoordinates) {
+    Feed(SdlButton(true, SDL_BUTTON_LEFT, 40, 50));
+    EXPECT_EQ(translator.SeenPointerX(), 40);
+    EXPECT_EQ(translator.SeenPointerY(), 50);
+    Feed(SdlButton(false, SDL_BUTTON_LEFT, 40, 50));
+    Feed(SdlMotion(200, 150));
+    EXPECT_EQ(translator.SeenPointerX(), 200);
+    EXPECT_EQ(translator.SeenPointerY(), 150);
+
+    // A 640 x 480 picture in a 1280 x 768 area: scaled by 1.6 between two
+    // bars; over the bar at the right the pointer still counts.
+    translator.SetClientSize(1280, 768);
+    translator.SetPictureSize(640, 480);
+    const PictureFit fit = translator.Fit();
+    ASSERT_GT(fit.Left(), 0);
+    int32_t x = 0, y = 0;
+    fit.ToPicture(fit.Left() + 160, 80, x, y);
+    Feed(SdlMotion(fit.Left() + 160, 80));
+    EXPECT_EQ(translator.SeenPointerX(), x);
+    EXPECT_EQ(translator.SeenPointerY(), y);
+    EXPECT_TRUE(Feed(SdlMotion(1275, 80)).empty()) << "a move over the bar makes no message";
+    fit.ToPicture(1275, 80, x, y);
+    EXPECT_EQ(translator.SeenPointerX(), x);
+    EXPECT_GT(translator.SeenPointerX(), 640);
+    translator.SetPointer(7, 9, true);
+    EXPECT_EQ(translator.SeenPointerX(), 7);
+    EXPECT_EQ(translator.SeenPointerY(), 9);
+}
+
 TEST_F(Translation, PointerMessages_CarryShiftControlAndHeldButtons) {
     Feed(SdlKey(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));
     Feed(SdlKey(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_LSHIFT | KMOD_RCTRL));

@@ -52,7 +52,7 @@ class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (run through run_under_xvfb.sh)";
+            GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         WindowSpec spec;
         spec.caption = "Corvalo X11 check";
@@ -182,6 +182,50 @@ TEST_F(RealWindow, ClicksWheelAndTypingBecomeMessageRecords) {
     EXPECT_EQ(Find(kWmChar, altB, 'b'), -1) << "Alt+B types nothing";
 }
 
+// Two clicks at two places that arrive before the program takes the first:
+// while each is handled, the pointer stands where that click fell (the
+// program reads where a click fell from the pointer), not where the last
+// one the system delivered did.
+TEST_F(RealWindow, ClicksTakenTogetherEachReadWhereTheyFell) {
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", xid}), 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", xid, "--sync", "40", "50"}), 0);
+    Collect(std::chrono::milliseconds(100));
+    messages.clear();
+    ASSERT_EQ(
+        Xdotool({"click", "1", "mousemove", "--window", xid, "--sync", "200", "150", "click", "1"}),
+        0);
+    // Both presses are in the program's hands before it takes the first.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    SDL_Event pending[64];
+    int presses = 0;
+    while (presses < 2 && Clock::now() - start < std::chrono::seconds(30)) {
+        SDL_PumpEvents();
+        const int count =
+            SDL_PeepEvents(pending, 64, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN);
+        presses = std::max(presses, count);
+    }
+    ASSERT_EQ(presses, 2) << "the two presses never came";
+    std::vector<std::pair<int32_t, int32_t>> read;
+    while (read.size() < 2 && Clock::now() - start < std::chrono::seconds(30)) {
+        WindowMessage message;
+        if (!window.PeekMessage(message)) {
+            window.WaitMessage(5);
+            continue;
+        }
+        messages.push_back(message);
+        if (message.message != kWmLButtonDown)
+            continue;
+        int32_t x = -1, y = -1;
+        ASSERT_TRUE(window.GetPointerPosition(x, y));
+        read.emplace_back(x, y);
+    }
+    SCOPED_TRACE(Dump());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], (std::pair<int32_t, int32_t>{40, 50})) << "the first click";
+    EXPECT_EQ(read[1], (std::pair<int32_t, int32_t>{200, 150})) << "the second click";
+}
+
 TEST_F(RealWindow, CursorAndClipboardWork) {
     SdlDesktop desktop;
     desktop.SetOwner(window.NativeWindow());
@@ -222,7 +266,7 @@ TEST_F(RealWindow, HoverAndLeaveFollowThePointer) {
 // a switch made through SDL directly, as the display does.
 TEST(RealFullScreen, CoversTheScreenWithoutAWindowManagerAndComesBack) {
     if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display (run through run_under_xvfb.sh)";
+        GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     SdlWindow window;
     WindowSpec spec;

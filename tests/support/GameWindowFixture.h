@@ -41,7 +41,7 @@ protected:
 
     void SetUp() override {
         XGameFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         mFramePrefix = std::string(test->name()) + "-";
@@ -208,12 +208,16 @@ protected:
     // Whether the screen standing takes clicks: its input blocker (printed
     // by the start-up script) was last hidden, or it showed none since it
     // opened (or since the screen above it closed); and the screen has said
-    // in the game's log that its curtain, fade or slide has ended (where a
-    // log is kept: a hosted run without a page keeps none, and its checks
-    // go by the blocker alone).
+    // that its curtain, fade or slide has ended: in the game's log, or, in
+    // a hosted run that keeps none, on its standard error (where each
+    // opening of such a screen is followed by its line).
     bool InputOpen() const {
-        if (access(LogPath().c_str(), F_OK) == 0 && !TopScreenSettled(Log()))
+        if (access(LogPath().c_str(), F_OK) == 0) {
+            if (!TopScreenSettled(Log()))
+                return false;
+        } else if (!TopScreenSaidSo(Output(), Errors())) {
             return false;
+        }
         const std::string output = Output();
         const size_t at = output.rfind("\nblocker ");
         if (at == std::string::npos)
@@ -223,6 +227,31 @@ protected:
             return true;
         return output.compare(at + 1, 13, "blocker false") == 0 ||
                output.compare(at + 1, 11, "blocker off") == 0;
+    }
+    // Without the log: the screen on top, from the start-up script's
+    // "open" and "closed" lines, has said on standard error that it takes
+    // clicks as often as it has opened, where it is one that says so.
+    static bool TopScreenSaidSo(const std::string& output, const std::string& errors) {
+        std::vector<std::string> screens;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("open ", 0) == 0)
+                screens.push_back(line.substr(5));
+            else if (line.rfind("closed ", 0) == 0 && !screens.empty())
+                screens.pop_back();
+        }
+        if (screens.empty() || !SaysWhenItTakesClicks(screens.back()))
+            return true;
+        const std::string& top = screens.back();
+        size_t opened = 0, said = 0;
+        std::istringstream again(output);
+        for (std::string line; std::getline(again, line);)
+            opened += line == "open " + top;
+        std::istringstream told(errors);
+        const std::string takes = "Screen takes clicks: " + top;
+        for (std::string line; std::getline(told, line);)
+            said += line.find(takes) != std::string::npos;
+        return said >= opened;
     }
     // The screens that say when they take clicks ("Screen takes clicks:
     // ..." in the log), after their curtain, fade or slide.
@@ -280,22 +309,74 @@ protected:
     void ChooseWith(const std::string& path, const std::string& line) {
         ASSERT_TRUE(PressUntil(path, line)) << Output();
     }
+    // The screen on top as the game's log names it ("mainmenu" for the
+    // menu), for a failure's message.
+    std::string TopScreen() const {
+        std::string top = "mainmenu";
+        std::vector<std::string> screens;
+        std::istringstream in(Log());
+        const std::string opened = "Screen opened: ", closed = "Screen closed: ";
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("Screen ");
+            if (at == std::string::npos || line.find("scripts/", at) == std::string::npos)
+                continue;
+            if (line.compare(at, opened.size(), opened) == 0)
+                screens.push_back(line.substr(at + opened.size()));
+            else if (line.compare(at, closed.size(), closed) == 0 && !screens.empty())
+                screens.pop_back();
+        }
+        if (access(LogPath().c_str(), F_OK) != 0) {
+            std::istringstream printed(Output());
+            for (std::string line; std::getline(printed, line);) {
+                if (line.rfind("open ", 0) == 0)
+                    screens.push_back(line.substr(5));
+                else if (line.rfind("closed ", 0) == 0 && !screens.empty())
+                    screens.pop_back();
+            }
+        }
+        return screens.empty() ? top : screens.back();
+    }
+    // Once the screen takes clicks, one click where the place is, and the
+    // wait for the answer. A click the screen took after it said that it
+    // takes clicks and that has no answer is the game's fault: the check
+    // fails, naming the screen and the time waited. Never clicks twice.
+    template <typename Answered, typename Clicker>
+    bool ClickOnceWhenOpen(const std::string& what, Answered answered, Clicker click) {
+        if (!WaitUntil("the screen taking clicks, to press " + what,
+                       [&] { return answered() || InputOpen(); }))
+            return false;
+        if (answered())
+            return true;
+        const std::string screen = TopScreen();
+        click();
+        if (HasFatalFailure())
+            return false;
+        const XClock::time_point clicked = XClock::now();
+        const XClock::time_point deadline = clicked + kWaitLimit;
+        while (!answered()) {
+            if (XClock::now() - mRefocused > std::chrono::seconds(2))
+                Refocus();
+            if (XClock::now() > deadline) {
+                ADD_FAILURE() << "one click on " << what << " got no answer from the screen "
+                              << screen << " (which took clicks then) in "
+                              << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() -
+                                                                                  clicked)
+                                     .count()
+                              << " s\n"
+                              << Output() << Errors() << Log();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return true;
+    }
     // Clicks the named button once the screen takes clicks, and waits for
-    // its answer, the line printed once more. Should the screen still take
-    // clicks after a long while without an answer (a click the game never
-    // saw), it is clicked again.
+    // its answer, the line printed once more.
     bool PressUntil(const std::string& path, const std::string& line) {
         const size_t before = Count(line);
-        XClock::time_point next = XClock::now();
-        return WaitUntil("\"" + line + "\" after pressing " + path, [&] {
-            if (Count(line) > before)
-                return true;
-            if (XClock::now() >= next && InputOpen()) {
-                Click(path);
-                next = XClock::now() + std::chrono::seconds(20);
-            }
-            return false;
-        });
+        return ClickOnceWhenOpen(
+            path + " (for \"" + line + "\")", [&] { return Count(line) > before; },
+            [&] { Click(path); });
     }
 
     // --- frames -----------------------------------------------------------
@@ -362,10 +443,19 @@ protected:
                     outcome = board.outcome;
                     return true;
                 }
-                // A move is made on a still board, once the last one has changed
-                // it (or, should a click have been lost, after a while).
-                if (!board.input || board.busy ||
-                    (text == last && XClock::now() < lastMove + std::chrono::seconds(4)))
+                // A move is made on a still board, once the last one has
+                // changed it. Clicks that a board taking clicks left without
+                // an answer are the game's fault: never made again.
+                if (moves > 0 && text == last) {
+                    if (XClock::now() - lastMove > kWaitLimit) {
+                        ADD_FAILURE() << "move " << moves << "'s clicks got no answer from the "
+                                      << "board in " << kWaitLimit.count() << " s:\n"
+                                      << text;
+                        return true;
+                    }
+                    return false;
+                }
+                if (!board.input || board.busy)
                     return false;
                 const std::vector<const TracedSlot*> move = PerfectMove(board);
                 if (move.empty())
@@ -454,18 +544,13 @@ protected:
         Type(name);
         // The chosen avatar's button stands on the yellow highlight.
         const Place button = WaitForPlace("btnAvatar_" + avatar);
-        XClock::time_point nextClick = XClock::now();
-        ASSERT_TRUE(WaitUntil("the " + avatar + " chosen", [&] {
+        const auto chosen = [&] {
             Capture("register-" + avatar);
-            if (MeanColour("register-" + avatar, button.x + 10, button.y + 5, button.w - 20, 4)[2] <
-                0.65)
-                return true;
-            if (XClock::now() >= nextClick) {
-                Click("btnAvatar_" + avatar);
-                nextClick = XClock::now() + std::chrono::milliseconds(1500);
-            }
-            return false;
-        }));
+            return MeanColour("register-" + avatar, button.x + 10, button.y + 5, button.w - 20,
+                              4)[2] < 0.65;
+        };
+        ASSERT_TRUE(ClickOnceWhenOpen("btnAvatar_" + avatar + " (its highlight)", chosen,
+                                      [&] { Click("btnAvatar_" + avatar); }));
         ASSERT_TRUE(PressUntil("btnOk", "closed scripts/register.lua: ok"));
         ASSERT_TRUE(WaitForLine("open scripts/cutscene.lua")) << Output();
         WaitUntil("the intro on the screen", [&] {

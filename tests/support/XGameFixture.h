@@ -22,7 +22,7 @@ class XGameFixture : public XProgramFixture {
 protected:
     void SetUp() override {
         XProgramFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         UseGameEnvironment();
         setenv("CORVALO_BOARD_TRACE", TracePath().c_str(), 1);

@@ -258,9 +258,19 @@ protected:
             for (const TracedSlot* slot : move)
                 places.emplace_back(slot->CentreX(), slot->CentreY());
             ClickEach(fit, places);
-            // The next move once the board has taken this one.
-            for (int i = 0; i < 100 && ReadWholeFile(TracePath()) == before; ++i)
+            // The next move once the board has taken this one. A board
+            // that took clicks and left them without an answer is the
+            // game's fault: the move is not made again.
+            const XClock::time_point clicked = XClock::now();
+            while (ReadWholeFile(TracePath()) == before) {
+                if (XClock::now() - clicked > kXOutputWait) {
+                    ADD_FAILURE() << "a move's clicks got no answer from the board in "
+                                  << kXOutputWait.count() << " s:\n"
+                                  << before;
+                    return -1;
+                }
                 Wait(20);
+            }
         }
         return -1;
     }

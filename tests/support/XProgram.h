@@ -126,7 +126,7 @@ class XProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (run through run_under_xvfb.sh)";
+            GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("XDG_DATA_HOME", (mRoot.Path() / "data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", mRoot.Path().c_str(), 1);

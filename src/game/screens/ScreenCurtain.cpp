@@ -76,10 +76,12 @@ void LogTakesClicks(TWindow& window, const char* part) {
                 screen = up->GetName();
             break;
         }
+    // A run that keeps no log (hosted in a window of another program) says
+    // it on standard error, where the program that drives it reads it.
     if (part)
-        LogPrintf("Screen takes clicks: %s: %s", screen.CStr(), part);
+        LogAlwaysPrintf("Screen takes clicks: %s: %s", screen.CStr(), part);
     else
-        LogPrintf("Screen takes clicks: %s", screen.CStr());
+        LogAlwaysPrintf("Screen takes clicks: %s", screen.CStr());
 }
 
 void LeaveToMainMenu() {

@@ -47,9 +47,10 @@ uint32_t WindowAnimatorTime(TWindow& window);
 // names the screen by its modal's script ("Screen takes clicks:
 // scripts/worldmap.lua"; a window built into the bottom screen, as the
 // main menu is, by its own name), then the part of it when one is given.
-// A program that drives the game waits for it before it clicks. Every save
-// made before it is in the file first (vlkGameSettings::WaitUntilSaved),
-// so that a kill from then on costs none of them.
+// A program that drives the game waits for it before it clicks; a run that
+// keeps no log says it on standard error. Every save made before it is in
+// the file first (vlkGameSettings::WaitUntilSaved), so that a kill from
+// then on costs none of them.
 void LogTakesClicks(TWindow& window, const char* part = nullptr);
 
 // Back to the main menu from a screen whose curtains have closed: drawing

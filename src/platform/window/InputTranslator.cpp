@@ -116,6 +116,8 @@ bool InputTranslator::MapPointer(int32_t clientX, int32_t clientY, int32_t& x, i
 void InputTranslator::SetPointer(int32_t x, int32_t y, bool inside) {
     mPointerX = x;
     mPointerY = y;
+    mSeenX = x;
+    mSeenY = y;
     mInside = inside;
 }
 
@@ -198,6 +200,7 @@ void InputTranslator::Translate(const SDL_Event& event, uint32_t now, Queue& out
         break;
     case SDL_MOUSEMOTION:
         if (IsOurWindow(event.motion.windowID)) {
+            Fit().ToPicture(event.motion.x, event.motion.y, mSeenX, mSeenY);
             int32_t x = 0, y = 0;
             if (!MapPointer(event.motion.x, event.motion.y, x, y))
                 break;
@@ -207,8 +210,10 @@ void InputTranslator::Translate(const SDL_Event& event, uint32_t now, Queue& out
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (IsOurWindow(event.button.windowID))
+        if (IsOurWindow(event.button.windowID)) {
+            Fit().ToPicture(event.button.x, event.button.y, mSeenX, mSeenY);
             TranslateButton(event.button, now, out);
+        }
         break;
     case SDL_MOUSEWHEEL:
         if (IsOurWindow(event.wheel.windowID))

@@ -70,6 +70,10 @@ public:
     bool LeaveArmed() const { return mLeaveArmed; }
     int32_t PointerX() const { return mPointerX; }
     int32_t PointerY() const { return mPointerY; }
+    // Where the pointer stood at the last pointer event translated, in
+    // picture coordinates, over the bars too (where no message is made).
+    int32_t SeenPointerX() const { return mSeenX; }
+    int32_t SeenPointerY() const { return mSeenY; }
 
     // A click this soon after the window gained the focus is the click that
     // activated it.
@@ -103,6 +107,8 @@ private:
     int32_t mOriginY = 0;
     int32_t mPointerX = 0;
     int32_t mPointerY = 0;
+    int32_t mSeenX = 0;
+    int32_t mSeenY = 0;
     bool mInside = false;
     bool mActive = false;
     bool mCaptured = false;

@@ -68,6 +68,12 @@ public:
     virtual void GetPosition(int32_t& x, int32_t& y) const = 0;
     virtual bool SetFullScreen(bool fullScreen) = 0;
     virtual bool IsFullScreen() const = 0;
+    // Puts the window, with the frame the window manager draws round it,
+    // in the middle of its display's work area (the desktop less its
+    // panels), and keeps it there when the manager tells its frame later,
+    // until the window is placed otherwise. False where the back end leaves
+    // centring to its caller (which knows no frame).
+    virtual bool CentreOnDesktop() { return false; }
 
     // The size of the picture the window shows. When the client area has
     // another size (full screen on a desktop of another size, or a window

@@ -19,6 +19,7 @@ struct FrameEdges {
     int32_t left = 0;
     int32_t bottom = 0;
     int32_t right = 0;
+    bool operator==(const FrameEdges&) const = default;
 };
 
 struct ClientPosition {

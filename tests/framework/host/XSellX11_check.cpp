@@ -72,7 +72,7 @@ protected:
 TEST_F(XSellScreen, TheScreenShowsItsGamesAndItsLinksReachTheHostProgram) {
     for (const char* tool : {"import", "convert"}) {
         if (RunProgram({"sh", "-c", std::string("command -v ") + tool + " >/dev/null"}) != 0)
-            GTEST_SKIP() << tool << " (ImageMagick) is not installed";
+            GTEST_FAIL() << tool << " (ImageMagick) is not installed: scripts/setup.sh installs it";
     }
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     const fs::path folder = mRoot.Path() / "game";

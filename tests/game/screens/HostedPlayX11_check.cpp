@@ -143,21 +143,17 @@ protected:
             return bar[0] > 0.75 && bar[2] < 0.45;
         }));
     }
-    // Clicks a button of the score card until the condition holds, again
-    // now and then should a click have been lost.
+    // Clicks a button of the score card once it takes clicks, and waits
+    // until the condition holds; a click without an answer fails.
     template <typename Condition> bool PressOnCard(const std::string& button, Condition condition) {
         const Place place = WaitForPlace(button);
-        XClock::time_point next = XClock::now();
-        return WaitUntil(button + " on the score card taken", [&] {
-            page.Gather();
-            if (condition())
-                return true;
-            if (XClock::now() >= next) {
-                ClickAt(kScoreCardX + place.CentreX(), kScoreCardY + place.CentreY());
-                next = XClock::now() + std::chrono::milliseconds(1500);
-            }
-            return false;
-        });
+        return ClickOnceWhenOpen(
+            button + " on the score card",
+            [&] {
+                page.Gather();
+                return condition();
+            },
+            [&] { ClickAt(kScoreCardX + place.CentreX(), kScoreCardY + place.CentreY()); });
     }
     // Whether the score card laid out last holds the button.
     bool CardHas(const std::string& button) const {
@@ -396,32 +392,34 @@ TEST_F(HostedPlay, QuarrowQuestNode) {
     ASSERT_TRUE(
         std::regex_search(table, m, std::regex("<node name=\"3\"><x>(\\d+)</x><y>(\\d+)</y>")));
     const int x = std::stoi(m[1]), y = std::stoi(m[2]);
-    XClock::time_point next = XClock::now();
-    ASSERT_TRUE(WaitUntil("node 3 played", [&] {
-        page.Gather();
-        if (Count("closed scripts/worldmap.lua: play") > 0)
-            return true;
-        if (XClock::now() >= next) {
-            ClickAt(x, y);
-            next = XClock::now() + std::chrono::milliseconds(1500);
-        }
-        return false;
-    }));
+    ASSERT_TRUE(ClickOnceWhenOpen(
+        "node 3 on the map",
+        [&] {
+            page.Gather();
+            return Count("closed scripts/worldmap.lua: play") > 0;
+        },
+        [&] { ClickAt(x, y); }));
     ASSERT_TRUE(WaitForText("GameReady(\"<data><mode>"));
     // The mode's instructions, on a first quest level of the mode, closed
     // with OK.
-    XClock::time_point nextOk = XClock::now();
+    ASSERT_TRUE(WaitUntil("node 3's board or its instructions", [&] {
+        page.Gather();
+        return Board().Playing() || Count("open scripts/instruction_level.lua") >
+                                        Count("closed scripts/instruction_level.lua");
+    }));
+    if (!Board().Playing()) {
+        const size_t closed = Count("closed scripts/instruction_level.lua");
+        ASSERT_TRUE(ClickOnceWhenOpen(
+            "btnOk of the instructions",
+            [&] {
+                page.Gather();
+                return Count("closed scripts/instruction_level.lua") > closed;
+            },
+            [&] { Click("btnOk"); }));
+    }
     ASSERT_TRUE(WaitUntil("node 3's board", [&] {
         page.Gather();
-        if (Board().Playing())
-            return true;
-        if (Count("open scripts/instruction_level.lua") >
-                Count("closed scripts/instruction_level.lua") &&
-            XClock::now() >= nextOk && InputOpen()) {
-            Click("btnOk");
-            nextOk = XClock::now() + std::chrono::milliseconds(1500);
-        }
-        return false;
+        return Board().Playing();
     }));
     Capture("node-3");
     // Left through Pause: the score comes with the node's own level.

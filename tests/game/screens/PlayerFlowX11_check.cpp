@@ -307,23 +307,25 @@ TEST_F(PlayerFlow, MenuScreens) {
         knob = KnobX("options-before", slider);
         return knob > 0;
     }));
-    // The knob dragged to a tenth of the rail (again, should the dialog not
-    // have taken the drag yet).
+    // The knob dragged once to a tenth of the rail, once the dialog takes
+    // clicks; a drag it leaves without an answer fails.
     const int target = slider.x + slider.w / 10;
     int moved = knob;
-    ASSERT_TRUE(WaitUntil("the knob at a tenth of the rail", [&] {
-        if (std::abs(moved - target) >= 12) {
-            MoveTo(moved, slider.CentreY());
+    ASSERT_TRUE(ClickOnceWhenOpen(
+        "the sound slider's knob, dragged",
+        [&] {
+            Capture("options-changed");
+            const int now = KnobX("options-changed", slider);
+            moved = now > 0 ? now : moved;
+            return now > 0 && std::abs(now - target) < 12;
+        },
+        [&] {
+            MoveTo(knob, slider.CentreY());
             Xdotool({"mousedown", "1"});
-            MoveTo((moved + target) / 2, slider.CentreY());
+            MoveTo((knob + target) / 2, slider.CentreY());
             MoveTo(target, slider.CentreY());
             Xdotool({"mouseup", "1"});
-        }
-        Capture("options-changed");
-        const int now = KnobX("options-changed", slider);
-        moved = now > 0 ? now : moved;
-        return now > 0 && std::abs(now - target) < 12;
-    }));
+        }));
     ASSERT_TRUE(PressUntil("dlgOptions/btnOk", "closed scripts/options.lua"));
     ASSERT_TRUE(CloseAndAnswerYes().ExitedWith(0));
     CheckQuiet();

@@ -1348,13 +1348,15 @@ protected:
         spec.height = 768;
         spec.visible = false;
         if (!mGlWindow.Create(spec) || !mGlWindow.HasGlContext())
-            GTEST_SKIP() << "no OpenGL window under this video driver: " << mGlWindow.LastError();
+            GTEST_FAIL() << "no OpenGL window under this video driver: " << mGlWindow.LastError();
         support::PinGlDriver();
+        mSetUp = true;
         GameFlowWinTest::SetUp();
         SetSetting(TString("checkpartialframes"), TString("1"));
     }
     void TearDown() override {
-        GameFlowWinTest::TearDown();
+        if (mSetUp)
+            GameFlowWinTest::TearDown();
         mGlWindow.Destroy();
     }
     std::unique_ptr<platform::GraphicsSystem> MakeGraphics() override {
@@ -1526,6 +1528,7 @@ protected:
     static constexpr uint32_t kOkMs = 2000;
     uint32_t mOkAt = 0;
     platform::SdlWindow mGlWindow;
+    bool mSetUp = false;
     uint32_t mWatchFrom = 0;
     bool mDoctored = false;
     uint32_t mChecked = 0;

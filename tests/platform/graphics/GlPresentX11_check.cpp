@@ -36,7 +36,7 @@ class GlPresentX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (run through run_under_xvfb.sh)";
+            GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         WindowSpec spec;
         spec.caption = "Corvalo present check";
@@ -85,8 +85,8 @@ protected:
     std::vector<uint32_t> WindowPixels() {
         std::vector<uint32_t> pixels;
         XSync(xDisplay, False);
-        XImage* image = XGetImage(xDisplay, xWindow, 0, 0, kWindowWidth, kWindowHeight,
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(xDisplay, xWindow, 0, 0, kWindowWidth, kWindowHeight, AllPlanes, ZPixmap);
         if (!image)
             return pixels;
         for (int32_t y = 0; y < kWindowHeight; ++y)
@@ -150,8 +150,8 @@ TEST_F(GlPresentX11, AChangedRectanglesPresentShowsWhatAWholeOneShows) {
     // And the change is there: the picture is 400 x 300 from x = 40, 1.25
     // window pixels to a picture pixel.
     const auto at = [&](const std::vector<uint32_t>& p, int32_t x, int32_t y) {
-        return p[static_cast<size_t>(40 + x * 5 / 4) + static_cast<size_t>(y * 5 / 4) *
-                                                            kWindowWidth];
+        return p[static_cast<size_t>(40 + x * 5 / 4) +
+                 static_cast<size_t>(y * 5 / 4) * kWindowWidth];
     };
     EXPECT_NE(at(partial, 50, 48), at(before, 50, 48)) << "the old square is gone";
     EXPECT_EQ(at(partial, 50, 48), at(partial, 150, 120));

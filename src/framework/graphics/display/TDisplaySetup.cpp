@@ -323,8 +323,13 @@ void TDisplaySetup::PlaceInHost(bool fullScreen) {
 }
 
 // Brings a window made at the top-left corner to the middle of the monitor
-// it lies on, when it fits there.
+// it lies on, when it fits there. A window that knows the frame round it
+// centres itself with it, in the monitor's work area: a title bar the
+// monitor's middle did not count would push the frame's bottom off the
+// screen.
 void TDisplaySetup::CenterWindow() {
+    if (mMainWindow->CentreOnDesktop())
+        return;
     int32_t x = 0, y = 0, width = 0, height = 0;
     mMainWindow->GetPosition(x, y);
     mMainWindow->GetClientSize(width, height);

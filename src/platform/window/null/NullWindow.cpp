@@ -144,6 +144,11 @@ void NullWindow::SetPosition(int32_t x, int32_t y) {
     mY = y;
 }
 
+bool NullWindow::CentreOnDesktop() {
+    Record("CentreOnDesktop");
+    return mCentresItself;
+}
+
 void NullWindow::GetPosition(int32_t& x, int32_t& y) const {
     x = mX;
     y = mY;

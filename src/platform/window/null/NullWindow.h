@@ -65,6 +65,9 @@ public:
     void GetPosition(int32_t& x, int32_t& y) const override;
     bool SetFullScreen(bool fullScreen) override;
     bool IsFullScreen() const override { return mFullScreen; }
+    // Recorded; true (the window centred itself) once SetCentresItself.
+    bool CentreOnDesktop() override;
+    void SetCentresItself(bool centres) { mCentresItself = centres; }
     void SetPictureSize(int32_t width, int32_t height) override;
 
     bool SetCapture() override;
@@ -127,6 +130,7 @@ private:
     std::string mCaption;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
+    bool mCentresItself = false;
     int32_t mX = 0;
     int32_t mY = 0;
     std::map<uint32_t, bool> mKeysDown;

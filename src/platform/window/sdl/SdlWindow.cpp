@@ -149,6 +149,7 @@ void SdlWindow::Destroy() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         mVideoStarted = false;
     }
+    mCentring = false;
     mQueue.Clear();
 }
 
@@ -221,6 +222,9 @@ void SdlWindow::SetClientSize(int32_t width, int32_t height) {
         SDL_GetWindowPosition(mWindow, &x, &y);
         PlatformLog("Main window back from full screen at %dx%d (%d,%d)", fittedWidth, fittedHeight,
                     x, y);
+    } else if (mCentring) {
+        // A centred window of a new size is centred again.
+        CentreInWorkArea();
     }
     FollowClientSize();
 }
@@ -244,6 +248,42 @@ void SdlWindow::CentreInWorkArea() {
     const ClientPosition at =
         CentredInWorkArea({area.x, area.y, area.w, area.h}, frame, width, height);
     SDL_SetWindowPosition(mWindow, at.x, at.y);
+    // The window manager tells the frame it draws only after it has framed
+    // the window (and again after full screen, which has none): until then
+    // the frame above counts as none, and the window is centred again once
+    // the frame is told.
+    mCentring = true;
+    mCentredFrame = frame;
+    mCentredWidth = width;
+    mCentredHeight = height;
+}
+
+bool SdlWindow::CentreOnDesktop() {
+    if (!mWindow || IsFullScreen())
+        return false;
+    CentreInWorkArea();
+    return true;
+}
+
+void SdlWindow::KeepCentred() {
+    if (!mCentring || !mWindow)
+        return;
+    if (SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))
+        return;
+    FrameEdges frame;
+    if (SDL_GetWindowBordersSize(mWindow, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0)
+        frame = FrameEdges();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mWindow, &width, &height);
+    if (frame == mCentredFrame && width == mCentredWidth && height == mCentredHeight)
+        return;
+    CentreInWorkArea();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(mWindow, &x, &y);
+    PlatformLog("Main window framed by the window manager (top %d, left %d, bottom %d, right %d): "
+                "centred again at %dx%d (%d,%d)",
+                frame.top, frame.left, frame.bottom, frame.right, width, height, x, y);
 }
 
 void SdlWindow::FollowClientSize() {
@@ -283,8 +323,15 @@ void SdlWindow::GetClientSize(int32_t& width, int32_t& height) const {
 }
 
 void SdlWindow::SetPosition(int32_t x, int32_t y) {
-    if (mWindow)
-        SDL_SetWindowPosition(mWindow, PositionOrCentred(x), PositionOrCentred(y));
+    if (!mWindow)
+        return;
+    if (x == WindowSpec::kCentered && y == WindowSpec::kCentered) {
+        CentreInWorkArea();
+        return;
+    }
+    // A window placed by its caller stays where it is put.
+    mCentring = false;
+    SDL_SetWindowPosition(mWindow, PositionOrCentred(x), PositionOrCentred(y));
 }
 
 void SdlWindow::GetPosition(int32_t& x, int32_t& y) const {
@@ -384,21 +431,27 @@ void SdlWindow::WarpPointer(int32_t x, int32_t y) {
     int32_t clientX = 0, clientY = 0;
     mQueue.Translator().Fit().ToArea(x, y, clientX, clientY);
     SDL_WarpMouseInWindow(mWindow, clientX, clientY);
+    InputTranslator& translator = mQueue.Translator();
+    translator.SetPointer(x, y, translator.IsPointerInside());
 }
 
 bool SdlWindow::GetPointerPosition(int32_t& x, int32_t& y) const {
     if (!mWindow)
         return false;
-    int px = 0, py = 0;
     if (SDL_GetMouseFocus() == mWindow) {
-        SDL_GetMouseState(&px, &py);
-    } else {
-        int left = 0, top = 0;
-        SDL_GetGlobalMouseState(&px, &py);
-        SDL_GetWindowPosition(mWindow, &left, &top);
-        px -= left;
-        py -= top;
+        // Over the window, the pointer stands where the input taken last
+        // left it, as the messages handed out tell it: SDL's own state has
+        // moved on to the last event the system delivered, and a click
+        // taken together with a later one would read that one's place.
+        x = mQueue.Translator().SeenPointerX();
+        y = mQueue.Translator().SeenPointerY();
+        return true;
     }
+    int px = 0, py = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    SDL_GetWindowPosition(mWindow, &left, &top);
+    px -= left;
+    py -= top;
     mQueue.Translator().Fit().ToPicture(px, py, x, y);
     return true;
 }
@@ -453,6 +506,7 @@ bool SdlWindow::PeekMessage(WindowMessage& message) {
     if (!mWindow)
         return false;
     FollowFullScreen();
+    KeepCentred();
     if (mQueue.TakeQueued(message, TimerNow()))
         return true;
     SDL_Event event;

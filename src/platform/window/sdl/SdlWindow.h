@@ -2,6 +2,7 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowPlacement.h"
 #include "platform/window/sdl/GlxSubBufferCopy.h"
 #include "platform/window/sdl/X11Placement.h"
 
@@ -38,6 +39,7 @@ public:
     void GetPosition(int32_t& x, int32_t& y) const override;
     bool SetFullScreen(bool fullScreen) override;
     bool IsFullScreen() const override;
+    bool CentreOnDesktop() override;
     void SetPictureSize(int32_t width, int32_t height) override;
 
     bool SetCapture() override;
@@ -84,6 +86,10 @@ private:
     void FollowClientSize();
     // The window and its frame in the middle of its display's work area.
     void CentreInWorkArea();
+    // A window centred by CentreInWorkArea is centred again when its frame
+    // or its size changes, until its caller places it or it goes full
+    // screen.
+    void KeepCentred();
     // The largest size with the aspect of width x height, no larger, whose
     // framed window fits the usable part of the window's display.
     void FitToDisplay(int32_t& width, int32_t& height) const;
@@ -115,6 +121,11 @@ private:
     // Full screen was left since the window last had its size set: the
     // next size centres it on its display.
     mutable bool mLeftFullScreen = false;
+    // The window stands centred with this frame and size (KeepCentred).
+    bool mCentring = false;
+    FrameEdges mCentredFrame;
+    int mCentredWidth = 0;
+    int mCentredHeight = 0;
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,32 @@ TEST_F(TDisplaySetupTest, SetDisplay_Windowed_MakesTheDisplayWithItsDefaultState
     setup->SetDisplay(800, 600, false, false, false, false);
     EXPECT_TRUE(setup->IsReady());
     EXPECT_EQ(releases, 1);
+}
+
+// A window that knows the frame the window manager draws round it (the
+// real one) centres itself with that frame in the work area: the middle
+// of the monitor, which counts no title bar, is not forced on it. One that
+// does not is centred on its monitor as before.
+TEST_F(TDisplaySetupTest, SetDisplay_WindowAtTheCorner_CentresItselfWhereItKnowsItsFrame) {
+    window.SetCentresItself(true);
+    window.ClearCalls();
+    auto setup = Make();
+    setup->SetDisplay(800, 600, false, false, false, false);
+    ASSERT_TRUE(setup->IsReady());
+    const std::vector<std::string> calls = window.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CentreOnDesktop"), calls.end());
+    for (const std::string& call : calls)
+        EXPECT_NE(call.rfind("SetPosition", 0), 0u) << "placed over the window's own centring";
+    int32_t x = -1, y = -1;
+    window.GetPosition(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+
+    // Full screen asks nothing of the kind.
+    window.ClearCalls();
+    setup->SetDisplay(800, 600, true, false, false, false);
+    const std::vector<std::string> full = window.Calls();
+    EXPECT_EQ(std::find(full.begin(), full.end(), "CentreOnDesktop"), full.end());
 }
 
 TEST_F(TDisplaySetupTest, SetDisplay_MinimisedOrInactive_ChangesNothing) {

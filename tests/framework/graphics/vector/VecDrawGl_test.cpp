@@ -115,7 +115,7 @@ private:
 TEST(VecDrawGl, CalibratedLinesMatchTheInMemoryRendering) {
     GlSink sink;
     if (!sink.Open())
-        GTEST_SKIP() << "no OpenGL context under this video driver: " << SDL_GetError();
+        GTEST_FAIL() << "no OpenGL context under this video driver: " << SDL_GetError();
     std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     TNbMiniVecDraw drawer;
     drawer.SetSink(&sink);
