@@ -91,6 +91,11 @@ int LuaStringRep(lua_State* L) {
     }
     // The stock function read the count as an integer.
     const int times = count >= 2147483647.0 ? 2147483647 : static_cast<int>(count);
+    // A result longer than the whole budget fails at once, as the budget's
+    // memory error, rather than once most of it has been built.
+    const size_t budget = LuaGetMemory(L).budget;
+    if (budget != 0 && size > budget / static_cast<size_t>(times))
+        lua_newuserdata(L, budget + 1);
     int& stepsLeft = LuaRunStepsLeft(L);
     luaL_Buffer buffer;
     luaL_buffinit(L, &buffer);
