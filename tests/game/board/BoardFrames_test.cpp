@@ -79,15 +79,23 @@ TEST(BoardFrames, EachFrameStandsRoundEveryPlayTileOfItsBoard) {
             minY = std::min(minY, top + p.y - kHalfTileH);
             maxY = std::max(maxY, top + p.y + kHalfTileH);
         }
+        // The whole frame stands in the picture: none of its corners is cut
+        // by the screen's edge.
+        EXPECT_GE(frame.x, 0) << frame.name;
+        EXPECT_GE(frame.y, 0) << frame.name;
+        EXPECT_LE(frame.x + frame.w, 1024) << frame.name;
+        EXPECT_LE(frame.y + frame.h, 768) << frame.name;
         // The frame's band (some 16 px) lies round the tiles, close to
-        // them on every side.
+        // them on every side; a board too near the top for the whole band
+        // has a narrower one there, from the screen's top edge.
         const float gaps[4] = {minX - static_cast<float>(frame.x),
                                minY - static_cast<float>(frame.y),
                                static_cast<float>(frame.x + frame.w) - maxX,
                                static_cast<float>(frame.y + frame.h) - maxY};
-        for (float gap : gaps) {
-            EXPECT_GE(gap, 12.0f) << frame.name;
-            EXPECT_LT(gap, 40.0f) << frame.name;
+        for (int side = 0; side < 4; ++side) {
+            const float least = side == 1 && frame.y == 0 ? 6.0f : 12.0f;
+            EXPECT_GE(gaps[side], least) << frame.name << " side " << side;
+            EXPECT_LT(gaps[side], 40.0f) << frame.name << " side " << side;
         }
     }
     MutableGameTables().geometry.clear();
