@@ -76,11 +76,32 @@ setmetatable(_G, {
 
 local screens = ReadFile('scripts/game_main.lua')
 
+local function SayMenu()
+    print('menu ' .. qvd_getCurrentUserString('vlkName', '') .. ' avatar ' ..
+          tostring(qvd_getCurrentUserInt('UserAvatar', 0)))
+end
+
+-- The menu says whom it shows when it is built, and again when a panel
+-- over it has closed (the menu stays as it stood, Change player having
+-- brought its name and figure up to date).
+local sayingClosed
+local function SayWhenPanelsClose()
+    local closed = gfn_panelClosed
+    if type(closed) ~= 'function' or closed == sayingClosed then
+        return
+    end
+    sayingClosed = function()
+        closed()
+        SayMenu()
+    end
+    gfn_panelClosed = sayingClosed
+end
+
 local showMenu = ShowMainMenu
 function ShowMainMenu()
     showMenu()
-    print('menu ' .. qvd_getCurrentUserString('vlkName', '') .. ' avatar ' ..
-          tostring(qvd_getCurrentUserInt('UserAvatar', 0)))
+    SayWhenPanelsClose()
+    SayMenu()
 end
 
 return screens

@@ -276,7 +276,7 @@ TEST_F(PlayerFlow, MenuScreens) {
         return Saturation("achievements", lit) > 0.25 && Saturation("achievements", unlit) < 0.15;
     }));
     EXPECT_GT(Saturation("achievements", rome), 0.25);
-    ASSERT_TRUE(PressUntil("wndAchievements/btnBack", "closed scripts/achievement.lua"));
+    ASSERT_TRUE(PressUntil("wndAchievements/AchieveFade/btnBack", "closed scripts/achievement.lua"));
     ASSERT_TRUE(WaitForLine("menu Ann avatar", 2)) << Output();
 
     // The credits scroll; Back fades them out to black, then the menu.
