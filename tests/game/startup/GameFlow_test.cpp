@@ -182,14 +182,18 @@ protected:
         const TRect rect = window->GetScreenRect();
         ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
-    void ClickAt(int x, int y) {
+    // ATDOWN, where given, runs as the button goes down.
+    void ClickAt(int x, int y, std::function<void()> atDown = {}) {
         const intptr_t at = platform::MakeLParam(x, y);
         mInput.push_back([this, x, y, at] {
             mWindow->SetPointerPosition(x, y, true);
             mWindow->Inject(platform::kWmMouseMove, 0, at);
         });
-        mInput.push_back(
-            [this, at] { mWindow->Inject(platform::kWmLButtonDown, platform::kMkLButton, at); });
+        mInput.push_back([this, at, atDown] {
+            if (atDown)
+                atDown();
+            mWindow->Inject(platform::kWmLButtonDown, platform::kMkLButton, at);
+        });
         mInput.push_back([this, at] { mWindow->Inject(platform::kWmLButtonUp, 0, at); });
     }
     void Key(uint32_t key, char character = 0) {
@@ -521,6 +525,24 @@ protected:
         TWindow* blocker = Find("btnBlocker");
         return Shows("scripts/worldmap.lua", "wndMetamap") && blocker && !blocker->IsVisible();
     }
+    // The game's log as it stands now.
+    std::string LogSoFar() const { return ReadFile((UserFolder() / "logfile.txt").string()); }
+    // How often TEXT stands in LOG.
+    static size_t Occurrences(const std::string& log, const std::string& text) {
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    // The times the screen on top was opened, and whether it has said that
+    // it takes clicks as often (its fade or slide has ended each time).
+    size_t TopOpened(const std::string& log) const {
+        return Occurrences(log, "Screen opened: " + TopName() + "\n");
+    }
+    bool TopTakesClicks(const std::string& log) const {
+        const size_t opened = TopOpened(log);
+        return opened > 0 && Occurrences(log, "Screen takes clicks: " + TopName()) >= opened;
+    }
     // The board screen takes clicks (its curtains are open).
     bool BoardReady() const {
         TWindow* blocker = Find("btnBlocker");
@@ -812,9 +834,10 @@ protected:
     support::TracedBoard Board() const { return support::ParseBoardTrace(ReadFile(mTracePath)); }
 
     // Each pass: on a still board that takes clicks, the next move of a
-    // player who knows every face, once the last one changed the board (or
-    // after a while, should a click have fallen through). True once the
-    // level is won; a lost level is a problem.
+    // player who knows every face, once the board has answered the last
+    // one; a move whose clicks came while the board said it took them and
+    // that the board never answers is a problem. True once the level is
+    // won; a lost level is a problem.
     bool PlayToWin() {
         const std::string text = ReadFile(mTracePath);
         const support::TracedBoard board = support::ParseBoardTrace(text);
@@ -829,17 +852,57 @@ protected:
             return false;
         }
         const uint32_t now = mClock->NowMs();
-        if (!board.input || board.busy || !mInput.empty() ||
-            (text == mLastMoveOn && now - mMovedAt < kMoveRetryMs))
+        // The last move is answered once the board has taken each of its
+        // clicks, even where the board ends as it stood (a pair taken away
+        // and two new tiles of the same face in its places). A move whose
+        // clicks came after the board had stopped taking clicks on its own
+        // (a match held open for more of its face runs out) was not made:
+        // the next one is chosen once the board takes clicks again. Clicks
+        // that a board taking clicks left without an answer are the game's
+        // fault: the move is not made again.
+        if (mMovePending) {
+            // A click is answered once its tile no longer takes clicks
+            // (it turns, goes) or another tile stands in its place.
+            for (auto click = mUnanswered.begin(); click != mUnanswered.end();) {
+                const support::TracedSlot* seen = board.Find(click->slot);
+                if (!seen || !seen->open || seen->tile != click->tile)
+                    click = mUnanswered.erase(click);
+                else
+                    ++click;
+            }
+            if (mUnanswered.empty() || mMoveFellOnAClosedBoard) {
+                mMovePending = false;
+            } else {
+                if (now - mMovedAt >= kMoveAnswerMs && !mMoveUnanswered) {
+                    mMoveUnanswered = true;
+                    mProblems.push_back("move " + std::to_string(mMoves) + "'s click on slot " +
+                                        std::to_string(mUnanswered.front().slot) + " of " +
+                                        TopName() +
+                                        "'s board, which said it took clicks, got no answer in " +
+                                        std::to_string(now - mMovedAt) + " ms");
+                }
+                return false;
+            }
+        }
+        if (!mInput.empty() || !board.input || board.busy)
             return false;
         const std::vector<const support::TracedSlot*> move = support::PerfectMove(board);
+        if (move.empty())
+            return false;
+        mMoveFellOnAClosedBoard = false;
+        // Whether the board still says it takes clicks as each button
+        // goes down.
         for (const support::TracedSlot* slot : move)
-            ClickAt(slot->CentreX(), slot->CentreY());
-        if (!move.empty()) {
-            mLastMoveOn = text;
-            mMovedAt = now;
-            ++mMoves;
-        }
+            ClickAt(slot->CentreX(), slot->CentreY(), [this] {
+                if (!Board().input)
+                    mMoveFellOnAClosedBoard = true;
+            });
+        mUnanswered.clear();
+        for (const support::TracedSlot* slot : move)
+            mUnanswered.push_back(*slot);
+        mMovedAt = now;
+        mMovePending = true;
+        ++mMoves;
         return false;
     }
     // The level is won, its score card stands and Continue on it leads on.
@@ -856,7 +919,11 @@ protected:
     }
 
     void Win(std::vector<Step>& steps, const std::string& what) {
-        steps.push_back({what + " is won by a perfect memory", [this] { mMoves = 0; },
+        steps.push_back({what + " is won by a perfect memory",
+                         [this] {
+                             mMoves = 0;
+                             mMovePending = false;
+                         },
                          [this] { return PlayToWin(); }, kLevelMs});
     }
     // Quick play: the next level after a won one, which takes clicks;
@@ -908,11 +975,17 @@ protected:
 
     // A level's budget of game time: far more than a win takes.
     static constexpr uint32_t kLevelMs = 600000;
-    // A move again on a board that did not change after it.
-    static constexpr uint32_t kMoveRetryMs = 4000;
+    // The game time within which a board answers a move's clicks.
+    static constexpr uint32_t kMoveAnswerMs = 4000;
     std::string mTracePath;
-    std::string mLastMoveOn;
+    // The last move's clicks the board has not answered yet.
+    std::vector<support::TracedSlot> mUnanswered;
     uint32_t mMovedAt = 0;
+    bool mMoveUnanswered = false;
+    // The last move waits for the board's answer; its clicks came while
+    // the board said it took none.
+    bool mMovePending = false;
+    bool mMoveFellOnAClosedBoard = false;
     int mMoves = 0;
     int mWonLevel = 0;
 };
@@ -1464,10 +1537,32 @@ protected:
         // has one: OK on each.
         steps.push_back({"the level's pop-ups, each closed with OK", [] {},
                          [this] {
-                             if (mInput.empty() && TopName() != "scripts/game.lua" &&
-                                 Find("btnOk") && mClock->NowMs() - mOkAt >= kOkMs) {
-                                 mOkAt = mClock->NowMs();
-                                 ClickOn("btnOk");
+                             // Each pop-up's OK is pressed once, when the
+                             // log says the pop-up takes clicks; one it
+                             // does not answer is a problem.
+                             const bool popUp = TopName() != "scripts/game.lua" && Find("btnOk");
+                             if (!popUp)
+                                 mOkOn.clear();
+                             if (!mInput.empty() || !popUp)
+                                 return BoardReady();
+                             const std::string log = LogSoFar();
+                             // The pop-up on top, told from an earlier one
+                             // of the same screen by the times it opened.
+                             const std::string on =
+                                 TopName() + " (opened " + std::to_string(TopOpened(log)) + ")";
+                             const uint32_t waited = mClock->NowMs() - mOkAt;
+                             if (on != mOkOn) {
+                                 if (!Manager()->mInputBlocked && TopTakesClicks(log)) {
+                                     mOkOn = on;
+                                     mOkAt = mClock->NowMs();
+                                     ClickOn("btnOk");
+                                 }
+                             } else if (waited >= kOkMs && !mOkUnanswered) {
+                                 mOkUnanswered = true;
+                                 mProblems.push_back("OK on " + TopName() +
+                                                     ", pressed once the log said it takes "
+                                                     "clicks, got no answer in " +
+                                                     std::to_string(waited) + " ms");
                              }
                              return BoardReady();
                          },
@@ -1524,9 +1619,13 @@ protected:
 
     static constexpr uint32_t kWatchMs = 4000;
     static constexpr uint32_t kCardMs = 12000;
-    // A press of OK on a pop-up again when it did not close in this time.
+    // The game time within which a pop-up answers a press of its OK.
     static constexpr uint32_t kOkMs = 2000;
     uint32_t mOkAt = 0;
+    // The pop-up whose OK was pressed last (its screen and the times that
+    // screen opened), while it stands.
+    std::string mOkOn;
+    bool mOkUnanswered = false;
     platform::SdlWindow mGlWindow;
     bool mSetUp = false;
     uint32_t mWatchFrom = 0;
