@@ -2,14 +2,17 @@
 // assets folder, run by GameMain on the null window: with a player the main
 // menu opens with the player's name, a close request asks the quit
 // question, and Enter on it (Yes) ends the game; without one the register
-// screen comes first.
+// screen comes first. Quick play's tip shows at the first move onto a
+// difficulty.
 
 #include "game/startup/ShippedGameFixture.h"
 
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TText.h"
+#include "game/screens/wndQuickPlay.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowMessage.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -115,6 +119,94 @@ TEST_F(ShippedScreensTest, WithoutPlayersTheRegisterScreenComesFirst) {
     const std::string log = ReadFile((UserFolder() / "logfile.txt").string());
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
     EXPECT_EQ(log.find("Lua Error"), std::string::npos) << log;
+}
+
+// Quick play's tip follows the pointer from its first move: onto Classic
+// easy from nowhere, then straight from there onto Blitz easy in one move
+// (a quick hand), each shows its tip without a second move.
+TEST_F(ShippedScreensTest, QuickPlaysTipShowsAtTheFirstMoveOntoADifficulty) {
+    {
+        TPrefsDB prefs(true);
+        prefs.SetValue(TString("vlkName"), TString("Ann"), 0, true);
+        prefs.SetInt(TString("vlkUser"), 0, -1, true);
+        prefs.SetInt(TString("vlkFirstTime"), 1, 0, true);
+    }
+    platform::ManualTimeSource clock(5000);
+    platform::ScopedTimeSource scope(clock);
+    const auto find = [this](const char* name) -> TWindow* {
+        TWindow* top = Manager()->GetTopModal();
+        return top ? top->FindChild(TString(name), int32_t{-1}) : nullptr;
+    };
+    const auto easy = [&find](const char* panel) -> TWindow* {
+        TWindow* window = find(panel);
+        return window ? window->FindChild(TString("btnDifficulty1"), int32_t{1}) : nullptr;
+    };
+    // One move (or a click) at the window's centre.
+    const auto pointAt = [this](TWindow* window, bool click) {
+        const TRect r = window->GetScreenRect();
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        const intptr_t at = platform::MakeLParam(x, y);
+        mWindow->SetPointerPosition(x, y, true);
+        mWindow->Inject(platform::kWmMouseMove, 0, at);
+        if (click) {
+            mWindow->Inject(platform::kWmLButtonDown, platform::kMkLButton, at);
+            mWindow->Inject(platform::kWmLButtonUp, 0, at);
+        }
+    };
+    const auto hovered = [](TWindow* button) {
+        return button && button->IsKindOf(TButton::GetClassId()) &&
+               static_cast<TButton*>(button)->GetState() == TButton::kRollover;
+    };
+    struct Seen {
+        bool shown = false;
+        int index = -1;
+        bool lit = false;
+    };
+    Seen classic, blitz;
+    int phase = 0;
+    int waits = 0;
+    uint32_t movedAt = 0;
+    mWindow->SetWaitHook([&](uint32_t timeout) {
+        clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
+        if (++waits > 20000) {
+            mWindow->Inject(platform::kWmQuit);
+            return;
+        }
+        TWindow* blocker = find("btnBlocker");
+        const bool takesClicks = blocker && !blocker->IsVisible();
+        auto* quick = dynamic_cast<wndQuickPlay*>(find("quickplay"));
+        TWindow* tip = find("gpxToolTip");
+        // Half a second of game time after each move: far past the 16 ms
+        // step that looks at the buttons.
+        const bool settled = clock.NowMs() - movedAt >= 500;
+        if (phase == 0 && Menu() && takesClicks && find("btnQuickPlay")) {
+            pointAt(find("btnQuickPlay"), true);
+            phase = 1;
+        } else if (phase == 1 && quick && takesClicks &&
+                   quick->GetCurtainState() == wndQuickPlay::kRunning && easy("PanelClassic")) {
+            pointAt(easy("PanelClassic"), false);
+            phase = 2;
+            movedAt = clock.NowMs();
+        } else if (phase == 2 && settled && quick && tip && easy("PanelBlitz")) {
+            classic = {tip->IsVisible(), quick->GetToolTipIndex(), hovered(easy("PanelClassic"))};
+            pointAt(easy("PanelBlitz"), false);
+            phase = 3;
+            movedAt = clock.NowMs();
+        } else if (phase == 3 && settled && quick && tip) {
+            blitz = {tip->IsVisible(), quick->GetToolTipIndex(), hovered(easy("PanelBlitz"))};
+            mWindow->Inject(platform::kWmQuit);
+            phase = 4;
+        }
+    });
+    GameMain(mApplication, "");
+    mWindow->SetWaitHook(nullptr);
+    ASSERT_EQ(phase, 4) << "quick play never stood ready";
+    EXPECT_TRUE(classic.lit);
+    EXPECT_TRUE(classic.shown);
+    EXPECT_EQ(classic.index, 0);
+    EXPECT_TRUE(blitz.lit) << "Blitz easy waits for a second move";
+    EXPECT_TRUE(blitz.shown);
+    EXPECT_EQ(blitz.index, 3);
 }
 
 } // namespace

@@ -355,10 +355,11 @@ void TWindowManager::HandlePointer(const TEvent& event) {
     const int mouseMode = mHost ? mHost->GetMouseMode() : 0;
     if (!mCaptures.empty()) {
         ReleaseLostCaptures(event);
-        if (!mCaptures.empty()) {
-            WalkCaptures(event);
+        // A move that left every captured window behind goes on to the
+        // window it came to: a button the pointer jumped onto from another
+        // lights up at once, not at the next move.
+        if (!mCaptures.empty() && (WalkCaptures(event) || event.type != kEventPointerMove))
             return;
-        }
     }
     // 1.
     if (event.type == kEventPointerMove && mouseMode == 1)
@@ -431,10 +432,11 @@ void TWindowManager::ReleaseLostCaptures(const TEvent& event) {
     }
 }
 
-void TWindowManager::WalkCaptures(const TEvent& event) {
+bool TWindowManager::WalkCaptures(const TEvent& event) {
     const int mouseMode = mHost ? mHost->GetMouseMode() : 0;
     TWindow* top = GetTopModal();
     mCaptureChanged = 0;
+    bool delivered = false;
     auto it = mCaptures.begin();
     while (it != mCaptures.end()) {
         TWindow* window = *it;
@@ -449,20 +451,22 @@ void TWindowManager::WalkCaptures(const TEvent& event) {
             window->OnMouseExit();
             if (!Contains(mCaptures, window)) {
                 if (GetTopModal() != top)
-                    return;
+                    return true;
                 resume();
                 continue;
             }
         }
         const bool relativeMove = event.type == kEventPointerMove && mouseMode == 1;
         window->HandleEvent(relativeMove ? event : LocalEvent(event, window));
+        delivered = true;
         if (GetTopModal() != top)
-            return;
+            return true;
         if (mCaptureChanged)
             resume();
         else
             it = next;
     }
+    return delivered;
 }
 
 void TWindowManager::CaptureLost() {

@@ -187,7 +187,10 @@ private:
     // through a group) or when another window is hit where the pointer is
     // over them; the event then goes to what the hit test finds.
     void ReleaseLostCaptures(const TEvent& event);
-    void WalkCaptures(const TEvent& event);
+    // The captured windows in turn; true when one of them was handed the
+    // event or the top modal changed, false when every one let the pointer
+    // go because it lay outside them.
+    bool WalkCaptures(const TEvent& event);
     // Empties the capture list; each window in it gets OnMouseExit.
     void ExitCaptures();
     // The pointer capture ended: each captured window gets OnMouseExit.

@@ -241,6 +241,29 @@ TEST_F(Manager, CapturedWindowsGetPointerEventsInTheirCoordinates) {
     EXPECT_TRUE(log.empty());
 }
 
+// A move that takes the pointer out of the only captured window goes on to
+// the window under the pointer; a press there does not (the move before it
+// already went there).
+TEST_F(Manager, AMoveThatLeavesEveryCaptureReachesTheWindowUnderThePointer) {
+    auto* left = new CapturingWindow("left", log, TRect(0, 0, 100, 100));
+    auto* right = new RecordingWindow("right", log, TRect(200, 0, 300, 100));
+    right->handles = {"move"};
+    screen->AddChild(left, false);
+    screen->AddChild(right, false);
+    manager->AddCapture(left);
+    log.clear();
+    manager->HandleEvent(MakeTestEvent(kEventPointerMove, 250, 50));
+    EXPECT_EQ(log, (std::vector<std::string>{"left:exit(0,0)", "right:move(50,50)"}));
+    // Inside the captured window it alone hears of the move.
+    manager->AddCapture(left);
+    log.clear();
+    manager->HandleEvent(MakeTestEvent(kEventPointerMove, 50, 50));
+    EXPECT_EQ(log, std::vector<std::string>{"left:move(50,50)"});
+    manager->HandleEvent(MakeTestEvent(kEventLeftButtonDown, 250, 50));
+    EXPECT_EQ(log, (std::vector<std::string>{"left:move(50,50)", "left:exit(0,0)"}));
+    EXPECT_TRUE(manager->GetCaptures().empty());
+}
+
 TEST_F(Manager, RemovingAGroupWithACoveringPictureMakesTheModalSeeThroughAgain) {
     RecordingWindow* group = Add(screen, new RecordingWindow("group", log));
     RecordingWindow* picture = Add(group, new RecordingWindow("picture", log));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+
 namespace {
 
 class WidgetEvents : public WidgetFixture {
@@ -81,6 +83,30 @@ TEST_F(WidgetEvents, APictureOverTheRestingPointerLeavesTheButtonTheClick) {
     Send(kEventLeftButtonDown, 110, 105);
     Send(kEventLeftButtonUp, 110, 105);
     EXPECT_EQ(sent, std::vector<std::string>{"3:back"});
+}
+
+// The pointer jumps from one button straight onto another (one move, as a
+// fast hand or a warped pointer makes it): the first lets go and the
+// second lights up at that same move, holding the pointer in its turn.
+TEST_F(WidgetEvents, APointerThatJumpsFromButtonToButtonLightsTheSecondAtOnce) {
+    const std::string picture = Picture("face.png", 40, 20, 0xFF3050A0u);
+    const std::string faces = "graphics={'" + picture + "','" + picture + "','" + picture + "'}";
+    TButton* easy = Make<TButton>("name='easy', x=100, y=100, " + faces);
+    TButton* medium = Make<TButton>("name='medium', x=100, y=200, " + faces);
+    Send(kEventPointerMove, 110, 105);
+    ASSERT_EQ(easy->GetState(), 2);
+    Send(kEventPointerMove, 110, 205);
+    EXPECT_EQ(easy->GetState(), 0);
+    EXPECT_EQ(medium->GetState(), 2) << "the first move onto the button";
+    EXPECT_EQ(manager->GetCaptures(), std::list<TWindow*>{medium});
+    // And back: the first lights again at once.
+    Send(kEventPointerMove, 110, 105);
+    EXPECT_EQ(medium->GetState(), 0);
+    EXPECT_EQ(easy->GetState(), 2);
+    // Off both: nothing holds the pointer.
+    Send(kEventPointerMove, 300, 300);
+    EXPECT_EQ(easy->GetState(), 0);
+    EXPECT_TRUE(manager->GetCaptures().empty());
 }
 
 // A button that holds the pointer and is then hidden, itself or through
