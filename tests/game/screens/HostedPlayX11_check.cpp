@@ -70,6 +70,24 @@ protected:
         const Ending ending = CloseAndAnswerYes();
         ASSERT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
     }
+    // An msn page's run up to the board of Classic's first level: each
+    // waiting text holds the game until the page answers.
+    void StartMsnClassic() {
+        RegisterAndClose();
+        LaunchHosted({"-msn"});
+        ASSERT_TRUE(WaitForText(kLoad));
+        page.Code(5);
+        ASSERT_TRUE(WaitForText(kReady));
+        page.Code(5);
+        ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+        page.Code(7);
+        ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
+        ASSERT_TRUE(
+            PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
+        ASSERT_TRUE(WaitForText(kClassicReady));
+        page.Code(5);
+        ASSERT_TRUE(WaitForBoard(0));
+    }
     // The profile store of the program's folder, as for Doctor and Stored.
     std::vector<std::string> Prefstool(std::vector<std::string> command) const {
         command.insert(command.begin(),
@@ -313,20 +331,7 @@ TEST_F(HostedPlay, QuarrowLastLevel) {
 }
 
 TEST_F(HostedPlay, MsnQuickGame) {
-    RegisterAndClose();
-    LaunchHosted({"-msn"});
-    // Each waiting text holds the game until the page answers.
-    ASSERT_TRUE(WaitForText(kLoad));
-    page.Code(5);
-    ASSERT_TRUE(WaitForText(kReady));
-    page.Code(5);
-    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
-    page.Code(7);
-    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
-    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
-    ASSERT_TRUE(WaitForText(kClassicReady));
-    page.Code(5);
-    ASSERT_TRUE(WaitForBoard(0));
+    ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
 
     // Level 1 won: the card offers the full version (the page gives no
     // frequency: every card), and the page is told when it is pressed;
@@ -479,19 +484,7 @@ TEST_F(HostedPlay, QuarrowRequestsOnTheScoreCard) {
 }
 
 TEST_F(HostedPlay, MsnRequestsOnTheScoreCard) {
-    RegisterAndClose();
-    LaunchHosted({"-msn"});
-    ASSERT_TRUE(WaitForText(kLoad));
-    page.Code(5);
-    ASSERT_TRUE(WaitForText(kReady));
-    page.Code(5);
-    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
-    page.Code(7);
-    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
-    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
-    ASSERT_TRUE(WaitForText(kClassicReady));
-    page.Code(5);
-    ASSERT_TRUE(WaitForBoard(0));
+    ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
 
     // Level 1 won; the page's new game (7) while its card stands: the
     // short score and the end, which waits for the page; then the first
@@ -523,7 +516,8 @@ TEST_F(HostedPlay, MsnRequestsOnTheScoreCard) {
     ASSERT_TRUE(WaitForText(kEnd));
     page.Code(5);
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
-    EXPECT_TRUE(WaitForStored("UserHighScoreClassicSmall", std::to_string(std::max(first, second))));
+    EXPECT_TRUE(
+        WaitForStored("UserHighScoreClassicSmall", std::to_string(std::max(first, second))));
     EXPECT_TRUE(WaitForStored("UserClassicLevelEasy", "2")) << "the next level kept";
     EXPECT_EQ(page.Count("ScoreSubmit"), 2u) << Texts();
     EndCleanly();
