@@ -28,6 +28,14 @@ namespace {
 
 class ShippedScreensTest : public ShippedGameFixture {
 protected:
+    // A stored player, Ann, who has seen the intro: the game starts at
+    // the main menu.
+    static void StoreAnn() {
+        TPrefsDB prefs(true);
+        prefs.SetValue(TString("vlkName"), TString("Ann"), 0, true);
+        prefs.SetInt(TString("vlkUser"), 0, -1, true);
+        prefs.SetInt(TString("vlkFirstTime"), 1, 0, true);
+    }
     void SetUp() override {
         ShippedGameFixture::SetUp();
         UseBuildAssets(Assets::kLinked);
@@ -54,13 +62,7 @@ protected:
 };
 
 TEST_F(ShippedScreensTest, TheMenuOpensAndClosingAsksBeforeYesEndsTheGame) {
-    {
-        TPrefsDB prefs(true);
-        prefs.SetValue(TString("vlkName"), TString("Ann"), 0, true);
-        prefs.SetInt(TString("vlkUser"), 0, -1, true);
-        // Ann has seen the intro.
-        prefs.SetInt(TString("vlkFirstTime"), 1, 0, true);
-    }
+    StoreAnn();
     platform::ManualTimeSource clock(5000);
     platform::ScopedTimeSource scope(clock);
     // Each idle wait moves the clock on by the time asked, so the screens'
@@ -125,12 +127,7 @@ TEST_F(ShippedScreensTest, WithoutPlayersTheRegisterScreenComesFirst) {
 // easy from nowhere, then straight from there onto Blitz easy in one move
 // (a quick hand), each shows its tip without a second move.
 TEST_F(ShippedScreensTest, QuickPlaysTipShowsAtTheFirstMoveOntoADifficulty) {
-    {
-        TPrefsDB prefs(true);
-        prefs.SetValue(TString("vlkName"), TString("Ann"), 0, true);
-        prefs.SetInt(TString("vlkUser"), 0, -1, true);
-        prefs.SetInt(TString("vlkFirstTime"), 1, 0, true);
-    }
+    StoreAnn();
     platform::ManualTimeSource clock(5000);
     platform::ScopedTimeSource scope(clock);
     const auto find = [this](const char* name) -> TWindow* {
