@@ -23,6 +23,7 @@
 #include "velk/game/GameConfig.h"
 
 #include "ProfileValues.h"
+#include "support/GameDataFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,13 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <user data folder> <game data folder> <key>\n", argv[0]);
         return 2;
     }
-    SetSetting(TSettingKey::kEncryptionKey, argv[3]);
-    SetUserDataFolder(TString(argv[1]));
-    const TString data = TString("::") + TString(argv[2]);
-    vlkXmlData config(data + TString("/config.xml"));
-    ReadGameTuning(config);
-    LoadConfigTables(config, data);
-    LoadModeFiles(data);
+    support::LoadGameDataFolder(argv[3], argv[1], argv[2]);
 
     dtGameSettings settings;
     TPrefsDB& prefs = *settings.GetPrefs();

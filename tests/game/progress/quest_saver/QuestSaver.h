@@ -28,6 +28,7 @@
 #include "velk/data/vlkXmlData.h"
 #include "velk/game/GameConfig.h"
 
+#include "support/GameDataFolder.h"
 #include "support/SqliteFaults.h"
 #include "support/SqliteIntegrity.h"
 
@@ -72,13 +73,7 @@ inline int RunQuestSaver(int argc, char** argv) {
     support::InstallSqliteFaults();
     if (save && std::atoi(argv[5]) != 0)
         support::gSqliteFaults.onSync = &SlowSync;
-    SetSetting(TSettingKey::kEncryptionKey, argv[4]);
-    SetUserDataFolder(TString(argv[2]));
-    const TString data = TString("::") + TString(argv[3]);
-    vlkXmlData config(data + TString("/config.xml"));
-    ReadGameTuning(config);
-    LoadConfigTables(config, data);
-    LoadModeFiles(data);
+    support::LoadGameDataFolder(argv[4], argv[2], argv[3]);
 
     dtGameSettings settings;
     TPrefsDB& prefs = *settings.GetPrefs();
