@@ -91,6 +91,51 @@ TEST_F(BoardTraceTest, APlayerWhoReadsOnlyTheTraceWinsClassicAndBlitz) {
     }
 }
 
+// A driver clicks a tile once, when the trace says the board takes clicks
+// ("input 1 busy 0") and the tile is open: every such click is taken. The
+// moves come as fast as the trace allows, in every mode, so that each
+// moment of a turn (a match settled, its tiles about to leave, a refill, a
+// bonus at work) meets a click.
+TEST_F(BoardTraceTest, AClickWhereTheTraceSaysTheBoardTakesItIsTaken) {
+    for (const char* mode : {"Classic", "Blitz", "Strategy", "Rome", "Joker"}) {
+        SCOPED_TRACE(mode);
+        BoardTrace trace(Path().string());
+        game->SetLevel(nullptr);
+        Open(mode, "quick", "easy");
+        ASSERT_NE(nullptr, Level());
+        int taken = 0;
+        for (int frame = 0; frame < 20000 && Level() && !Level()->IsEnded(); ++frame) {
+            Frame();
+            LayOutTiles();
+            trace.Write(Level());
+            const TracedBoard seen = Written();
+            for (const support::TracedSlot* slot : support::PerfectMove(seen)) {
+                // The trace as it stands at this click.
+                LayOutTiles();
+                trace.Write(Level());
+                const TracedBoard board = Written();
+                const support::TracedSlot* now = board.Find(slot->slot);
+                if (!board.Playing() || board.busy || !now || !now->open)
+                    break;
+                const auto* joker = dynamic_cast<const lvCorvaloJoker*>(Level());
+                const size_t before =
+                    joker ? joker->GetClickList().size() : Level()->GetClicks().size();
+                const int x = now->CentreX(), y = now->CentreY();
+                game->OnMouseDown(x, y);
+                const size_t after =
+                    joker ? joker->GetClickList().size() : Level()->GetClicks().size();
+                ASSERT_EQ(before + 1, after)
+                    << "a click on slot " << slot->slot << " was dropped where the trace said "
+                    << "the board takes it (frame " << frame << ", " << Level()->Describe()
+                    << "):\n"
+                    << ReadText(Path());
+                ++taken;
+            }
+        }
+        EXPECT_GT(taken, 1) << Level()->Describe() << "\n" << ReadText(Path());
+    }
+}
+
 TEST_F(BoardTraceTest, TheFileSaysWhatTheBoardHoldsAndWhereEachTileIs) {
     Open("Classic", "quick", "easy");
     ASSERT_TRUE(WaitForInput());
