@@ -105,6 +105,10 @@ struct GameRun {
         return FileHas(output, text);
     }
     support::TracedBoard Board() const { return support::ParseBoardTrace(ReadText(board)); }
+    // The game's log in the scratch home: among its lines each screen that
+    // opens ("Screen opened: ...") and takes clicks ("Screen takes
+    // clicks: ...").
+    fs::path LogFile() const { return home / "data" / "Halvenmark" / "Corvalo" / "logfile.txt"; }
     void End() {
         if (child > 0)
             Stop(child);
