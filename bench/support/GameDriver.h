@@ -237,8 +237,8 @@ inline bool PlayToWin(const GameRun& run, const XClicker& clicker, double second
                 clicked.clear();
                 for (const support::TracedSlot* slot : move) {
                     clicker.Click(slot->CentreX(), slot->CentreY());
-                    clicked += (clicked.empty() ? "slot " : ", slot ") + std::to_string(slot->slot) +
-                               " kind " + std::to_string(slot->kind);
+                    clicked += (clicked.empty() ? "slot " : ", slot ") +
+                               std::to_string(slot->slot) + " kind " + std::to_string(slot->kind);
                 }
                 level = board.level;
                 ++moves;
