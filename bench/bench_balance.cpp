@@ -563,10 +563,11 @@ std::vector<std::string> Split(const std::string& text) {
 // the board takes clicks) but knows of the faces only what it was shown:
 // the tiles it turned itself, and in Joker the good cards of the round's
 // show phase, as many as its memory holds. It clicks through xdotool once
-// its pace has passed and the board takes clicks. A Joker game is every
-// round of the difficulty's quick game with its lives (a lost round is
-// played again for a life); the other modes are won or lost with their
-// first level.
+// its pace has passed and the board takes clicks and is not busy, each
+// click once: one without an answer ends the try, named in its line. A
+// Joker game is every round of the difficulty's quick game with its lives
+// (a lost round is played again for a life); the other modes are won or
+// lost with their first level.
 
 struct RealTry {
     bool won = false;
