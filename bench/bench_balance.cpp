@@ -92,6 +92,9 @@ namespace {
 constexpr uint32_t kFrameMs = 16;
 // A game still going after this long counts as lost.
 constexpr uint32_t kLongestGameMs = 15u * 60u * 1000u;
+// A click on a board that takes clicks is answered within this in the real
+// program, or never.
+constexpr double kAnswerLimitSeconds = 30.0;
 
 struct Persona {
     const char* name;
@@ -560,10 +563,11 @@ std::vector<std::string> Split(const std::string& text) {
 // the board takes clicks) but knows of the faces only what it was shown:
 // the tiles it turned itself, and in Joker the good cards of the round's
 // show phase, as many as its memory holds. It clicks through xdotool once
-// its pace has passed and the board takes clicks. A Joker game is every
-// round of the difficulty's quick game with its lives (a lost round is
-// played again for a life); the other modes are won or lost with their
-// first level.
+// its pace has passed and the board takes clicks and is not busy, each
+// click once: one without an answer ends the try, named in its line. A
+// Joker game is every round of the difficulty's quick game with its lives
+// (a lost round is played again for a life); the other modes are won or
+// lost with their first level.
 
 struct RealTry {
     bool won = false;
@@ -629,17 +633,31 @@ public:
             const std::string said = bench::ReadText(mRun.output);
             const size_t opened = Count(said, "open scripts/lose_life.lua");
             if (opened > popUpsAnswered) {
-                // The lose-life pop-up: its OK once it has come in.
+                // The lose-life pop-up takes clicks as it stands (it has no
+                // slide): its OK once, when the log says it opened, and
+                // never again.
                 if (Count(said, "closed scripts/lose_life.lua") < opened) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                    const double from = Now();
+                    while (Count(bench::ReadText(mRun.LogFile()),
+                                 "Screen opened: scripts/lose_life.lua") < opened &&
+                           Now() - from < kAnswerLimitSeconds && Alive(mRun.child))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     mClicker.Click(592, 512);
                     const double asked = Now();
                     while (Count(bench::ReadText(mRun.output), "closed scripts/lose_life.lua") <
                                opened &&
-                           Now() - asked < 5.0)
+                           Now() - asked < kAnswerLimitSeconds)
                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    if (Now() - asked >= 5.0)
-                        result.detail += " (the lose-life pop-up took no click)";
+                    if (Count(bench::ReadText(mRun.output), "closed scripts/lose_life.lua") <
+                        opened) {
+                        char fault[200];
+                        std::snprintf(fault, sizeof fault,
+                                      " (no answer: a click on OK got no answer from the screen "
+                                      "scripts/lose_life.lua in %.1f s)",
+                                      Now() - asked);
+                        mFault = fault;
+                        break;
+                    }
                 }
                 popUpsAnswered = opened;
                 continue;
@@ -652,22 +670,38 @@ public:
             if (start < 0 && board.Playing())
                 start = Now();
             if (mPending >= 0) {
-                // The last click taken: its tile turned (it shows its face
-                // or takes no click while it turns) or left the board. One
-                // the board did not take leaves the turn.
+                // The last click is answered once its tile turned (it shows
+                // its face or takes no click) or left its slot. The click
+                // is never made again: one that a board taking clicks left
+                // without an answer is the game's fault and ends the try,
+                // unless the board stopped taking clicks on its own since
+                // (a row pushed in, a refill): then the click met that
+                // change, is said in the try's line, and the player looks
+                // at the board afresh.
                 const support::TracedSlot* s = board.Find(mPending);
                 const bool waiting = s && s->tile == mPendingTile && s->open && !s->shown;
-                if (waiting && Now() - mPendingAt < 1.0) {
+                const bool taking = board.Playing() && !board.busy;
+                mPendingCrossed = mPendingCrossed || !taking;
+                if (waiting && mPendingCrossed && taking) {
+                    std::erase(mTurn, mPending);
+                    ++mCrossed;
+                    mPending = -1;
+                } else if (waiting && Now() - mPendingAt > kAnswerLimitSeconds) {
+                    char said[200];
+                    std::snprintf(said, sizeof said,
+                                  " (no answer: a click on slot %d, kind %d, of level %d got no "
+                                  "answer from the board in %.1f s; it took clicks then)",
+                                  mPending, s->kind, board.level, Now() - mPendingAt);
+                    mFault = said;
+                    break;
+                } else if (waiting) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     continue;
+                } else {
+                    mPending = -1;
                 }
-                if (waiting) {
-                    std::erase(mTurn, mPending);
-                    ++mDropped;
-                }
-                mPending = -1;
             }
-            if (!board.Playing() || Now() < nextAt) {
+            if (!board.Playing() || board.busy || Now() < nextAt) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
@@ -680,21 +714,24 @@ public:
             mPending = slot->slot;
             mPendingTile = slot->tile;
             mPendingAt = Now();
+            mPendingCrossed = false;
             if (mLog)
                 std::fprintf(mLog, "%8.2f click slot %d kind %d, turn %zu, memory %zu\n",
                              Now() - start, slot->slot, slot->kind, mTurn.size(), mMemory.size());
             nextAt = Now() + Pace() / 1000.0;
         }
         result.seconds = start < 0 ? 0 : Now() - start;
-        if (!result.won && !counted)
+        if (!result.won && !counted && mFault.empty())
             result.detail += Alive(mRun.child) ? " (no outcome before the time allowed)"
                                                : " (the program ended before the level did)";
-        if (mDropped > 0)
-            result.detail += " (" + std::to_string(mDropped) + " clicks not taken)";
         if (joker)
             result.detail = "round " + std::to_string(roundsWon + (result.won ? 0 : 1)) + " of " +
                             std::to_string(rounds) + ", " + std::to_string(livesLost) +
                             " lives lost";
+        if (mCrossed > 0)
+            result.detail += " (" + std::to_string(mCrossed) +
+                             " clicks met the board as it stopped taking clicks)";
+        result.detail += mFault;
         return result;
     }
 
@@ -912,7 +949,11 @@ private:
     int mPending = -1;
     int mPendingTile = 0;
     double mPendingAt = 0;
-    int mDropped = 0;
+    // The board stopped taking clicks since the pending click.
+    bool mPendingCrossed = false;
+    int mCrossed = 0;
+    // A click without an answer, said in the try's line.
+    std::string mFault;
 };
 
 // One worker process: its own X server and program folder, the tries given

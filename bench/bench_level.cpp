@@ -100,14 +100,21 @@ bool Reach(const std::string& screen, bench::GameRun& run, const bench::XClicker
     const double start = Now();
     while (!run.Board().Playing() && Now() - start < 60.0)
         SleepFor(0.1);
+    if (!run.Board().Playing()) {
+        std::printf("  the board of scripts/game.lua took no clicks in %.0f s\n", Now() - start);
+        return false;
+    }
     if (screen == "card")
         return bench::PlayToWin(run, clicker);
     // The pause button, as the board check clicks it: once, on a board that
     // takes clicks; one without an answer is the game's fault.
     clicker.Click(127, 38);
+    const double clicked = Now();
     if (run.WaitFor("open scripts/pause.lua", 60.0))
         return true;
-    std::fprintf(stderr, "the board did not answer a click on Pause in 60 s\n");
+    std::printf("  one click on Pause got no answer from the screen scripts/game.lua (whose "
+                "board took clicks then) in %.0f s\n",
+                Now() - clicked);
     return false;
 }
 

@@ -17,7 +17,10 @@
 # until the minutes have passed. OUT_DIR gets capture.raw (44100 Hz S16
 # stereo), events.txt (the second of the capture at which each level started
 # and ended, by the wall clock), output.txt and the game's log; trace.txt is
-# the game's start-up trace. At the end it prints the program's peak
+# the game's start-up trace. Each button and each move is clicked once,
+# when the screen or the board takes clicks (the game's log and the board
+# trace say so); a click without an answer is noted with the screen's name
+# and the time waited, and that part of the session ends. At the end it prints the program's peak
 # resident memory (VmHWM; the machine's load average beside it) and, for each
 # level, the time behind the loading screen's curtain: from the screen's
 # opening to the level's first frame, less the screen's start and finish
@@ -33,7 +36,18 @@ import time
 MODES = [("Classic", "PanelClassic"), ("Blitz", "PanelBlitz"), ("Strategy", "PanelStrategy"),
          ("Rome", "PanelCradleRome"), ("Joker", "PanelJoker")]
 SCORE_CARD = (194, 189)
-LOSE_LIFE_OK = (512 + 80, 488 + 24)
+# The screens that say in the log when they take clicks ("Screen takes
+# clicks: ..."), once their curtain, fade or slide has ended; the others
+# take clicks as they open.
+SAYS_WHEN_IT_TAKES_CLICKS = {
+    "scripts/" + name for name in (
+        "quickplay.lua", "worldmap.lua", "achievement.lua", "finish_quest.lua", "pause.lua",
+        "credits.lua", "goal_panel.lua", "instruction_level.lua", "instructions.lua",
+        "quest_panel.lua", "reward.lua")}
+SCORE_CARD_TAKES_CLICKS = "Screen takes clicks: scripts/game.lua: topCorvalo"
+# A click made once the screen takes clicks is answered within this, or
+# never: the session notes the fault and does not click again.
+ANSWER_LIMIT = 60
 
 
 class Session:
@@ -155,6 +169,61 @@ class Session:
     def count(self, line):
         return self.text().count(line)
 
+    def log(self):
+        try:
+            with open(os.path.join(self.out, "data", "Halvenmark", "Corvalo", "logfile.txt"),
+                      errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    @staticmethod
+    def screens_of(log):
+        """The screens open, from the log's "Screen opened" and "Screen
+        closed" lines (the bottom screen the menu is built into is no
+        script's), each with whether it has said it takes clicks; and
+        whether the main menu has said so since the last screen closed."""
+        screens, menu = [], False
+        opened, closed, takes = "Screen opened: ", "Screen closed: ", "Screen takes clicks: "
+        for line in log.splitlines():
+            at = line.find("Screen ")
+            if at < 0:
+                continue
+            said = line[at:]
+            script = "scripts/" in said
+            if said.startswith(opened) and script:
+                name = said[len(opened):].strip()
+                screens.append([name, name not in SAYS_WHEN_IT_TAKES_CLICKS])
+            elif said.startswith(closed) and script:
+                if screens:
+                    screens.pop()
+                menu = False
+            elif said.startswith(takes):
+                name = said[len(takes):].strip()
+                if name == "mainmenu":
+                    menu = True
+                elif screens and name.startswith(screens[-1][0]):
+                    screens[-1][1] = True
+        return screens, menu
+
+    def top_screen(self):
+        screens, _ = self.screens_of(self.log())
+        return screens[-1][0] if screens else "mainmenu"
+
+    def input_open(self):
+        """Whether the screen standing takes clicks: it said so in the log
+        (the menu once its curtains opened), and the input blocker that the
+        start-up script prints was last hidden, or none was shown since a
+        screen opened or closed."""
+        screens, menu = self.screens_of(self.log())
+        if not (screens[-1][1] if screens else menu):
+            return False
+        text = self.text()
+        at = text.rfind("\nblocker ")
+        if at < 0 or text.find("\nopen ", at) >= 0 or text.find("\nclosed ", at) >= 0:
+            return True
+        return text.startswith("blocker false", at + 1) or text.startswith("blocker off", at + 1)
+
     def wait(self, what, condition, limit=60, quiet=False):
         end = time.monotonic() + limit
         while time.monotonic() < end:
@@ -215,17 +284,33 @@ class Session:
         time.sleep(0.06)
         self.xdo("mouseup", "1")
 
-    def press_until(self, path, line, limit=60):
-        before = self.count(line)
-        end = time.monotonic() + limit
-        while time.monotonic() < end:
-            place = self.find(path)
-            if place:
-                self.click(*place)
-            if self.wait(line, lambda: self.count(line) > before, 4, quiet=True):
-                return True
-        self.note("gave up pressing " + path)
+    def click_once(self, what, answered, click):
+        """Once the screen takes clicks, one click, and the wait for its
+        answer. A click the screen took after it said it takes clicks and
+        that gets no answer is the game's fault: noted with the screen's
+        name and the time waited, and never made again."""
+        if not self.wait("the screen taking clicks, to press " + what,
+                         lambda: answered() or self.input_open(), ANSWER_LIMIT):
+            return False
+        if answered():
+            return True
+        screen = self.top_screen()
+        click()
+        clicked = time.monotonic()
+        if self.wait(what, answered, ANSWER_LIMIT, quiet=True):
+            return True
+        self.note("one click on %s got no answer from the screen %s (which took clicks then) "
+                  "in %.1f s" % (what, screen, time.monotonic() - clicked))
         return False
+
+    def press(self, path, line):
+        """Presses the named button once the screen takes clicks; true once
+        its answer, the line printed once more, has come."""
+        before = self.count(line)
+        if not self.wait("the window " + path + " laid out", lambda: self.find(path), ANSWER_LIMIT):
+            return False
+        return self.click_once('%s (for "%s")' % (path, line), lambda: self.count(line) > before,
+                               lambda: self.click(*self.find(path)))
 
     # --- the board ------------------------------------------------------------
     def board(self):
@@ -237,9 +322,9 @@ class Session:
         if not lines or lines[-1] != "end" and lines[0] != "closed":
             return None
         if lines[0] == "closed":
-            return {"closed": True}
+            return {"closed": True, "text": "closed"}
         head = lines[0].split()
-        b = {"closed": False, "level": int(head[1])}
+        b = {"closed": False, "level": int(head[1]), "text": "\n".join(lines)}
         if head[2] == "none":
             b["none"] = True
             return b
@@ -275,8 +360,11 @@ class Session:
         return []
 
     def play_level(self, level, idle_first=False):
-        """Plays the board standing until it is won, lost or closed."""
-        last, moved = None, 0.0
+        """Plays the board standing until it is won, lost or closed (-1: a
+        move or a button got no answer). Each move is made once, on a board
+        that takes clicks, and the next waits for its answer: the trace
+        changed."""
+        waiting, moved, clicked = None, 0.0, ""
         idle_until = time.monotonic() + (90 if idle_first else 0)
         end = time.monotonic() + 300
         while time.monotonic() < end:
@@ -285,24 +373,36 @@ class Session:
                 return 0 if b["closed"] else b["outcome"]
             if self.count("open scripts/lose_life.lua") > self.count("closed scripts/lose_life.lua"):
                 self.note("life lost")
-                self.click(*LOSE_LIFE_OK)
-                time.sleep(1)
-                idle_until = 0
+                if not self.press("wndLoseLife/btnOk", "closed scripts/lose_life.lua"):
+                    return -1
+                idle_until, waiting = 0, None
                 continue
-            if not b or b.get("none") or not b.get("input") or b.get("busy"):
+            if waiting is not None:
+                if b and b["text"] != waiting:
+                    waiting = None
+                elif time.monotonic() - moved > ANSWER_LIMIT:
+                    self.note("level %d: a move (%s) got no answer from the board, which took "
+                              "clicks then, in %.1f s" % (level, clicked, time.monotonic() - moved))
+                    return -1
+                else:
+                    time.sleep(0.05)
+                    continue
+            if (not b or b.get("none") or not b.get("input") or b.get("busy") or
+                    b.get("outcome") or b.get("ended")):
                 time.sleep(0.05)
                 continue
             if time.monotonic() < idle_until:
                 time.sleep(0.2)
                 continue
-            text = str(b["slots"])
-            if text == last and time.monotonic() < moved + 4:
+            move = self.move(b)
+            if not move:
                 time.sleep(0.05)
                 continue
-            for s in self.move(b):
+            for s in move:
                 self.click(s["x"], s["y"])
                 time.sleep(random.uniform(0.25, 0.45))
-            last, moved = text, time.monotonic()
+            clicked = ", ".join("kind %d at %d,%d" % (s["kind"], s["x"], s["y"]) for s in move)
+            waiting, moved = b["text"], time.monotonic()
         return 0
 
     # --- the session ------------------------------------------------------------
@@ -310,70 +410,83 @@ class Session:
         self.wait("the register screen", lambda: self.find("edtName"), 60)
         time.sleep(2)
         self.xdo("type", "--window", self.window, "--delay", "80", "Ann")
-        place = self.find("btnAvatar_girl")
-        if place:
-            self.click(*place)
-        time.sleep(1)
-        self.press_until("btnOk", "closed scripts/register.lua: ok")
+        if not (self.press("btnAvatar_girl", "set gAvatarChoice girl") and
+                self.press("btnOk", "closed scripts/register.lua: ok")):
+            return False
         self.wait("the intro", lambda: self.count("open scripts/cutscene.lua"), 30)
         while self.count("closed scripts/cutscene.lua") == 0 and not self.count("menu Ann avatar"):
             self.xdo("windowfocus", self.window)
             self.xdo("key", "space")
             time.sleep(0.7)
-        self.wait("the menu", lambda: self.count("menu Ann avatar"), 30)
+        return self.wait("the menu", lambda: self.count("menu Ann avatar"), 30)
 
     def to_menu(self):
         if self.count("open scripts/pause.lua") == self.count("closed scripts/pause.lua"):
-            self.press_until("btnPause", "open scripts/pause.lua")
-        # The pause panel slides in from above for 250 ms: a click before it
-        # rests could meet How to play passing where Main menu will stand.
-        time.sleep(0.5)
-        self.press_until("btnMainMenu", "open scripts/confirm.lua")
-        self.press_until("btnYes", "closed scripts/confirm.lua: yes")
-        self.wait("the menu", lambda: (self.board() or {}).get("closed"), 30)
+            if not self.press("btnPause", "open scripts/pause.lua"):
+                return False
+        # The pause panel slides in from above: press() clicks once it has
+        # said that it has come to rest (a click before could meet How to
+        # play passing where Main menu will stand).
+        return (self.press("btnMainMenu", "open scripts/confirm.lua") and
+                self.press("btnYes", "closed scripts/confirm.lua: yes") and
+                self.wait("the menu", lambda: (self.board() or {}).get("closed"), 30))
 
     def play_mode(self, mode, panel, levels, lose_one):
+        """False when a click got no answer: the session ends there."""
         self.note("menu: quick play " + mode)
-        self.press_until("btnQuickPlay", "open scripts/quickplay.lua")
-        self.press_until(panel + "/btnDifficulty1", "closed scripts/quickplay.lua: play")
+        if not (self.press("btnQuickPlay", "open scripts/quickplay.lua") and
+                self.press(panel + "/btnDifficulty1", "closed scripts/quickplay.lua: play")):
+            return False
         level = 0
         for n in range(levels):
             if not self.wait("a board", lambda: (self.board() or {}).get("level", 0) > level and
                              (self.board() or {}).get("input"), 60):
-                return
+                return False
             level = self.board()["level"]
             self.note("%s level start %d" % (mode, n + 1))
             outcome = self.play_level(level, idle_first=lose_one and n == 0)
             self.note("%s level end %d outcome %d" % (mode, n + 1, outcome))
+            if outcome < 0:
+                return False
             if outcome != 1 or n + 1 == levels or mode == "Joker":
                 break
-            continues = self.count("layout btnContinue ")
-            self.wait("the score card", lambda: self.count("layout btnContinue ") > continues, 40)
-            time.sleep(3)
+            # The score card is built once the celebration ends, then slides
+            # in; Continue on it, once it has come to rest, starts the next
+            # level.
+            cards = self.log().count(SCORE_CARD_TAKES_CLICKS)
+            if not self.wait("the score card at rest",
+                             lambda: self.log().count(SCORE_CARD_TAKES_CLICKS) > cards, 60):
+                return False
             place = self.find("btnContinue")
-            while place and (self.board() or {}).get("level", 0) <= level:
-                self.click(SCORE_CARD[0] + place[0], SCORE_CARD[1] + place[1])
-                time.sleep(1.5)
-                if time.monotonic() - self.started > self.minutes * 60 + 120:
-                    break
-        self.to_menu()
+            if not place or not self.click_once(
+                    "Continue on the score card",
+                    lambda: (self.board() or {}).get("level", 0) > level,
+                    lambda: self.click(SCORE_CARD[0] + place[0], SCORE_CARD[1] + place[1])):
+                return False
+        return self.to_menu()
 
     def run(self):
         self.start()
+        failed = False
         try:
-            self.register()
+            failed = not self.register()
             rounds = 0
-            while time.monotonic() - self.started < self.minutes * 60:
+            while not failed and time.monotonic() - self.started < self.minutes * 60:
                 for mode, panel in MODES:
                     if time.monotonic() - self.started >= self.minutes * 60:
                         break
-                    self.play_mode(mode, panel, 2, mode == "Classic" and rounds == 0)
+                    if not self.play_mode(mode, panel, 2, mode == "Classic" and rounds == 0):
+                        failed = True
+                        break
+                if failed:
+                    break
                 rounds += 1
-            self.note("session over")
+            self.note("session cut short by a click without an answer" if failed else
+                      "session over")
         finally:
             code = self.stop()
         print("exit code", code)
-        return code
+        return 1 if failed and code == 0 else code
 
 
 def curtain_times(trace):

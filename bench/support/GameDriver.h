@@ -105,6 +105,10 @@ struct GameRun {
         return FileHas(output, text);
     }
     support::TracedBoard Board() const { return support::ParseBoardTrace(ReadText(board)); }
+    // The game's log in the scratch home: among its lines each screen that
+    // opens ("Screen opened: ...") and takes clicks ("Screen takes
+    // clicks: ...").
+    fs::path LogFile() const { return home / "data" / "Halvenmark" / "Corvalo" / "logfile.txt"; }
     void End() {
         if (child > 0)
             Stop(child);
@@ -193,28 +197,62 @@ private:
 
 // Plays the level standing to its end as a player who knows every face: on
 // the bench's one-kind board, card after card in one chain until the board
-// is clear. True once the trace says the level is won.
-inline bool PlayToWin(const GameRun& run, const XClicker& clicker, double seconds = 120.0) {
+// is clear. Each move is made once, on a board that takes clicks (the trace
+// says "input 1" and "busy 0"), and the next one waits for its answer, the
+// trace changed. A move the board leaves without an answer for
+// `answerLimit` seconds is the game's fault: the run fails with a line that
+// names the level, the tiles clicked and the time waited, and never clicks
+// them again. True once the trace says the level is won.
+inline bool PlayToWin(const GameRun& run, const XClicker& clicker, double seconds = 120.0,
+                      double answerLimit = 30.0) {
     const double start = Now();
-    std::string lastMoveOn;
+    // The trace as the last move found it, while that move waits for its
+    // answer (empty: none waits).
+    std::string movedOn;
+    std::string clicked;
     double movedAt = 0;
+    int level = 0;
+    int moves = 0;
     while (Now() - start < seconds && Alive(run.child)) {
         const std::string text = ReadText(run.board);
         const support::TracedBoard board = support::ParseBoardTrace(text);
         if (board.read && board.outcome == 1)
             return true;
-        if (board.Playing() && !board.busy && (text != lastMoveOn || Now() - movedAt > 2.0)) {
+        if (!movedOn.empty()) {
+            if (text != movedOn) {
+                movedOn.clear();
+            } else if (Now() - movedAt > answerLimit) {
+                std::printf("  level %d: move %d (%s) got no answer from the board in %.1f s; "
+                            "it took clicks when they were made\n",
+                            level, moves, clicked.c_str(), Now() - movedAt);
+                return false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+        }
+        if (board.Playing() && !board.busy) {
             const std::vector<const support::TracedSlot*> move = support::PerfectMove(board);
-            for (const support::TracedSlot* slot : move)
-                clicker.Click(slot->CentreX(), slot->CentreY());
             if (!move.empty()) {
-                lastMoveOn = text;
+                clicked.clear();
+                for (const support::TracedSlot* slot : move) {
+                    clicker.Click(slot->CentreX(), slot->CentreY());
+                    clicked += (clicked.empty() ? "slot " : ", slot ") +
+                               std::to_string(slot->slot) + " kind " + std::to_string(slot->kind);
+                }
+                level = board.level;
+                ++moves;
+                movedOn = text;
                 movedAt = Now();
                 continue;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (Alive(run.child))
+        std::printf("  level %d not won in %.0f s (%d moves)\n", level, seconds, moves);
+    else
+        std::printf("  the program ended before level %d was won\n", level);
     return false;
 }
 

@@ -103,7 +103,7 @@ void lvCorvaloClassic::OnResolving() {
     mRowTimer->SetPaused(true);
 }
 
-bool lvCorvaloClassic::IsClickable(int slot) const {
+bool lvCorvaloClassic::TileTakesClicks(int slot) const {
     const BoardSlots& s = mLevelState->GetSlots();
     if (!s.tile[slot] || s.busy[slot] != 0)
         return false;

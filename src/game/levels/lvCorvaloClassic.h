@@ -41,7 +41,7 @@ private:
     void OnGroupScored(int n) override;
     void OnTaskWon() override;
     void OnResolving() override;
-    bool IsClickable(int slot) const override;
+    bool TileTakesClicks(int slot) const override;
     bool AddsClearedBonusInScore() const override { return false; }
 
     void RowCycle();

@@ -162,7 +162,7 @@ void lvCorvaloJoker::OnMouseDown(int x, int y) {
     }
 }
 
-bool lvCorvaloJoker::IsClickable(int slot) const {
+bool lvCorvaloJoker::TileTakesClicks(int slot) const {
     const BoardSlots& s = mLevelState->GetSlots();
     return s.kind[slot] != 0 && s.tile[slot] && s.state[slot] != kStateTurningAway &&
            std::find(mClickList.begin(), mClickList.end(), slot) == mClickList.end();

@@ -222,9 +222,19 @@ void lvCorvaloLevel::SetPaused(bool paused) {
 
 // --- clicks ---------------------------------------------------------------
 
-bool lvCorvaloLevel::IsClickable(int slot) const {
+bool lvCorvaloLevel::TileTakesClicks(int slot) const {
     const BoardSlots& s = mLevelState->GetSlots();
     return s.tile[slot] && s.busy[slot] == 0 && s.command[slot] == kCmdNone;
+}
+
+bool lvCorvaloLevel::IsClickable(int slot) const {
+    if (!mLevelState->GetSlots().Contains(slot) || !TileTakesClicks(slot))
+        return false;
+    // A tile of the turn stays face up and idle while the turn waits: a
+    // second click on it is no move.
+    if (std::find(mClicks.begin(), mClicks.end(), slot) != mClicks.end())
+        return false;
+    return !(mQueue && mQueue->IsTakingAway(static_cast<uint32_t>(slot)));
 }
 
 void lvCorvaloLevel::OnMouseDown(int x, int y) {
@@ -244,11 +254,11 @@ void lvCorvaloLevel::OnMouseDown(int x, int y) {
     const float px = static_cast<float>(x - mBoardX);
     const float py = static_cast<float>(y - mBoardY);
     for (int slot = FirstPlaySlot(); slot < SlotCount(); ++slot) {
-        if (!IsClickable(slot) || !s.tile[slot]->HitTest(px, py))
+        if (!TileTakesClicks(slot) || !s.tile[slot]->HitTest(px, py))
             continue;
-        if (mQueue && mQueue->IsTakingAway(static_cast<uint32_t>(slot)))
-            break;
-        if (std::find(mClicks.begin(), mClicks.end(), slot) == mClicks.end())
+        // The first tile under the pointer that the mode lets take clicks
+        // has it, whether or not the click counts.
+        if (IsClickable(slot))
             mClicks.push_back(slot);
         break;
     }
@@ -1200,6 +1210,9 @@ std::string lvCorvaloLevel::Describe() const {
            " showtime " + std::to_string(mShowtimeRunning) + " reveal " +
            std::to_string(mRevealPause) + " block " + std::to_string(GetInputBlock()) +
            " pattern " + std::to_string(mPattern) + " turn " + std::to_string(mTurn.size()) +
-           " wait " + std::to_string(mWaitTimer->IsAlarmRunning()) + "/" +
-           std::to_string(mWaitTimer->IsPaused()) + "/" + std::to_string(mWaitTimer->GetPeriod());
+           " wait " +
+           (mWaitTimer ? std::to_string(mWaitTimer->IsAlarmRunning()) + "/" +
+                             std::to_string(mWaitTimer->IsPaused()) + "/" +
+                             std::to_string(mWaitTimer->GetPeriod())
+                       : std::string("none"));
 }

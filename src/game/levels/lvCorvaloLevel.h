@@ -109,14 +109,19 @@ public:
     std::string Describe() const;
     // Whether any slot's tile is busy, sliding or falling.
     bool IsAnyTileBusy() const;
-    // Whether a click on the slot's tile would be taken now, input open
-    // (it has one and is not busy; each mode adds its own rule).
-    virtual bool IsClickable(int slot) const;
+    // Whether a click on the slot's tile would be taken now, input open:
+    // the mode's rule for the tile (TileTakesClicks), and the tile is
+    // neither clicked already in this turn nor being taken away.
+    bool IsClickable(int slot) const;
     // The first slot in play and the number of slots.
     int FirstPlaySlot() const { return Columns(); }
     int SlotCount() const;
 
 protected:
+    // The mode's rule for a tile that takes a click: it has one and is
+    // not busy, nor waiting for a command.
+    virtual bool TileTakesClicks(int slot) const;
+
     // `mode` is the mode id (1-5); `modeAchievement` the mode's own
     // achievement number.
     lvCorvaloLevel(gmCorvalo& game, int mode, int modeAchievement);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,84 @@ TEST_F(BoardTraceTest, APlayerWhoReadsOnlyTheTraceWinsClassicAndBlitz) {
         ASSERT_NE(nullptr, Level()) << mode;
         EXPECT_TRUE(PlayFromTrace(trace)) << mode << ": " << Level()->Describe();
     }
+}
+
+// A driver clicks a tile once, when the trace says the board takes clicks
+// ("input 1 busy 0") and the tile is open: every such click is taken, and
+// its tile answers (it turns, takes no more clicks or leaves). The moves
+// come as fast as the trace allows, in every mode, so that each moment of
+// a turn meets a click; where no pair is known, one open tile is turned
+// while a settled group's tiles have still to start leaving (the trace
+// then says "busy 0"), the moment that drivers doubted.
+TEST_F(BoardTraceTest, AClickWhereTheTraceSaysTheBoardTakesItIsTakenAndAnswered) {
+    int beforeLeaving = 0;
+    for (const char* mode : {"Classic", "Blitz", "Strategy", "Rome", "Joker"}) {
+        SCOPED_TRACE(mode);
+        BoardTrace trace(Path().string());
+        game->SetLevel(nullptr);
+        Open(mode, "quick", "easy");
+        ASSERT_NE(nullptr, Level());
+        // The clicked tiles (their trace numbers) still to answer, and the
+        // frame of each click.
+        std::map<int, int> unanswered;
+        int taken = 0;
+        for (int frame = 0; frame < 20000 && Level() && !Level()->IsEnded(); ++frame) {
+            Frame();
+            LayOutTiles();
+            trace.Write(Level());
+            const TracedBoard seen = Written();
+            for (auto it = unanswered.begin(); it != unanswered.end();) {
+                const auto tile = std::find_if(seen.slots.begin(), seen.slots.end(),
+                                               [&](const auto& s) { return s.tile == it->first; });
+                if (tile == seen.slots.end() || tile->shown || !tile->open) {
+                    it = unanswered.erase(it);
+                    continue;
+                }
+                ASSERT_LT(frame - it->second, 400)
+                    << "the click on tile " << it->first << " (slot " << tile->slot
+                    << ") got no answer in 400 frames:\n"
+                    << ReadText(Path());
+                ++it;
+            }
+            const BoardSlots& slots = Slots();
+            bool leaving = false;
+            for (int i = 0; i < slots.Size(); ++i)
+                leaving = leaving || (slots.kind[i] != 0 && slots.command[i] == kCmdRemove &&
+                                      slots.busy[i] == 0);
+            std::vector<const support::TracedSlot*> move = support::PerfectMove(seen);
+            if (move.empty() && leaving && seen.Playing() && !seen.busy)
+                for (const support::TracedSlot& s : seen.slots)
+                    if (s.open) {
+                        move = {&s};
+                        break;
+                    }
+            for (const support::TracedSlot* slot : move) {
+                // The trace as it stands at this click.
+                LayOutTiles();
+                trace.Write(Level());
+                const TracedBoard board = Written();
+                const support::TracedSlot* now = board.Find(slot->slot);
+                if (!board.Playing() || board.busy || !now || !now->open)
+                    break;
+                const auto* joker = dynamic_cast<const lvCorvaloJoker*>(Level());
+                const size_t before =
+                    joker ? joker->GetClickList().size() : Level()->GetClicks().size();
+                beforeLeaving += leaving;
+                game->OnMouseDown(now->CentreX(), now->CentreY());
+                const size_t after =
+                    joker ? joker->GetClickList().size() : Level()->GetClicks().size();
+                ASSERT_EQ(before + 1, after)
+                    << "a click on slot " << now->slot << " was dropped where the trace said "
+                    << "the board takes it (frame " << frame << ", " << Level()->Describe()
+                    << "):\n"
+                    << ReadText(Path());
+                unanswered[now->tile] = frame;
+                ++taken;
+            }
+        }
+        EXPECT_GT(taken, 1) << Level()->Describe() << "\n" << ReadText(Path());
+    }
+    EXPECT_GT(beforeLeaving, 0);
 }
 
 TEST_F(BoardTraceTest, TheFileSaysWhatTheBoardHoldsAndWhereEachTileIs) {
