@@ -240,6 +240,8 @@ protected:
             return false;
         return support::TopScreenSettled(LogSoFar());
     }
+    // The screen on top as the log names it ("mainmenu" for the menu).
+    std::string TopScreen() const { return support::TopScreenInLog(LogSoFar()); }
     static bool Sliding(TWindow* window) {
         if (!window)
             return false;
@@ -313,22 +315,21 @@ protected:
                 if (step.reach == Step::kAtOnce)
                     return fail("nothing came of: " + step.what + " in " +
                                 std::to_string(now - actedAt) +
-                                " ms of game time (top: " + TopName() + ")");
+                                " ms of game time (top: " + TopScreen() + ")");
                 return fail("one click on " + step.what + " got no answer from the screen " +
                             actedOn + " (which took clicks then) in " +
                             std::to_string(now - actedAt) +
-                            " ms of game time (top now: " + TopName() + ")");
+                            " ms of game time (top now: " + TopScreen() + ")");
             }
             if (step.reach == Step::kScreenInput && !TopTakesClicks()) {
                 if (now - stepFrom >= step.limitMs)
-                    fail("the screen " + support::TopScreenInLog(LogSoFar()) +
-                         " took no clicks in " + std::to_string(now - stepFrom) +
-                         " ms of game time, for: " + step.what);
+                    fail("the screen " + TopScreen() + " took no clicks in " +
+                         std::to_string(now - stepFrom) + " ms of game time, for: " + step.what);
                 return;
             }
             acted = true;
             actedAt = now;
-            actedOn = support::TopScreenInLog(LogSoFar());
+            actedOn = TopScreen();
             step.act();
         });
         const int code = GameMain(mApplication, "");
