@@ -73,10 +73,9 @@ constexpr uint32_t kAnswerMs = 30000;
 constexpr int kWaitLimit = 60000;
 
 // One thing the player does and what it leads to. Input to a screen (a
-// click, a key, typing) is given once the screen on top takes clicks (its
-// input blocker hidden, and its curtain, fade or slide said to have ended
-// in the game's log), and given once: what does not come of it within
-// limitMs of game time is the game's fault. What reaches the game another
+// click, a key, typing) is given once the screen on top takes clicks (see
+// TopTakesClicks), and given once: what does not come of it within limitMs
+// of game time is the game's fault, and the flow fails there. What reaches the game another
 // way (a close request, a host's request, a setting, nothing at all) is
 // done at once.
 struct Step {
@@ -966,16 +965,20 @@ protected:
             },
             [this] { return PlayToWin(); }, kLevelMs));
     }
-    // Quick play: the next level after a won one, which takes clicks;
-    // Pause, Main menu, Yes: the menu.
-    void NextLevelThenMenu(std::vector<Step>& steps) {
-        steps.push_back(Await(
-            "the next level takes clicks",
+    // The level after the one won stands and takes clicks.
+    Step NextLevelTakesClicks(const std::string& what) {
+        return Await(
+            what,
             [this] {
                 const support::TracedBoard board = Board();
                 return board.level > mWonLevel && board.Playing();
             },
-            kLevelMs));
+            kLevelMs);
+    }
+    // Quick play: the next level after a won one, which takes clicks;
+    // Pause, Main menu, Yes: the menu.
+    void NextLevelThenMenu(std::vector<Step>& steps) {
+        steps.push_back(NextLevelTakesClicks("the next level takes clicks"));
         steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
         MainMenuYes(steps, "Main menu, Yes: the menu");
     }
@@ -1337,9 +1340,7 @@ TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
     FirstStart(steps);
     QuickPlayEasy(steps, "PanelClassic");
     WinAndContinue(steps, "Classic easy", [this] { return Board().level > mWonLevel; });
-    steps.push_back(Await(
-        "level 2 takes clicks", [this] { return Board().level > mWonLevel && Board().Playing(); },
-        kLevelMs));
+    steps.push_back(NextLevelTakesClicks("level 2 takes clicks"));
     size_t scoresBefore = 0;
     steps.push_back(
         {"a match on level 2",
@@ -1650,13 +1651,7 @@ protected:
         WinWatchAndContinue(
             steps, std::string(name) + " easy", [this] { return Board().level > mWonLevel; },
             std::string(name) == "Classic");
-        steps.push_back(Await(
-            "the next level takes clicks",
-            [this] {
-                const support::TracedBoard board = Board();
-                return board.level > mWonLevel && board.Playing();
-            },
-            kLevelMs));
+        steps.push_back(NextLevelTakesClicks("the next level takes clicks"));
         steps.push_back(Watch("the level stands", kWatchMs));
         const auto pauseOpen = [this] { return PauseOpen(); };
         steps.push_back({"Pause", Click("btnPause"), pauseOpen});
