@@ -13,6 +13,10 @@
 
 namespace support {
 
+// The line the game writes when the score card has slid in over the board
+// and come to rest: its buttons take clicks from then on.
+constexpr const char* kScoreCardTakesClicks = "Screen takes clicks: scripts/game.lua: topCorvalo";
+
 // The screens that say when they take clicks ("Screen takes clicks: ..."
 // in the log), after their curtain, fade or slide.
 inline bool SaysWhenItTakesClicks(const std::string& screen) {
