@@ -12,6 +12,7 @@
 // the game's 1024 x 768 picture.
 
 #include "support/BoardTraceReader.h"
+#include "support/ScreenLog.h"
 #include "support/XGameFixture.h"
 #include "support/XProgram.h"
 
@@ -228,18 +229,14 @@ protected:
         return output.compare(at + 1, 13, "blocker false") == 0 ||
                output.compare(at + 1, 11, "blocker off") == 0;
     }
+    // What the game has said about its screens: its log, or, in a hosted
+    // run that keeps none, its standard error.
+    std::string Said() const { return access(LogPath().c_str(), F_OK) == 0 ? Log() : Errors(); }
     // Without the log: the screen on top, from the start-up script's
     // "open" and "closed" lines, has said on standard error that it takes
     // clicks as often as it has opened, where it is one that says so.
     static bool TopScreenSaidSo(const std::string& output, const std::string& errors) {
-        std::vector<std::string> screens;
-        std::istringstream in(output);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("open ", 0) == 0)
-                screens.push_back(line.substr(5));
-            else if (line.rfind("closed ", 0) == 0 && !screens.empty())
-                screens.pop_back();
-        }
+        const std::vector<std::string> screens = ScreensPrinted(output);
         if (screens.empty() || !SaysWhenItTakesClicks(screens.back()))
             return true;
         const std::string& top = screens.back();
@@ -253,56 +250,6 @@ protected:
             said += line.find(takes) != std::string::npos;
         return said >= opened;
     }
-    // The screens that say when they take clicks ("Screen takes clicks:
-    // ..." in the log), after their curtain, fade or slide.
-    static bool SaysWhenItTakesClicks(const std::string& screen) {
-        for (const char* script :
-             {"quickplay.lua", "worldmap.lua", "achievement.lua", "finish_quest.lua", "pause.lua",
-              "credits.lua", "goal_panel.lua", "instruction_level.lua", "instructions.lua",
-              "quest_panel.lua", "reward.lua"})
-            if (screen == std::string("scripts/") + script)
-                return true;
-        return false;
-    }
-    // Whether the screen on top has said that it takes clicks, where it is
-    // one that says so: the log's screens opening and closing replayed.
-    // The main menu (no screen of its own) says so each time its curtains
-    // have opened, after the screens it led to have closed.
-    static bool TopScreenSettled(const std::string& log) {
-        struct Screen {
-            std::string name;
-            bool settled;
-        };
-        std::vector<Screen> screens;
-        bool menu = false;
-        const std::string opened = "Screen opened: ", closed = "Screen closed: ",
-                          takes = "Screen takes clicks: ";
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("Screen ");
-            if (at == std::string::npos)
-                continue;
-            const std::string said = line.substr(at);
-            // The bottom screen, which the menu is built into, is no
-            // script's: it opens and closes no screen of the stack.
-            const bool script = said.find("scripts/") != std::string::npos;
-            if (said.rfind(opened, 0) == 0 && script) {
-                const std::string name = said.substr(opened.size());
-                screens.push_back({name, !SaysWhenItTakesClicks(name)});
-            } else if (said.rfind(closed, 0) == 0 && script) {
-                if (!screens.empty())
-                    screens.pop_back();
-                menu = false;
-            } else if (said.rfind(takes, 0) == 0) {
-                const std::string name = said.substr(takes.size());
-                if (name == "mainmenu")
-                    menu = true;
-                else if (!screens.empty() && name.rfind(screens.back().name, 0) == 0)
-                    screens.back().settled = true;
-            }
-        }
-        return screens.empty() ? menu : screens.back().settled;
-    }
     // Clicks the named button (a choice: an avatar, a row of a list) once
     // the screen takes clicks, and waits until the start-up script prints
     // that it has been taken.
@@ -312,29 +259,23 @@ protected:
     // The screen on top as the game's log names it ("mainmenu" for the
     // menu), for a failure's message.
     std::string TopScreen() const {
-        std::string top = "mainmenu";
+        if (access(LogPath().c_str(), F_OK) == 0)
+            return TopScreenInLog(Log());
+        const std::vector<std::string> screens = ScreensPrinted(Output());
+        return screens.empty() ? "mainmenu" : screens.back();
+    }
+    // The screens standing, from the bottom up, as the start-up script's
+    // "open" and "closed" lines tell them.
+    static std::vector<std::string> ScreensPrinted(const std::string& output) {
         std::vector<std::string> screens;
-        std::istringstream in(Log());
-        const std::string opened = "Screen opened: ", closed = "Screen closed: ";
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("Screen ");
-            if (at == std::string::npos || line.find("scripts/", at) == std::string::npos)
-                continue;
-            if (line.compare(at, opened.size(), opened) == 0)
-                screens.push_back(line.substr(at + opened.size()));
-            else if (line.compare(at, closed.size(), closed) == 0 && !screens.empty())
+        std::istringstream printed(output);
+        for (std::string line; std::getline(printed, line);) {
+            if (line.rfind("open ", 0) == 0)
+                screens.push_back(line.substr(5));
+            else if (line.rfind("closed ", 0) == 0 && !screens.empty())
                 screens.pop_back();
         }
-        if (access(LogPath().c_str(), F_OK) != 0) {
-            std::istringstream printed(Output());
-            for (std::string line; std::getline(printed, line);) {
-                if (line.rfind("open ", 0) == 0)
-                    screens.push_back(line.substr(5));
-                else if (line.rfind("closed ", 0) == 0 && !screens.empty())
-                    screens.pop_back();
-            }
-        }
-        return screens.empty() ? top : screens.back();
+        return screens;
     }
     // Once the screen takes clicks, one click where the place is, and the
     // wait for the answer. A click the screen took after it said that it

@@ -10,6 +10,7 @@
 //  - The program's folder moved with mv: the next start finds the player
 //    it had, by the "install.txt" shipped among the assets.
 
+#include "support/ScreenLog.h"
 #include "support/XGameWindow.h"
 
 #include <algorithm>
@@ -30,10 +31,6 @@ using std::chrono::milliseconds;
 
 class ProgressWindow : public XGameWindow {
 protected:
-    // The score card slid in over the board has come to rest.
-    static constexpr const char* kScoreCardTakesClicks =
-        "Screen takes clicks: scripts/game.lua: topCorvalo";
-
     ProgressWindow() : XGameWindow(CORVALO_BINARY_DIR "/progress-frames") {}
 
     void KillNow() {

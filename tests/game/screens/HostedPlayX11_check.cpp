@@ -148,12 +148,15 @@ protected:
         ASSERT_TRUE(WaitForBoard(0));
     }
 
-    // Plays the level standing to a win and waits for its score card (the
-    // count of cards laid out before it given), standing still.
+    // Plays the level standing to a win and waits for its score card,
+    // come to rest after its slide (its buttons take clicks from then on).
     void WinLevel(const std::string& name) {
         const size_t cards = Count("layout btnContinue ");
+        const size_t rested = Occurrences(Said(), kScoreCardTakesClicks);
         ASSERT_EQ(1, PlayToTheEnd()) << name << " was not won in " << mMoves << " moves";
         ASSERT_TRUE(WaitForNext("layout btnContinue ", cards));
+        ASSERT_TRUE(WaitUntil("the score card at rest",
+                              [&] { return Occurrences(Said(), kScoreCardTakesClicks) > rested; }));
         ASSERT_TRUE(WaitUntil("the score card on the screen", [&] {
             page.Gather();
             Capture(name + "-card");

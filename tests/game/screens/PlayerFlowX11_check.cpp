@@ -36,8 +36,6 @@ using namespace support;
 // script lays out what is on it).
 constexpr int kScoreCardX = 194;
 constexpr int kScoreCardY = 189;
-// The game's log line when the score card has slid in and come to rest.
-constexpr const char* kScoreCardTakesClicks = "Screen takes clicks: scripts/game.lua: topCorvalo";
 
 struct Mode {
     const char* name;
@@ -276,7 +274,8 @@ TEST_F(PlayerFlow, MenuScreens) {
         return Saturation("achievements", lit) > 0.25 && Saturation("achievements", unlit) < 0.15;
     }));
     EXPECT_GT(Saturation("achievements", rome), 0.25);
-    ASSERT_TRUE(PressUntil("wndAchievements/AchieveFade/btnBack", "closed scripts/achievement.lua"));
+    ASSERT_TRUE(
+        PressUntil("wndAchievements/AchieveFade/btnBack", "closed scripts/achievement.lua"));
     ASSERT_TRUE(WaitForLine("menu Ann avatar", 2)) << Output();
 
     // The credits scroll; Back fades them out to black, then the menu.

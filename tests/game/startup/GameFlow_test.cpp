@@ -30,6 +30,7 @@
 #include "game/levels/LevelServices.h"
 #include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
+#include "game/screens/clsAnimWindow.h"
 #include "game/state/dtUserState.h"
 #include "platform/graphics/gl/GlGraphicsSystem.h"
 #include "platform/graphics/null/NullDevice.h"
@@ -46,6 +47,7 @@
 
 #include "support/BoardTraceReader.h"
 #include "support/DriverLeaks.h"
+#include "support/ScreenLog.h"
 #include "support/StoredQuestMap.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +66,37 @@
 
 namespace {
 
-// One thing the player does and what it leads to. The action is done again
-// when nothing came of it after its retryMs of game time (a click that fell
-// while the curtains still moved), at most kTries times.
+// The game time within which what a step does leads to what it should: far
+// more than any screen's curtain, fade or slide takes.
+constexpr uint32_t kAnswerMs = 30000;
+// The whole flow's budget of idle waits: far more than it takes.
+constexpr int kWaitLimit = 60000;
+
+// One thing the player does and what it leads to. Input to a screen (a
+// click, a key, typing) is given once the screen on top takes clicks (see
+// TopTakesClicks), and given once: what does not come of it within limitMs
+// of game time is the game's fault, and the flow fails there. What reaches the game another
+// way (a close request, a host's request, a setting, nothing at all) is
+// done at once.
 struct Step {
+    enum Reach { kScreenInput, kAtOnce };
     std::string what;
     std::function<void()> act;
     std::function<bool()> done;
-    // Game time between two tries of the action.
-    uint32_t retryMs = 3000;
+    uint32_t limitMs = kAnswerMs;
+    Reach reach = kScreenInput;
 };
 
-constexpr int kTries = 5;
-// The whole flow's budget of idle waits: far more than it takes.
-constexpr int kWaitLimit = 60000;
+// A step whose action reaches the game other than as input to a screen.
+Step AtOnce(std::string what, std::function<void()> act, std::function<bool()> done,
+            uint32_t limitMs = kAnswerMs) {
+    return {std::move(what), std::move(act), std::move(done), limitMs, Step::kAtOnce};
+}
+// A step that does nothing and waits for what comes by itself.
+Step Await(std::string what, std::function<bool()> done, uint32_t limitMs = kAnswerMs) {
+    return AtOnce(
+        std::move(what), [] {}, std::move(done), limitMs);
+}
 
 class GameFlowTest : public ShippedGameFixture {
 protected:
@@ -210,20 +229,54 @@ protected:
                 [this, c] { mWindow->Inject(platform::kWmChar, static_cast<uintptr_t>(c)); });
     }
 
+    // Whether the screen on top takes clicks: its input blocker, where it
+    // has one, is hidden, no part of it still slides into place (the score
+    // card over the board), and the log says that its curtain, fade or
+    // slide has ended, where it is a screen that says so.
+    bool TopTakesClicks() const {
+        TWindow* blocker = Find("btnBlocker");
+        if ((blocker && blocker->IsVisible()) || Manager()->mInputBlocked || Sliding(Top()))
+            return false;
+        return support::TopScreenSettled(LogSoFar());
+    }
+    // The screen on top as the log names it ("mainmenu" for the menu).
+    std::string TopScreen() const { return support::TopScreenInLog(LogSoFar()); }
+    static bool Sliding(TWindow* window) {
+        if (!window)
+            return false;
+        if (auto* part = dynamic_cast<clsAnimWindow*>(window); part && part->IsMoving())
+            return true;
+        for (TWindow* child : window->GetChildren())
+            if (Sliding(child))
+                return true;
+        return false;
+    }
+
     // Plays the steps, then asks to close and answers Yes. True when every
     // step came to what it leads to.
     bool Play(std::vector<Step> steps) {
-        steps.push_back({"the close question", [this] { mWindow->Inject(platform::kWmClose); },
-                         [this] { return TopName() == "scripts/quit_verify.lua"; }});
+        steps.push_back(AtOnce(
+            "the close question", [this] { mWindow->Inject(platform::kWmClose); },
+            [this] { return TopName() == "scripts/quit_verify.lua"; }));
         steps.push_back({"Yes ends the game", [this] { Key(platform::kVkReturn, '\r'); },
                          [] { return false; }});
         platform::ManualTimeSource clock(5000);
         platform::ScopedTimeSource scope(clock);
         mClock = &clock;
         size_t next = 0;
-        int tries = 0;
-        uint32_t actedAt = 0;
+        // The step's action was done, at actedAt, on the screen named.
+        bool acted = false;
+        uint32_t stepFrom = clock.NowMs(), actedAt = 0;
+        std::string actedOn;
         int waits = 0;
+        const auto stop = [&] {
+            mWindow->Inject(platform::kWmQuit);
+            next = steps.size();
+        };
+        const auto fail = [&](const std::string& problem) {
+            mProblems.push_back(problem);
+            stop();
+        };
         mWindow->SetWaitHook([&](uint32_t timeout) {
             if (mDrawing)
                 KeepDrawingLight();
@@ -245,31 +298,38 @@ protected:
             }
             if (next >= steps.size())
                 return;
-            if (!mProblems.empty()) {
-                mWindow->Inject(platform::kWmQuit);
-                next = steps.size();
-                return;
-            }
-            if (tries > 0 && steps[next].done()) {
-                mReached.push_back(steps[next].what);
+            if (!mProblems.empty())
+                return stop();
+            const Step& step = steps[next];
+            if (acted && step.done()) {
+                mReached.push_back(step.what);
                 ++next;
-                tries = 0;
+                acted = false;
+                stepFrom = now;
                 return;
             }
-            if (tries == 0 || now - actedAt >= steps[next].retryMs) {
-                if (tries == kTries) {
-                    TWindow* blocker = Find("btnBlocker");
-                    mProblems.push_back(
-                        "nothing came of: " + steps[next].what + " (top: " + TopName() +
-                        ", input " + (blocker && blocker->IsVisible() ? "blocked" : "open") + ")");
-                    mWindow->Inject(platform::kWmQuit);
-                    next = steps.size();
+            if (acted) {
+                if (now - actedAt < step.limitMs)
                     return;
-                }
-                ++tries;
-                actedAt = now;
-                steps[next].act();
+                if (step.reach == Step::kAtOnce)
+                    return fail("nothing came of: " + step.what + " in " +
+                                std::to_string(now - actedAt) +
+                                " ms of game time (top: " + TopScreen() + ")");
+                return fail("one click on " + step.what + " got no answer from the screen " +
+                            actedOn + " (which took clicks then) in " +
+                            std::to_string(now - actedAt) +
+                            " ms of game time (top now: " + TopScreen() + ")");
             }
+            if (step.reach == Step::kScreenInput && !TopTakesClicks()) {
+                if (now - stepFrom >= step.limitMs)
+                    fail("the screen " + TopScreen() + " took no clicks in " +
+                         std::to_string(now - stepFrom) + " ms of game time, for: " + step.what);
+                return;
+            }
+            acted = true;
+            actedAt = now;
+            actedOn = TopScreen();
+            step.act();
         });
         const int code = GameMain(mApplication, "");
         mWindow->SetWaitHook(nullptr);
@@ -319,26 +379,17 @@ protected:
     std::function<void()> Click(const char* name) {
         return [this, name] { ClickOn(name); };
     }
-    // Pause's Main menu, then Yes once the question stands: the menu again.
-    Step MainMenuYes(const char* what) {
-        return {what,
-                [this] {
-                    ClickOn("btnMainMenu");
-                    mInput.push_back([this] { mYesPending = true; });
-                },
-                [this] {
-                    if (mYesPending && TopName() == "scripts/confirm.lua" && Find("btnYes")) {
-                        mYesPending = false;
-                        ClickOn("btnYes");
-                    }
-                    return MenuReady();
-                }};
+    // Pause's Main menu: the question; Yes on it: the menu again.
+    void MainMenuYes(std::vector<Step>& steps, const std::string& what) {
+        steps.push_back({what + ": the question", Click("btnMainMenu"),
+                         [this] { return TopName() == "scripts/confirm.lua" && Find("btnYes"); }});
+        steps.push_back({what, Click("btnYes"), [this] { return MenuReady(); }});
     }
     // An empty profile: the register screen; a name, the girl, OK; the
     // intro, which Skip ends at the menu.
     void FirstStart(std::vector<Step>& steps) {
-        steps.push_back({"the register screen", [] {},
-                         [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }});
+        steps.push_back(Await("the register screen",
+                              [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }));
         // The name is typed in three goes: before the girl is picked,
         // after it, and after a press on the field itself, as a player
         // who picks the avatar halfway through the name types it.
@@ -392,17 +443,16 @@ protected:
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
         // The level waits for them: its opening banner does not stand
         // half drawn behind them.
-        steps.push_back({"the mode's instructions, the banner not yet begun", [] {},
-                         [this] {
-                             if (!Shows("scripts/instruction_level.lua", "wndInstructionLevel"))
-                                 return false;
-                             auto* board = static_cast<wndCorvalo*>(OfClass(Root(), "wndCorvalo"));
-                             if (!board)
-                                 mProblems.push_back("no board under the instructions");
-                             else if (board->GetCountdown() && board->GetCountdown()->IsPlaying())
-                                 mProblems.push_back("the banner plays behind the instructions");
-                             return true;
-                         }});
+        steps.push_back(Await("the mode's instructions, the banner not yet begun", [this] {
+            if (!Shows("scripts/instruction_level.lua", "wndInstructionLevel"))
+                return false;
+            auto* board = static_cast<wndCorvalo*>(OfClass(Root(), "wndCorvalo"));
+            if (!board)
+                mProblems.push_back("no board under the instructions");
+            else if (board->GetCountdown() && board->GetCountdown()->IsPlaying())
+                mProblems.push_back("the banner plays behind the instructions");
+            return true;
+        }));
         steps.push_back({"OK: the board", Click("btnOk"), [this] { return BoardReady(); }});
     }
     // Quick play from the menu: a mode's easy board through the loading
@@ -422,7 +472,7 @@ protected:
                              ClickAtCentre(easy);
                          },
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
-        steps.push_back({"the board takes clicks", [] {}, [this] { return BoardReady(); }});
+        steps.push_back(Await("the board takes clicks", [this] { return BoardReady(); }));
     }
     void ClickAtCentre(TWindow* window) {
         const TRect r = window->GetScreenRect();
@@ -534,14 +584,9 @@ protected:
             ++count;
         return count;
     }
-    // The times the screen on top was opened, and whether it has said that
-    // it takes clicks as often (its fade or slide has ended each time).
+    // The times the screen on top was opened.
     size_t TopOpened(const std::string& log) const {
         return Occurrences(log, "Screen opened: " + TopName() + "\n");
-    }
-    bool TopTakesClicks(const std::string& log) const {
-        const size_t opened = TopOpened(log);
-        return opened > 0 && Occurrences(log, "Screen takes clicks: " + TopName()) >= opened;
     }
     // The board screen takes clicks (its curtains are open).
     bool BoardReady() const {
@@ -559,8 +604,6 @@ protected:
     std::vector<std::string> mProblems;
     TRect mPausePanel;
     std::string mLog;
-    // Main menu was pressed in pause; Yes is pressed once the question stands.
-    bool mYesPending = false;
     // The game draws (Draws()).
     bool mDrawing = false;
     // The hand clock while Play runs.
@@ -606,7 +649,7 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     steps.push_back({"pause Medals", Click("btnAchievements"),
                      [this] { return Shows("scripts/achievement.lua", "wndAchievements"); }});
     steps.push_back({"back to pause", Click("btnBack"), pauseOpen});
-    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+    MainMenuYes(steps, "Main menu, Yes: the menu");
     // Quick play: Classic easy; pause's buttons.
     QuickPlayEasy(steps, "PanelClassic", true);
     steps.push_back({"Pause", Click("btnPause"), pauseOpen});
@@ -621,14 +664,12 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     steps.push_back({"No keeps the game", Click("btnNo"), pauseOpen});
     steps.push_back({"Resume", Click("btnResume"), boardReady});
     steps.push_back({"Pause again", Click("btnPause"), pauseOpen});
-    steps.push_back(MainMenuYes("Main menu, Yes: the game ends at the menu"));
+    MainMenuYes(steps, "Main menu, Yes: the game ends at the menu");
 
     // The intro was the player's first visit only.
-    steps.push_back({"no second intro", [] {},
-                     [this] {
-                         return std::count(mScreens.begin(), mScreens.end(),
-                                           "scripts/cutscene.lua") == 1;
-                     }});
+    steps.push_back(Await("no second intro", [this] {
+        return std::count(mScreens.begin(), mScreens.end(), "scripts/cutscene.lua") == 1;
+    }));
 
     EXPECT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
@@ -679,10 +720,8 @@ TEST_F(GameFlowTest, APanelOverTheMenuLeavesItAsItStood) {
                              return true;
                          }});
     }
-    // A click that nothing comes of is not made again.
-    constexpr uint32_t kOnce = 1000000;
     steps.push_back({"Quick play at once", Click("btnQuickPlay"),
-                     [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }, kOnce});
+                     [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
     steps.push_back({"Back: the menu", Click("btnBack"), [this] { return MenuReady(); }});
     EXPECT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
@@ -735,18 +774,18 @@ TEST_F(GameFlowTest, TheCloseQuestionHoldsTheLevel) {
     std::vector<Step> steps;
     FirstStart(steps);
     QuickPlayEasy(steps, "PanelClassic");
-    steps.push_back({"the close question holds the level", close,
-                     [question, paused] { return question() && paused() == "1"; }});
+    steps.push_back(AtOnce("the close question holds the level", close,
+                           [question, paused] { return question() && paused() == "1"; }));
     steps.push_back({"No: the level goes on", Click("btnNo"),
                      [this, paused] { return BoardReady() && paused() == "0"; }});
     steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
-    steps.push_back({"the close question over pause", close, question});
+    steps.push_back(AtOnce("the close question over pause", close, question));
     steps.push_back({"No: still paused", Click("btnNo"),
                      [this, paused] { return PauseOpen() && paused() == "1"; }});
     steps.push_back(
         {"Resume", Click("btnResume"), [this, paused] { return BoardReady() && paused() == "0"; }});
     steps.push_back({"Pause again", Click("btnPause"), [this] { return PauseOpen(); }});
-    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+    MainMenuYes(steps, "Main menu, Yes: the menu");
     EXPECT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
 }
@@ -909,34 +948,39 @@ protected:
     void WinAndContinue(std::vector<Step>& steps, const std::string& what,
                         std::function<bool()> next) {
         Win(steps, what);
-        steps.push_back({what + ": the score card", [] {},
-                         [this] {
-                             TWindow* card = Find("bmpScoreCard");
-                             return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
-                                    Find("btnContinue");
-                         }});
+        steps.push_back(Await(what + ": the score card", [this] {
+            TWindow* card = Find("bmpScoreCard");
+            return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                   Find("btnContinue");
+        }));
         steps.push_back({what + ": Continue", Click("btnContinue"), std::move(next)});
     }
 
     void Win(std::vector<Step>& steps, const std::string& what) {
-        steps.push_back({what + " is won by a perfect memory",
-                         [this] {
-                             mMoves = 0;
-                             mMovePending = false;
-                         },
-                         [this] { return PlayToWin(); }, kLevelMs});
+        steps.push_back(AtOnce(
+            what + " is won by a perfect memory",
+            [this] {
+                mMoves = 0;
+                mMovePending = false;
+            },
+            [this] { return PlayToWin(); }, kLevelMs));
+    }
+    // The level after the one won stands and takes clicks.
+    Step NextLevelTakesClicks(const std::string& what) {
+        return Await(
+            what,
+            [this] {
+                const support::TracedBoard board = Board();
+                return board.level > mWonLevel && board.Playing();
+            },
+            kLevelMs);
     }
     // Quick play: the next level after a won one, which takes clicks;
     // Pause, Main menu, Yes: the menu.
     void NextLevelThenMenu(std::vector<Step>& steps) {
-        steps.push_back({"the next level takes clicks", [] {},
-                         [this] {
-                             const support::TracedBoard board = Board();
-                             return board.level > mWonLevel && board.Playing();
-                         },
-                         kLevelMs});
+        steps.push_back(NextLevelTakesClicks("the next level takes clicks"));
         steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
-        steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+        MainMenuYes(steps, "Main menu, Yes: the menu");
     }
 
     // A number of the first player's profile; -1 when it has none.
@@ -1137,26 +1181,27 @@ TEST_F(HostedGameFlowTest, TheGameTakesTheHostsRequests) {
     std::vector<Step> steps;
     FirstStart(steps);
     QuickPlayEasy(steps, "PanelClassic");
-    steps.push_back({"the host's new game: the board again, without the choosing screen",
-                     [this] { host->restart = true; },
-                     [this] {
-                         return Opened("scripts/game.lua") == 2 &&
-                                Opened("scripts/quickplay.lua") == 1 && BoardReady();
-                     }});
+    steps.push_back(AtOnce(
+        "the host's new game: the board again, without the choosing screen",
+        [this] { host->restart = true; },
+        [this] {
+            return Opened("scripts/game.lua") == 2 && Opened("scripts/quickplay.lua") == 1 &&
+                   BoardReady();
+        }));
     Win(steps, "Classic easy");
-    steps.push_back({"the card of the host's last level, with a restart and the full version",
-                     [] {},
-                     [this] {
-                         TWindow* card = Find("bmpScoreCard");
-                         return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
-                                Find("btnContinue") && Find("btnRestart") && Find("btnFullVersion");
-                     }});
+    steps.push_back(
+        Await("the card of the host's last level, with a restart and the full version", [this] {
+            TWindow* card = Find("bmpScoreCard");
+            return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                   Find("btnContinue") && Find("btnRestart") && Find("btnFullVersion");
+        }));
     steps.push_back({"Full version: the host is told", Click("btnFullVersion"),
                      [this] { return !host->Values("downloadbutton").empty(); }});
     steps.push_back({"Continue: the game ends on the choosing screen", Click("btnContinue"),
                      [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
-    steps.push_back({"the host's way to the menu", [this] { host->menu = true; },
-                     [this] { return MenuReady(); }});
+    steps.push_back(AtOnce(
+        "the host's way to the menu", [this] { host->menu = true; },
+        [this] { return MenuReady(); }));
 
     ASSERT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
@@ -1194,8 +1239,7 @@ struct CardWay {
     bool startsOver;
 };
 
-class ScoreCardWayTest : public HostedGameFlowTest,
-                         public ::testing::WithParamInterface<CardWay> {
+class ScoreCardWayTest : public HostedGameFlowTest, public ::testing::WithParamInterface<CardWay> {
 public:
     HostAnswers& Host() { return *host; }
     size_t Boards() const { return Opened("scripts/game.lua"); }
@@ -1212,12 +1256,11 @@ TEST_P(ScoreCardWayTest, TheWonLevelIsBookedOnceAndTheHostHearsTheEnd) {
     FirstStart(steps);
     QuickPlayEasy(steps, "PanelClassic");
     Win(steps, "Classic easy");
-    steps.push_back({"the score card", [] {},
-                     [this] {
-                         TWindow* card = Find("bmpScoreCard");
-                         return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
-                                Find("btnContinue") && Find("btnRestart");
-                     }});
+    steps.push_back(Await("the score card", [this] {
+        TWindow* card = Find("bmpScoreCard");
+        return TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+               Find("btnContinue") && Find("btnRestart");
+    }));
     if (GetParam().take)
         GetParam().take(steps, *this);
 
@@ -1234,8 +1277,9 @@ TEST_P(ScoreCardWayTest, TheWonLevelIsBookedOnceAndTheHostHearsTheEnd) {
     // The end, once, with the card's total.
     ASSERT_EQ(host->Values("gameover"), (std::vector<std::string>{"1"}));
     const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
-    const auto score = std::find_if(std::make_reverse_iterator(end), host->sets.rend(),
-                                    [](const std::string& set) { return set.rfind("score=", 0) == 0; });
+    const auto score =
+        std::find_if(std::make_reverse_iterator(end), host->sets.rend(),
+                     [](const std::string& set) { return set.rfind("score=", 0) == 0; });
     ASSERT_NE(score, host->sets.rend());
     const int best = StoredInt("UserHighScoreClassicSmall");
     EXPECT_GT(best, 0) << "the won level's total is the best";
@@ -1260,23 +1304,24 @@ const CardWay kCardWays[] = {
     {"TheHostsNewGame",
      [](std::vector<Step>& steps, HostedGameFlowTest& base) {
          auto& t = static_cast<ScoreCardWayTest&>(base);
-         steps.push_back({"the host's new game: the first level again",
-                          [&t] { t.Host().restart = true; },
-                          [&t] { return t.Boards() == 2 && t.BoardReady(); }});
+         steps.push_back(AtOnce(
+             "the host's new game: the first level again", [&t] { t.Host().restart = true; },
+             [&t] { return t.Boards() == 2 && t.BoardReady(); }));
      },
      true},
     {"TheHostsWayToTheMenu",
      [](std::vector<Step>& steps, HostedGameFlowTest& base) {
          auto& t = static_cast<ScoreCardWayTest&>(base);
-         steps.push_back({"the host's way to the menu", [&t] { t.Host().menu = true; },
-                          [&t] { return t.MenuReady(); }});
+         steps.push_back(AtOnce(
+             "the host's way to the menu", [&t] { t.Host().menu = true; },
+             [&t] { return t.MenuReady(); }));
      },
      false},
     {"PausesMainMenu",
      [](std::vector<Step>& steps, HostedGameFlowTest& base) {
          auto& t = static_cast<ScoreCardWayTest&>(base);
          steps.push_back({"Pause", t.Click("btnPause"), [&t] { return t.PauseOpen(); }});
-         steps.push_back(t.MainMenuYes("Main menu, Yes: the menu"));
+         t.MainMenuYes(steps, "Main menu, Yes: the menu");
      },
      false},
     {"ACloseRequest", nullptr, false},
@@ -1295,8 +1340,7 @@ TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
     FirstStart(steps);
     QuickPlayEasy(steps, "PanelClassic");
     WinAndContinue(steps, "Classic easy", [this] { return Board().level > mWonLevel; });
-    steps.push_back({"level 2 takes clicks", [] {},
-                     [this] { return Board().level > mWonLevel && Board().Playing(); }, kLevelMs});
+    steps.push_back(NextLevelTakesClicks("level 2 takes clicks"));
     size_t scoresBefore = 0;
     steps.push_back(
         {"a match on level 2",
@@ -1308,7 +1352,7 @@ TEST_F(HostedGameFlowTest, LeavingThroughPauseReportsTheBoardsTotal) {
          },
          [this, &scoresBefore] { return host->Values("score").size() > scoresBefore; }});
     steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
-    steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+    MainMenuYes(steps, "Main menu, Yes: the menu");
 
     ASSERT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
@@ -1347,9 +1391,9 @@ TEST_F(HostedGameFlowTest, TheHostLearnsThePlayersMute) {
                      [this] { return host->Values("mute").size() == 2; }});
     steps.push_back({"OK: the menu", Click("btnOk"), [this] { return MenuReady(); }});
     float after = -1;
-    steps.push_back({"the volume",
-                     [&after] { after = TSoundManager::Instance()->GetMasterVolume(); },
-                     [&after] { return after >= 0; }});
+    steps.push_back(AtOnce(
+        "the volume", [&after] { after = TSoundManager::Instance()->GetMasterVolume(); },
+        [&after] { return after >= 0; }));
 
     ASSERT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(host->Values("mute"), (std::vector<std::string>{"1", "0"}));
@@ -1362,10 +1406,12 @@ TEST_F(HostedGameFlowTest, TheHostLearnsThePlayersMute) {
 TEST_F(HostedGameFlowTest, TheWayToTheMenuClosesTheCloseQuestion) {
     std::vector<Step> steps;
     FirstStart(steps);
-    steps.push_back({"a close request asks", [this] { mWindow->Inject(platform::kWmClose); },
-                     [this] { return TopName() == "scripts/quit_verify.lua"; }});
-    steps.push_back({"the host's way to the menu", [this] { host->menu = true; },
-                     [this] { return MenuReady(); }});
+    steps.push_back(AtOnce(
+        "a close request asks", [this] { mWindow->Inject(platform::kWmClose); },
+        [this] { return TopName() == "scripts/quit_verify.lua"; }));
+    steps.push_back(AtOnce(
+        "the host's way to the menu", [this] { host->menu = true; },
+        [this] { return MenuReady(); }));
     ASSERT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
 }
@@ -1377,10 +1423,12 @@ TEST_F(HostedGameFlowTest, ANewGameFromTheLostLifesPopUp) {
     std::vector<Step> steps;
     FirstStart(steps);
     QuickPlayEasy(steps, "PanelClassic");
-    steps.push_back({"the board left alone: a life lost", [] {},
-                     [this] { return Shows("scripts/lose_life.lua", "wndLoseLife"); }, kLevelMs});
-    steps.push_back({"the host's new game: the board again", [this] { host->restart = true; },
-                     [this] { return Opened("scripts/game.lua") == 2 && BoardReady(); }});
+    steps.push_back(Await(
+        "the board left alone: a life lost",
+        [this] { return Shows("scripts/lose_life.lua", "wndLoseLife"); }, kLevelMs));
+    steps.push_back(AtOnce(
+        "the host's new game: the board again", [this] { host->restart = true; },
+        [this] { return Opened("scripts/game.lua") == 2 && BoardReady(); }));
     ASSERT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
     EXPECT_TRUE(host->Values("gameover").empty());
@@ -1464,14 +1512,16 @@ protected:
     // A step that lets game time pass while the screen stands (the
     // avatar cheers on the score card, the map's effects play).
     Step Watch(const std::string& what, uint32_t ms) {
-        return {what, [this] { mWatchFrom = mClock->NowMs(); },
-                [this, ms] { return mClock->NowMs() - mWatchFrom >= ms; }, ms + 1000};
+        return AtOnce(
+            what, [this] { mWatchFrom = mClock->NowMs(); },
+            [this, ms] { return mClock->NowMs() - mWatchFrom >= ms; }, ms + 1000);
     }
     // The check: on, or off for a stretch whose frames another run checks.
     Step Check(bool on) {
-        return {on ? "the check on" : "the check off",
-                [on] { SetSetting(TString("checkpartialframes"), TString(on ? "1" : "0")); },
-                [] { return true; }};
+        return AtOnce(
+            on ? "the check on" : "the check off",
+            [on] { SetSetting(TString("checkpartialframes"), TString(on ? "1" : "0")); },
+            [] { return true; });
     }
     // The won level's card stands a while before Continue. The level's
     // play is checked where checkPlay says so (it is the same board in
@@ -1483,40 +1533,42 @@ protected:
         Win(steps, what);
         steps.push_back(Check(true));
         // A level of rounds (Joker's) plays on to its last round.
-        steps.push_back({what + ": the score card", [] {},
-                         [this] {
-                             TWindow* card = Find("bmpScoreCard");
-                             if (TopName() == "scripts/game.lua" && card && card->IsVisible() &&
-                                 Find("btnContinue"))
-                                 return true;
-                             PlayToWin();
-                             return false;
-                         },
-                         kLevelMs});
+        steps.push_back(Await(
+            what + ": the score card",
+            [this] {
+                TWindow* card = Find("bmpScoreCard");
+                if (TopName() == "scripts/game.lua" && card && card->IsVisible() &&
+                    Find("btnContinue"))
+                    return true;
+                PlayToWin();
+                return false;
+            },
+            kLevelMs));
         steps.push_back(Watch(what + ": the card stands", kCardMs));
         steps.push_back({what + ": Continue", Click("btnContinue"), std::move(next)});
     }
     // The quest as if its first nodes were won in order, before the map
     // opens.
     Step QuestWonUpTo(int completed) {
-        return {"the quest's first " + std::to_string(completed) + " nodes won",
-                [this, completed] {
-                    ProgressStore* progress = GetLevelServices().progress;
-                    dtUserState* user = progress ? progress->GetUserState() : nullptr;
-                    clsMetamap* map = user ? user->GetMetamap() : nullptr;
-                    if (!map)
-                        return mProblems.push_back("no quest map in play");
-                    for (int i = 0; i < completed; ++i) {
-                        map->SetCurrentNode(i);
-                        map->CompleteCurrentNode(1000);
-                        map->ClearPendingReward();
-                        map->GetNode(i)->unlockNotYetShown = false;
-                    }
-                    // The map reads the player's stored map when it opens.
-                    progress->SaveMetamap();
-                    mDoctored = true;
-                },
-                [this] { return mDoctored; }};
+        return AtOnce(
+            "the quest's first " + std::to_string(completed) + " nodes won",
+            [this, completed] {
+                ProgressStore* progress = GetLevelServices().progress;
+                dtUserState* user = progress ? progress->GetUserState() : nullptr;
+                clsMetamap* map = user ? user->GetMetamap() : nullptr;
+                if (!map)
+                    return mProblems.push_back("no quest map in play");
+                for (int i = 0; i < completed; ++i) {
+                    map->SetCurrentNode(i);
+                    map->CompleteCurrentNode(1000);
+                    map->ClearPendingReward();
+                    map->GetNode(i)->unlockNotYetShown = false;
+                }
+                // The map reads the player's stored map when it opens.
+                progress->SaveMetamap();
+                mDoctored = true;
+            },
+            [this] { return mDoctored; });
     }
     // A press on a node of the map; the level and its instructions, closed
     // with OK.
@@ -1535,38 +1587,39 @@ protected:
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
         // The mode's instructions, and the node's reward over them where it
         // has one: OK on each.
-        steps.push_back({"the level's pop-ups, each closed with OK", [] {},
-                         [this] {
-                             // Each pop-up's OK is pressed once, when the
-                             // log says the pop-up takes clicks; one it
-                             // does not answer is a problem.
-                             const bool popUp = TopName() != "scripts/game.lua" && Find("btnOk");
-                             if (!popUp)
-                                 mOkOn.clear();
-                             if (!mInput.empty() || !popUp)
-                                 return BoardReady();
-                             const std::string log = LogSoFar();
-                             // The pop-up on top, told from an earlier one
-                             // of the same screen by the times it opened.
-                             const std::string on =
-                                 TopName() + " (opened " + std::to_string(TopOpened(log)) + ")";
-                             const uint32_t waited = mClock->NowMs() - mOkAt;
-                             if (on != mOkOn) {
-                                 if (!Manager()->mInputBlocked && TopTakesClicks(log)) {
-                                     mOkOn = on;
-                                     mOkAt = mClock->NowMs();
-                                     ClickOn("btnOk");
-                                 }
-                             } else if (waited >= kOkMs && !mOkUnanswered) {
-                                 mOkUnanswered = true;
-                                 mProblems.push_back("OK on " + TopName() +
-                                                     ", pressed once the log said it takes "
-                                                     "clicks, got no answer in " +
-                                                     std::to_string(waited) + " ms");
-                             }
-                             return BoardReady();
-                         },
-                         kLevelMs});
+        steps.push_back(Await(
+            "the level's pop-ups, each closed with OK",
+            [this] {
+                // Each pop-up's OK is pressed once, when the
+                // log says the pop-up takes clicks; one it
+                // does not answer is a problem.
+                const bool popUp = TopName() != "scripts/game.lua" && Find("btnOk");
+                if (!popUp)
+                    mOkOn.clear();
+                if (!mInput.empty() || !popUp)
+                    return BoardReady();
+                const std::string log = LogSoFar();
+                // The pop-up on top, told from an earlier one
+                // of the same screen by the times it opened.
+                const std::string on =
+                    TopName() + " (opened " + std::to_string(TopOpened(log)) + ")";
+                const uint32_t waited = mClock->NowMs() - mOkAt;
+                if (on != mOkOn) {
+                    if (TopTakesClicks()) {
+                        mOkOn = on;
+                        mOkAt = mClock->NowMs();
+                        ClickOn("btnOk");
+                    }
+                } else if (waited >= kOkMs && !mOkUnanswered) {
+                    mOkUnanswered = true;
+                    mProblems.push_back("OK on " + TopName() +
+                                        ", pressed once the log said it takes "
+                                        "clicks, got no answer in " +
+                                        std::to_string(waited) + " ms");
+                }
+                return BoardReady();
+            },
+            kLevelMs));
     }
     // The map from the menu; a first visit's quest panel stands a while
     // first.
@@ -1598,12 +1651,7 @@ protected:
         WinWatchAndContinue(
             steps, std::string(name) + " easy", [this] { return Board().level > mWonLevel; },
             std::string(name) == "Classic");
-        steps.push_back({"the next level takes clicks", [] {},
-                         [this] {
-                             const support::TracedBoard board = Board();
-                             return board.level > mWonLevel && board.Playing();
-                         },
-                         kLevelMs});
+        steps.push_back(NextLevelTakesClicks("the next level takes clicks"));
         steps.push_back(Watch("the level stands", kWatchMs));
         const auto pauseOpen = [this] { return PauseOpen(); };
         steps.push_back({"Pause", Click("btnPause"), pauseOpen});
@@ -1614,7 +1662,7 @@ protected:
         steps.push_back({"pause Main menu asks first", Click("btnMainMenu"),
                          [this] { return TopName() == "scripts/confirm.lua"; }});
         steps.push_back({"No keeps the game", Click("btnNo"), pauseOpen});
-        steps.push_back(MainMenuYes("Main menu, Yes: the menu"));
+        MainMenuYes(steps, "Main menu, Yes: the menu");
     }
 
     static constexpr uint32_t kWatchMs = 4000;
@@ -1695,12 +1743,13 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
         steps.push_back({"menu Quest: the end of the quest", Click("btnQuest"),
                          [this] { return Shows("scripts/finish_quest.lua", "wndFinishQuest"); },
                          kLevelMs});
-        steps.push_back({"its message", [] {},
-                         [this] {
-                             TWindow* panel = Find("bmpPanel");
-                             return panel && panel->IsVisible();
-                         },
-                         60000});
+        steps.push_back(Await(
+            "its message",
+            [this] {
+                TWindow* panel = Find("bmpPanel");
+                return panel && panel->IsVisible();
+            },
+            60000));
         steps.push_back(Watch("the message stands", kWatchMs));
         steps.push_back({"its button: the medals", Click("btnBack"),
                          [this] { return Shows("scripts/achievement.lua", "wndAchievements"); },

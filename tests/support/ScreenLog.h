@@ -1,0 +1,86 @@
+#pragma once
+
+// The screens the game's log tells of ("Screen opened: ...", "Screen
+// closed: ...", "Screen takes clicks: ..."): which one stands on top and
+// whether it takes clicks yet. The checks that play the game, in a real
+// window or headless, read it before they click, so that a click is made
+// once, when the screen has said it takes it.
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// The line the game writes when the score card has slid in over the board
+// and come to rest: its buttons take clicks from then on.
+constexpr const char* kScoreCardTakesClicks = "Screen takes clicks: scripts/game.lua: topCorvalo";
+
+// The screens that say when they take clicks ("Screen takes clicks: ..."
+// in the log), after their curtain, fade or slide.
+inline bool SaysWhenItTakesClicks(const std::string& screen) {
+    for (const char* script :
+         {"quickplay.lua", "worldmap.lua", "achievement.lua", "finish_quest.lua", "pause.lua",
+          "credits.lua", "goal_panel.lua", "instruction_level.lua", "instructions.lua",
+          "quest_panel.lua", "reward.lua"})
+        if (screen == std::string("scripts/") + script)
+            return true;
+    return false;
+}
+
+// The log's lines about screens, replayed: each screen of a script that
+// stands, from the bottom up, and whether it has said that it takes
+// clicks since it opened (or took them from the start, as one that does
+// not say so does). The main menu (no screen of its own: the bottom
+// screen, which is no script's, holds it) says so each time its curtains
+// have opened, after the screens it led to have closed.
+struct ScreenStack {
+    struct Screen {
+        std::string name;
+        bool settled;
+    };
+    std::vector<Screen> screens;
+    bool menuSettled = false;
+
+    explicit ScreenStack(const std::string& log) {
+        const std::string opened = "Screen opened: ", closed = "Screen closed: ",
+                          takes = "Screen takes clicks: ";
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("Screen ");
+            if (at == std::string::npos)
+                continue;
+            const std::string said = line.substr(at);
+            const bool script = said.find("scripts/") != std::string::npos;
+            if (said.rfind(opened, 0) == 0 && script) {
+                const std::string name = said.substr(opened.size());
+                screens.push_back({name, !SaysWhenItTakesClicks(name)});
+            } else if (said.rfind(closed, 0) == 0 && script) {
+                if (!screens.empty())
+                    screens.pop_back();
+                menuSettled = false;
+            } else if (said.rfind(takes, 0) == 0) {
+                const std::string name = said.substr(takes.size());
+                if (name == "mainmenu")
+                    menuSettled = true;
+                else if (!screens.empty() && name.rfind(screens.back().name, 0) == 0)
+                    screens.back().settled = true;
+            }
+        }
+    }
+    // The screen on top as the log names it: "mainmenu" for the menu.
+    std::string Top() const { return screens.empty() ? "mainmenu" : screens.back().name; }
+    // Whether the screen on top has said that it takes clicks, where it is
+    // one that says so.
+    bool TopSettled() const { return screens.empty() ? menuSettled : screens.back().settled; }
+};
+
+inline bool TopScreenSettled(const std::string& log) {
+    return ScreenStack(log).TopSettled();
+}
+inline std::string TopScreenInLog(const std::string& log) {
+    return ScreenStack(log).Top();
+}
+
+} // namespace support
