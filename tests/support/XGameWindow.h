@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -245,8 +246,13 @@ protected:
                 return 1;
             if (IsOpen("lose_life.lua")) {
                 Capture(framePrefix + "-life-lost");
-                ClickWhenReady(kLoseLifeOkX, kLoseLifeOkY, Opened("lose_life.lua"),
-                               Closed("lose_life.lua"));
+                // A real-time level lost on a busy machine is played again,
+                // as a person would; a click on OK that got no answer has
+                // failed the check, and is not made again.
+                std::printf("%s: a life lost; the level played again\n", framePrefix.c_str());
+                if (!ClickWhenReady(kLoseLifeOkX, kLoseLifeOkY, Opened("lose_life.lua"),
+                                    Closed("lose_life.lua")))
+                    return -1;
                 continue;
             }
             // Tiles sliding or falling (rows arriving) do not stop a quick
