@@ -492,25 +492,34 @@ protected:
         };
         ASSERT_TRUE(ClickOnceWhenOpen("btnAvatar_" + avatar + " (its highlight)", chosen,
                                       [&] { Click("btnAvatar_" + avatar); }));
+        const size_t stops = Said(kIntroStop);
+        const size_t closed = Count("closed scripts/cutscene.lua");
         ASSERT_TRUE(PressUntil("btnOk", "closed scripts/register.lua: ok"));
         ASSERT_TRUE(WaitForLine("open scripts/cutscene.lua")) << Output();
         WaitUntil("the intro on the screen", [&] {
             Capture("intro");
             return Brightness("intro", 0, 0, 1024, 768) > 0.05;
         });
-        // Space takes the intro on past each of its stops, to its end.
-        const size_t closed = Count("closed scripts/cutscene.lua");
-        XClock::time_point next = XClock::now();
-        ASSERT_TRUE(WaitUntil("the intro's end after Space", [&] {
-            if (Count("closed scripts/cutscene.lua") > closed)
-                return true;
-            if (XClock::now() >= next) {
-                Key("space");
-                next = XClock::now() + std::chrono::milliseconds(700);
-            }
-            return false;
-        }));
+        // One Space at each of the intro's stops takes it on, to its end.
+        ASSERT_TRUE(SpaceThroughCutscene(
+            "intro", stops, [&] { return Count("closed scripts/cutscene.lua") > closed; },
+            [&] { Key("space"); },
+            [&] {
+                if (XClock::now() - mRefocused > std::chrono::seconds(2))
+                    Refocus();
+            }));
         ASSERT_TRUE(WaitForNext("menu " + name + " avatar", menus)) << Output();
+    }
+
+    static constexpr const char* kIntroStop = "Cut-scene \"intro\" waits at a stop";
+
+    // The quit question opened: from the log, or, in a hosted run that
+    // keeps none, from the start-up script's lines, printed in the same
+    // pass that builds the question.
+    long QuestionsAsked() const override {
+        const long asked = XGameFixture::QuestionsAsked();
+        return asked >= 0 ? asked
+                          : static_cast<long>(Count("open scripts/quit_verify.lua"));
     }
 
     std::string mFramePrefix;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,57 @@ protected:
         const std::string errors = Errors();
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    }
+
+    // How often the game has said the line: in its log, or, in a hosted run
+    // that keeps none, on its standard error (where the lines go that must
+    // be seen all the same).
+    size_t Said(const std::string& line) const {
+        return Occurrences(access(LogPath().c_str(), F_OK) == 0 ? Log() : Errors(), line);
+    }
+
+    // A cut-scene played through as a player reads it: at each stop the
+    // game reports ("Cut-scene \"NAME\" waits at a stop", the stopsBefore-th
+    // and after), one Space (`space`), which takes it on to its next stop
+    // or to its end (`ended`: its window has closed). A Space the scene took
+    // at a stop that got no answer is the game's fault: the check fails,
+    // naming the cut-scene and the time waited, and presses nothing more.
+    // `keepFocus` is called while it waits (the game stands still while its
+    // window is not the active one).
+    template <typename Ended, typename Space, typename KeepFocus>
+    bool SpaceThroughCutscene(const std::string& name, size_t stopsBefore, Ended ended,
+                              Space space, KeepFocus keepFocus) {
+        const std::string stop = "Cut-scene \"" + name + "\" waits at a stop";
+        const auto waitFor = [&](size_t stops, const std::string& what) {
+            const XClock::time_point start = XClock::now();
+            while (!ended() && Said(stop) < stops) {
+                if (XClock::now() - start > kXOutputWait) {
+                    ADD_FAILURE() << what << " in "
+                                  << std::chrono::duration_cast<std::chrono::seconds>(
+                                         XClock::now() - start)
+                                         .count()
+                                  << " s\n"
+                                  << Log() << Errors();
+                    return false;
+                }
+                keepFocus();
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            return true;
+        };
+        const std::string scene = "the cut-scene \"" + name + "\"";
+        if (!waitFor(stopsBefore + 1, scene + " reached neither a stop nor its end"))
+            return false;
+        for (size_t stops = stopsBefore + 1; !ended(); ++stops) {
+            space();
+            if (::testing::Test::HasFatalFailure())
+                return false;
+            if (!waitFor(stops + 1, "one Space at stop " + std::to_string(stops - stopsBefore) +
+                                        " of " + scene +
+                                        " got no answer (neither its next stop nor its end)"))
+                return false;
+        }
+        return true;
     }
 
     // xdotool, given at most ten seconds: a check must not hang on it.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -102,7 +103,9 @@ protected:
     // for a screen without one, it has opened), and the wait for the
     // click's answer (the line `answer` standing answerCount times). A
     // click while a screen still opens would be lost, and a second one
-    // could land on the screen after it: there is one.
+    // could land on the screen after it: there is one. A click the screen
+    // took that got no answer is the game's fault: the check fails, naming
+    // the screen and the time waited.
     bool ClickWhenReady(int x, int y, const std::string& ready, size_t readyCount,
                         const std::string& answer, size_t answerCount = 1) {
         if (!WaitForLog(ready, readyCount)) {
@@ -111,7 +114,16 @@ protected:
             return false;
         }
         ClickAt(x, y);
-        return WaitForLog(answer, answerCount);
+        const XClock::time_point clicked = XClock::now();
+        if (WaitForLog(answer, answerCount))
+            return true;
+        ADD_FAILURE() << "one click at " << x << "," << y << " on the screen that said \"" << ready
+                      << "\" got no answer (\"" << answer << "\" " << answerCount << " times) in "
+                      << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - clicked)
+                             .count()
+                      << " s\n"
+                      << RunLog();
+        return false;
     }
     // The same where the screen to click is the last one opened and the
     // answer its next line.
@@ -152,15 +164,15 @@ protected:
             return Brightness(rgb) > 0.2;
         }));
         ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
+        const size_t stops = CountInLog("Cut-scene \"intro\" waits at a stop");
         ASSERT_TRUE(ClickWhenReady(512, 536, Opened("register.lua"), 1, Closed("register.lua")))
             << RunLog();
-        // The intro of a player's first visit, skipped: Space goes on from
-        // each of its stops.
+        // The intro of a player's first visit: one Space at each of its
+        // stops takes it on, to its end.
         ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();
-        for (int attempt = 0; attempt < 60 && IsOpen("cutscene.lua"); ++attempt) {
-            Key("space");
-            WaitForLog(Closed("cutscene.lua"), 1, std::chrono::milliseconds(1000));
-        }
+        ASSERT_TRUE(SpaceThroughCutscene(
+            "intro", stops, [&] { return CountInLog(Closed("cutscene.lua")) > 0; },
+            [&] { Key("space"); }, [] {}));
         ASSERT_FALSE(IsOpen("cutscene.lua")) << RunLog();
     }
 
@@ -234,8 +246,13 @@ protected:
                 return 1;
             if (IsOpen("lose_life.lua")) {
                 Capture(framePrefix + "-life-lost");
-                ClickWhenReady(kLoseLifeOkX, kLoseLifeOkY, Opened("lose_life.lua"),
-                               Closed("lose_life.lua"));
+                // A real-time level lost on a busy machine is played again,
+                // as a person would; a click on OK that got no answer has
+                // failed the check, and is not made again.
+                std::printf("%s: a life lost; the level played again\n", framePrefix.c_str());
+                if (!ClickWhenReady(kLoseLifeOkX, kLoseLifeOkY, Opened("lose_life.lua"),
+                                    Closed("lose_life.lua")))
+                    return -1;
                 continue;
             }
             // Tiles sliding or falling (rows arriving) do not stop a quick

@@ -186,8 +186,11 @@ protected:
     }
 
     // How often the game has opened its quit question in this run, from
-    // its log; -1 for a program that keeps no such log.
-    long QuestionsAsked() const {
+    // its log; -1 for a program that keeps no such log. The line is written
+    // in the pass that builds the question, before the game reads another
+    // event: every key sent after it reaches the question. A fixture that
+    // reads the screens elsewhere (a hosted run keeps no log) says so here.
+    virtual long QuestionsAsked() const {
         if (access(LogPath().c_str(), F_OK) != 0)
             return -1;
         return static_cast<long>(Occurrences(Log(), "Screen opened: scripts/quit_verify.lua"));
@@ -251,37 +254,43 @@ protected:
         return ending;
     }
 
-    // Alt+F4 on the game: it asks before it ends and keeps running; Yes,
-    // the question's default button, is answered with Enter once the
-    // question stands (Enter on the screens below does nothing), so Enter
-    // goes again each half second until the game has ended, within the one
-    // limit. How the game ended, or that it went on without asking.
+    // Alt+F4 on the game: it asks before it ends and keeps running. Yes,
+    // the question's default button, is answered with one Enter once the
+    // question stands, and the game must end on it: an Enter the question
+    // took and left without an answer is the game's fault, and fails,
+    // naming the question and the time waited. How the game ended, or that
+    // it went on.
     Ending CloseAndAnswerYes() {
         const long asked = QuestionsAsked();
+        if (asked < 0) {
+            ADD_FAILURE() << "the program keeps no log and no fixture reads its screens: "
+                             "nothing says when its quit question takes keys";
+            return Ending();
+        }
         Xdotool({"key", "alt+F4"});
         Ending ending;
-        if (asked >= 0) {
-            // The game's log says when the question has opened.
-            const XClock::time_point start = XClock::now();
-            while (QuestionsAsked() <= asked && XClock::now() - start < kXOutputWait) {
-                ending = WaitForExit(std::chrono::milliseconds(50));
-                if (ending.kind != Ending::kStillRunning)
-                    break;
+        XClock::time_point start = XClock::now();
+        while (QuestionsAsked() <= asked && XClock::now() - start < kXOutputWait) {
+            ending = WaitForExit(std::chrono::milliseconds(50));
+            if (ending.kind != Ending::kStillRunning) {
+                ADD_FAILURE() << "the game ended without asking";
+                return ending;
             }
-        } else {
-            // A program without the game's log that ended without asking
-            // has done so by now: it ends in the pass that takes the key.
-            ending = WaitForExit(std::chrono::milliseconds(1500));
         }
-        if (ending.kind != Ending::kStillRunning) {
-            ADD_FAILURE() << "the game ended without asking";
+        if (QuestionsAsked() <= asked) {
+            ADD_FAILURE() << "Alt+F4 opened no quit question (scripts/quit_verify.lua) in "
+                          << kXOutputWait.count() << " s";
             return ending;
         }
-        const XClock::time_point start = XClock::now();
-        while (ending.kind == Ending::kStillRunning && XClock::now() - start < kXExitWait) {
-            Xdotool({"key", "Return"});
-            ending = WaitForExit(std::chrono::milliseconds(500));
-        }
+        Xdotool({"key", "Return"});
+        start = XClock::now();
+        ending = WaitForExit(kXExitWait);
+        if (ending.kind == Ending::kStillRunning)
+            ADD_FAILURE() << "one Enter on the quit question (scripts/quit_verify.lua), which "
+                             "stood and took keys, did not end the game in "
+                          << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - start)
+                                 .count()
+                          << " s";
         return ending;
     }
 

@@ -220,8 +220,9 @@ bool vlkCutscene::RunFlowCommand(const TString& given) {
         ShowContinueWindow(true);
         mWaitingAtStop = true;
         // A program that drives the game looks at the scene (and clicks on
-        // its Continue) once it stands.
-        LogPrintf("Cut-scene \"%s\" waits at a stop", mDefinition.name.CStr());
+        // its Continue, or presses Space) once it stands; a run that keeps
+        // no log says it on standard error.
+        LogAlwaysPrintf("Cut-scene \"%s\" waits at a stop", mDefinition.name.CStr());
     } else if (word == "skip") {
         Finish();
     } else if (word != "nop") {

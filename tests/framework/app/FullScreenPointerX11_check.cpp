@@ -183,15 +183,10 @@ TEST_F(FullScreenPointer, ClicksLandWhereTheButtonsAreDrawnInFullScreenAndAfterA
     EXPECT_EQ(again.x, (1280 - 1024) / 2);
     EXPECT_EQ(again.y, (800 - 768) / 2);
 
-    // Alt+F4 asks first; Yes (Enter) once the question stands ends the game.
-    ASSERT_EQ(Xdotool({"key", "alt+F4"}), 0);
-    ASSERT_TRUE(WaitForOutput("open scripts/quit_verify.lua")) << Output();
-    Ending ending;
-    const XClock::time_point deadline = XClock::now() + kXExitWait;
-    while (ending.kind == Ending::kStillRunning && XClock::now() < deadline) {
-        Xdotool({"key", "Return"});
-        ending = WaitForExit(std::chrono::seconds(1));
-    }
+    // Alt+F4 asks first; one Enter (Yes) once the question stands ends the
+    // game.
+    const Ending ending = CloseAndAnswerYes();
+    EXPECT_EQ(Count("open scripts/quit_verify.lua"), 1u) << Output();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << Output() << Errors();
     const std::string errors = Errors();
     EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;

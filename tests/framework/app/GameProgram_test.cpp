@@ -1,7 +1,8 @@
 // The game program itself, started as a player would start it, on an
-// off-screen display: a quit request ends it with status 0, and in the
-// sanitizer build the leak checker has nothing to report at the end (the GL
-// driver's own allocations are suppressed), so a leak of our own would show.
+// off-screen display: once its first screen stands, a quit request ends it
+// with status 0, and in the sanitizer build the leak checker has nothing to
+// report at the end (the GL driver's own allocations are suppressed), so a
+// leak of our own would show.
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,23 @@ TEST(GameProgram, QuitRequestEndsItCleanlyWithoutLeakReport) {
         _exit(127);
     }
     ASSERT_GT(child, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The game stands once its first screen (a new player's register
+    // screen) has opened: its window, its GL driver and its scripts have
+    // come up and its loop runs. Under the offscreen driver, whose GL is
+    // Mesa's software renderer (scripts/setup.sh installs it), one that
+    // does not come up is a fault. A loaded machine is slow, not broken:
+    // the limit is only met by a program that hangs.
+    const std::string log =
+        (root.Path() / "data" / "Halvenmark" / "Corvalo" / "logfile.txt").string();
+    const std::string first = "Screen opened: scripts/register.lua";
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(120);
     bool running = false;
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(child, nullptr, WNOHANG) == child) {
-            FAIL() << "the program ended by itself:\n" << ReadAll(errors);
+            FAIL() << "the program ended by itself:\n" << ReadAll(errors) << ReadAll(log);
         }
-        if (HasGlDriver(child)) {
+        if (ReadAll(log).find(first) != std::string::npos) {
             running = true;
             break;
         }
@@ -65,10 +76,15 @@ TEST(GameProgram, QuitRequestEndsItCleanlyWithoutLeakReport) {
     if (!running) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        GTEST_SKIP() << "no GL driver came up within 60 s (no off-screen GL here?)";
+        FAIL() << "\"" << first << "\" not in the game's log after "
+               << std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count()
+               << " s (no window or GL driver under SDL_VIDEODRIVER=offscreen?):\n"
+               << ReadAll(errors) << ReadAll(log);
     }
-    // Let the first frames pass, then ask it to quit as the desktop would.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(HasGlDriver(child)) << "the game's first screen stands without a GL driver loaded";
+    // Asked to quit as the desktop would.
     ASSERT_EQ(kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

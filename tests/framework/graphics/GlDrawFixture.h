@@ -45,8 +45,15 @@ protected:
         spec.width = kWidth;
         spec.height = kHeight;
         spec.visible = false;
+        // make test runs these under SDL's offscreen driver, whose GL is
+        // Mesa's software renderer (scripts/setup.sh installs it): a window
+        // that does not open there is a fault, not a reason to pass.
         if (!window.Create(spec) || !window.HasGlContext())
-            GTEST_SKIP() << "no OpenGL window under this video driver: " << window.LastError();
+            GTEST_FAIL() << "no OpenGL window under the video driver \""
+                         << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER")
+                                                            : "(default)")
+                         << "\": " << window.LastError()
+                         << " (scripts/setup.sh installs Mesa's software GL)";
         platform::PinGlDriver();
         system = std::make_unique<platform::GlGraphicsSystem>(window);
         renderer = std::make_unique<TRenderer>();

@@ -35,7 +35,7 @@ class TileSheetTest : public GlDrawFixture {
 protected:
     void SetUp() override {
         GlDrawFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         if (!std::filesystem::exists(kAssets + "gpx/tiles/star.png"))
             GTEST_SKIP() << "the tile pictures are not built";
@@ -73,9 +73,10 @@ protected:
         mSavedLists = gAssetLists;
         gAssetLists = new TAssetLists(TString(("::" + file.string()).c_str()));
         gAssetLists->LoadFixedAssets();
+        mSetUp = true;
     }
     void TearDown() override {
-        if (!IsSkipped()) {
+        if (mSetUp) {
             mTiles.clear();
             clsTile::ReleaseEffectTemplates();
             delete gAssetLists;
@@ -104,6 +105,8 @@ protected:
     TClock mClock;
     TClock* mSavedClock = nullptr;
     TAssetLists* mSavedLists = nullptr;
+    // SetUp ran to its end: there is something to put back.
+    bool mSetUp = false;
     ScopedGameRandom mRandom{3};
     std::vector<std::unique_ptr<clsTile>> mTiles;
 };

@@ -86,15 +86,20 @@ protected:
         while (XClock::now() - start < kXOutputWait) {
             if (WaitForPlayableBoard(board, std::chrono::milliseconds(200)))
                 break;
+            // One click on each panel's OK: one that got no answer has
+            // failed the check, and nothing is clicked again.
+            bool answered = true;
             if (IsOpen("reward.lua"))
-                ClickWhenReady(512, 458, TakesClicks("reward.lua"),
-                               CountInLog(Opened("reward.lua")), Closed("reward.lua"),
-                               CountInLog(Closed("reward.lua")) + 1);
+                answered = ClickWhenReady(512, 458, TakesClicks("reward.lua"),
+                                          CountInLog(Opened("reward.lua")), Closed("reward.lua"),
+                                          CountInLog(Closed("reward.lua")) + 1);
             else if (IsOpen("instruction_level.lua"))
-                ClickWhenReady(512, 458, TakesClicks("instruction_level.lua"),
-                               CountInLog(Opened("instruction_level.lua")),
-                               Closed("instruction_level.lua"),
-                               CountInLog(Closed("instruction_level.lua")) + 1);
+                answered = ClickWhenReady(512, 458, TakesClicks("instruction_level.lua"),
+                                          CountInLog(Opened("instruction_level.lua")),
+                                          Closed("instruction_level.lua"),
+                                          CountInLog(Closed("instruction_level.lua")) + 1);
+            if (!answered)
+                break;
         }
         return board;
     }

@@ -49,7 +49,7 @@ class clsTextTest : public GlDrawFixture {
 protected:
     void SetUp() override {
         GlDrawFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         TAnimatedSprite::SetTaskList(&mTasks);
         // An assets folder of the test's own: the template, the effects

@@ -59,7 +59,7 @@ class DisplayProbeTest : public GlDrawFixture {
 protected:
     void SetUp() override {
         GlDrawFixture::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         TAnimatedSprite::SetTaskList(&mTasks);
