@@ -414,10 +414,22 @@ class Session:
                 self.press("btnOk", "closed scripts/register.lua: ok")):
             return False
         self.wait("the intro", lambda: self.count("open scripts/cutscene.lua"), 30)
-        while self.count("closed scripts/cutscene.lua") == 0 and not self.count("menu Ann avatar"):
+        # Space once at each stop the intro says it waits at, until it ends.
+        stop = 'Cut-scene "intro" waits at a stop'
+        ended = lambda: self.count("closed scripts/cutscene.lua") > 0
+        stops = 1
+        while not ended():
+            if not self.wait("the intro's stop %d" % stops,
+                             lambda: ended() or self.log().count(stop) >= stops, 60, quiet=True):
+                self.note("the intro reached neither a stop nor its end in 60 s" if stops == 1
+                          else "one Space at stop %d of the intro got no answer (neither its "
+                          "next stop nor its end) in 60 s" % (stops - 1))
+                return False
+            if ended():
+                break
             self.xdo("windowfocus", self.window)
             self.xdo("key", "space")
-            time.sleep(0.7)
+            stops += 1
         return self.wait("the menu", lambda: self.count("menu Ann avatar"), 30)
 
     def to_menu(self):

@@ -229,9 +229,6 @@ protected:
         return output.compare(at + 1, 13, "blocker false") == 0 ||
                output.compare(at + 1, 11, "blocker off") == 0;
     }
-    // What the game has said about its screens: its log, or, in a hosted
-    // run that keeps none, its standard error.
-    std::string Said() const { return access(LogPath().c_str(), F_OK) == 0 ? Log() : Errors(); }
     // Without the log: the screen on top, from the start-up script's
     // "open" and "closed" lines, has said on standard error that it takes
     // clicks as often as it has opened, where it is one that says so.

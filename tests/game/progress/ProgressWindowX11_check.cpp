@@ -71,13 +71,21 @@ protected:
     // A click on the board, and the wait until the board has taken it
     // (its trace changes): the game reads where a click fell from the
     // pointer as it stands when it takes the click, so a second click it
-    // took together with the first would fall in the same place.
+    // took together with the first would fall in the same place. A click
+    // on a board that took clicks and left it without an answer is the
+    // game's fault: the check fails, and no other click stands in for it.
     void ClickOnBoard(const std::pair<int, int>& point) {
         const std::string before = ReadWholeFile(TracePath());
         ClickAt(point.first, point.second);
         const XClock::time_point start = XClock::now();
-        while (ReadWholeFile(TracePath()) == before && XClock::now() - start < kXOutputWait)
+        while (ReadWholeFile(TracePath()) == before) {
+            if (XClock::now() - start > kXOutputWait) {
+                FAIL() << "a click on the board at (" << point.first << ", " << point.second
+                       << ") got no answer in " << kXOutputWait.count() << " s:\n"
+                       << before;
+            }
             Wait(20);
+        }
     }
 
     size_t Count(const std::string& line) const { return Occurrences(Output(), line); }
@@ -137,8 +145,8 @@ protected:
             // A pair is played on a board that takes clicks.
             TracedBoard board;
             ASSERT_TRUE(WaitForPlayableBoard(board)) << ReadWholeFile(TracePath());
-            ClickOnBoard(first);
-            ClickOnBoard(second);
+            ASSERT_NO_FATAL_FAILURE(ClickOnBoard(first));
+            ASSERT_NO_FATAL_FAILURE(ClickOnBoard(second));
         }
         // The card once it has slid in and come to rest; Continue on it.
         ASSERT_TRUE(WaitForLog(kScoreCardTakesClicks, cards + 1)) << RunLog();

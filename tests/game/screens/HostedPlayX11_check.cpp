@@ -152,11 +152,11 @@ protected:
     // come to rest after its slide (its buttons take clicks from then on).
     void WinLevel(const std::string& name) {
         const size_t cards = Count("layout btnContinue ");
-        const size_t rested = Occurrences(Said(), kScoreCardTakesClicks);
+        const size_t rested = Said(kScoreCardTakesClicks);
         ASSERT_EQ(1, PlayToTheEnd()) << name << " was not won in " << mMoves << " moves";
         ASSERT_TRUE(WaitForNext("layout btnContinue ", cards));
         ASSERT_TRUE(WaitUntil("the score card at rest",
-                              [&] { return Occurrences(Said(), kScoreCardTakesClicks) > rested; }));
+                              [&] { return Said(kScoreCardTakesClicks) > rested; }));
         ASSERT_TRUE(WaitUntil("the score card on the screen", [&] {
             page.Gather();
             Capture(name + "-card");

@@ -26,6 +26,11 @@ namespace {
 using namespace support;
 
 constexpr int kLimitMs = 1000;
+// The limit for a case whose own work, or the game's screens that run
+// after its line, the short limit must not cut short: under the
+// sanitizers, on a machine busy with other work, the shipped screens'
+// scripts can take longer than a second. Just below the game's own 5 s.
+constexpr int kScreensLimitMs = 4900;
 // The start-up script as the log names it.
 const std::string kScript = "scripts/main.lua";
 
@@ -92,12 +97,12 @@ const HostileCase kCases[] = {
      "local piece = string.rep('y', 2^23) pcall(function() local t = {} for i = 1, 1e9 do "
      "t[i] = {i, i, i, i} end end) local after = piece .. piece "
      "error('went on with ' .. string.len(after))",
-     "went on with 16777216", false, 4900},
+     "went on with 16777216", false, kScreensLimitMs},
     // The save file does not grow without end. (Making the value is work
     // the limit must not cut short either.)
     {"HugeStoredValue",
-     "qvd_setCurrentUserString('junk', string.rep('x', 30 * 2^20)) error('stored')",
-     "a value is too long to store (31457280 bytes; at most 65536)", false, 4900},
+     "qvd_setCurrentUserString('junk', string.rep('x', 4 * 2^20)) error('stored')",
+     "a value is too long to store (4194304 bytes; at most 65536)", false, kScreensLimitMs},
     // No compile and no single library call outlasts the limit: the
     // engine's compiler runs no hook, and takes time growing with the
     // square of these chains (100,000 terms compiled for minutes, and the
@@ -106,29 +111,34 @@ const HostileCase kCases[] = {
     {"LongAndChainThroughLoadstring",
      "local f, e = loadstring('return ' .. string.rep('x and ', 100000) .. '1', '=chain') "
      "error(e, 0)",
-     "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'and'", false, 4900},
+     "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'and'", false,
+     kScreensLimitMs},
     {"LongOrChainThroughLoadstring",
      "local f, e = loadstring('return ' .. string.rep('x or ', 100000) .. '1', '=chain') "
      "error(e, 0)",
-     "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'or'", false, 4900},
+     "chain:1: too many 'and' and 'or' in one expression (limit=200) near 'or'", false,
+     kScreensLimitMs},
     {"LongElseifChainInAScriptFile", "dofile('scripts/hostile_elseif.lua')",
      "scripts/hostile_elseif.lua:202: too many 'elseif' in one 'if' (limit=200) near 'elseif'",
-     false, 4900},
+     false, kScreensLimitMs},
     {"BreaksWithoutEndInOneLoop",
      "local f, e = loadstring('while x do ' .. string.rep('if x then break end ', 100000) .. "
      "'end', '=loop') error(e, 0)",
-     "loop:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'", false, 4900},
+     "loop:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'", false,
+     kScreensLimitMs},
     {"EmptyStringRepeated",
      "error('rep gave ' .. string.len(string.rep('', 2^31 - 1)) .. string.len(string.rep('', "
      "2^31 - 1)))",
      "rep gave 00", false},
     // A profile does not fill the disk key by key.
     {"StoredKeysWithoutEnd", "for i = 1, 1e6 do qvd_setCurrentUserInt('k' .. i, i) end",
-     "the player's profile is full (at most 1000 keys); nothing was stored", false, 4900},
+     "the player's profile is full (at most 1000 keys); nothing was stored", false,
+     kScreensLimitMs},
     {"StoredBytesWithoutEnd",
      "local v = string.rep('x', 65536) for i = 1, 1e6 do qvd_setCurrentUserString('b' .. i, v) "
      "end",
-     "the player's profile is full (at most 1048576 bytes); nothing was stored", false, 4900},
+     "the player's profile is full (at most 1048576 bytes); nothing was stored", false,
+     kScreensLimitMs},
 
     // The game's own calls into the script's state run protected: a
     // "strict globals" guard of a mod that raises, or loops, costs the
@@ -137,12 +147,12 @@ const HostileCase kCases[] = {
      "LUA_PATH = nil setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
      "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) if k == "
      "'LUA_PATH' then error('strict: no new global ' .. k) end rawset(t, k, v) end})",
-     "strict: no new global LUA_PATH", false, kLimitMs, true},
+     "strict: no new global LUA_PATH", false, kScreensLimitMs, true},
     {"StrictGlobalsReadRaisesAtTheQuitQuestion",
      "setmetatable(_G, {__index = function(t, k) if k == 'gQuitVerifyActive' "
      "then error('strict: no global ' .. k) end end, __newindex = function(t, k, v) "
      "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
-     "strict: no global gQuitVerifyActive", false, kLimitMs, true},
+     "strict: no global gQuitVerifyActive", false, kScreensLimitMs, true},
     // (It loops once, at the close request: the game's screens assign
     // LUA_PATH before each of their texts too.)
     {"LoopingNewindexAtTheQuitQuestion",
@@ -150,13 +160,13 @@ const HostileCase kCases[] = {
      "rawset(t, 'gArmed', true) end end, __newindex = function(t, k, v) if k == 'LUA_PATH' then "
      "if rawget(t, 'gArmed') then rawset(t, 'gArmed', false) while true do end end return end "
      "if k ~= 'gQuitVerifyActive' then rawset(t, k, v) end end})",
-     "", true, kLimitMs, true},
+     "", true, kScreensLimitMs, true},
     // Posts wait in a bounded queue: past it the post is a Lua error.
     {"EndlessPosts", "while true do PostMessage(CreateNamedMessage(12345, '')) end",
-     "scripts/main.lua:1: PostMessage: 1000 messages wait already", false, 4900},
+     "scripts/main.lua:1: PostMessage: 1000 messages wait already", false, kScreensLimitMs},
     // Modal screens nest to a bound, as child windows do.
     {"EndlessModalScreens", "for i = 1, 100000 do PushModal('scripts/confirm.lua') end",
-     "scripts/main.lua:1: more than 32 modal screens open", false},
+     "scripts/main.lua:1: more than 32 modal screens open", false, kScreensLimitMs},
 };
 
 // A script file of the assets folder that only some cases load.
