@@ -96,10 +96,9 @@ public:
     // Waits up to timeoutMs (0: just looks, below 0: without a limit) for
     // one whole record; false when none came or the host is gone. The bytes
     // of a record that has come only in part are kept for the next call.
-    // With the other end's kinds given, a record of another kind that the
-    // bytes after it show to be out of step is not handed out: the channel
-    // says once by how many bytes, skips them and hands out the record
-    // that starts there.
+    // With the other end's kinds given, bytes that put its records out of
+    // step are not handed out: the channel says once by how many bytes,
+    // skips them and hands out the record that follows.
     bool Receive(HostRecord& record, int timeoutMs);
 
 private:
