@@ -1,11 +1,12 @@
 #include "platform/host/HostChannel.h"
 
-#include "platform/log/PlatformLog.h"
+#include "support/PlatformLogLines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -110,6 +111,140 @@ TEST_F(HostChannelBytes, AHostThatHangsUpInsideARecordIsGone) {
     EXPECT_FALSE(mGame.IsOpen());
 }
 
+// The game's end as the game opens it: its host sends only codes and the
+// record that says it is ready. Bytes that put the records out of step are
+// stepped over, said once with their number; a whole record of another
+// kind is handed out as it came, and nothing after it is lost.
+constexpr uint32_t kCode = 0x0400;
+constexpr uint32_t kReady = 0x0464;
+
+struct OutOfStepCase {
+    const char* said;
+    std::string before; // bytes the host sends ahead of its records
+    // What is handed out ahead of the host's records, as (message, first
+    // parameter), and how many of the host's records that costs.
+    std::vector<std::pair<uint32_t, uint32_t>> first;
+    size_t lost;
+    const char* line; // the one line about the step; "" for none
+};
+
+void PrintTo(const OutOfStepCase& c, std::ostream* out) {
+    *out << c.said;
+}
+
+std::string RecordBytes(const platform::HostRecord& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+class HostChannelInStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        ASSERT_TRUE(mGame.Attach(ends[0]));
+        mHost = ends[1];
+    }
+    void TearDown() override { close(mHost); }
+    void SendBytes(const std::string& bytes) {
+        ASSERT_EQ(send(mHost, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    }
+    void TakeAll() {
+        platform::HostRecord record;
+        while (mGame.Receive(record, 0))
+            taken.emplace_back(record.message, record.wParam);
+    }
+
+    platform::HostChannel mGame{std::vector<uint32_t>{kCode, kReady}};
+    int mHost = -1;
+    support::PlatformLogLines mLog;
+    std::vector<std::pair<uint32_t, uint32_t>> taken;
+};
+
+class HostChannelStrayBytes : public HostChannelInStep,
+                              public ::testing::WithParamInterface<OutOfStepCase> {};
+
+TEST_P(HostChannelStrayBytes, AreSteppedOverWithOneLine) {
+    const OutOfStepCase& c = GetParam();
+    const std::vector<platform::HostRecord> records = {
+        {kCode, 8, 0, 0}, {kCode, 8, 0, 0},  {kCode, 8, 0, 0}, {kCode, 1, 0, 0},
+        {kCode, 4, 0, 0}, {kReady, 0, 0, 0}, {kCode, 5, 0, 0}};
+    std::string bytes = c.before;
+    for (const platform::HostRecord& record : records)
+        bytes += RecordBytes(record);
+    std::vector<std::pair<uint32_t, uint32_t>> expected = c.first;
+    for (size_t i = c.lost; i < records.size(); ++i)
+        expected.emplace_back(records[i].message, records[i].wParam);
+
+    for (bool byteByByte : {false, true}) {
+        SCOPED_TRACE(byteByByte ? "one byte at a time" : "all at once");
+        taken.clear();
+        mLog.Clear();
+        if (byteByByte) {
+            for (char byte : bytes) {
+                SendBytes(std::string(1, byte));
+                TakeAll();
+            }
+        } else {
+            SendBytes(bytes);
+            TakeAll();
+        }
+        EXPECT_EQ(taken, expected);
+        const std::vector<std::string> lines = mLog.Lines();
+        if (*c.line == '\0') {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+        }
+    }
+}
+
+const OutOfStepCase kOutOfStepCases[] = {
+    {"OneStrayByte",
+     std::string(1, '\0'),
+     {},
+     0,
+     "The host's records are out of step by 1 byte: the game skips it and reads them in step "
+     "again"},
+    {"ThreeStrayBytes", "abc", {}, 0, "out of step by 3 bytes: the game skips them"},
+    {"FifteenStrayBytes", std::string(15, '\x7f'), {}, 0, "out of step by 15 bytes"},
+    // Sixteen of them read as a record of another kind, then one more.
+    {"SeventeenStrayBytes",
+     std::string(17, '\xee'),
+     {{0xEEEEEEEEu, 0xEEEEEEEEu}},
+     0,
+     "out of step by 1 byte"},
+    // A whole record of another kind whose words look like the host's
+    // kinds: the records after it show it was in step.
+    {"ARecordOfAnotherKind", RecordBytes({0x0112, kCode, kReady, 0}), {{0x0112, kCode}}, 0, ""},
+    // Stray bytes that look like the start of a record: that one record
+    // comes out wrong, the rest in step.
+    {"StrayBytesLikeARecordStart",
+     std::string("\0\x04\0", 3),
+     {{kCode, 0x08000004u}},
+     1,
+     "out of step by 3 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostChannelStrayBytes, ::testing::ValuesIn(kOutOfStepCases),
+                         [](const ::testing::TestParamInfo<OutOfStepCase>& info) {
+                             return std::string(info.param.said);
+                         });
+
+TEST_F(HostChannelInStep, TheLogNamesTheFirstTenSteps) {
+    for (uint32_t code = 0; code < 12; ++code)
+        SendBytes("x" + RecordBytes({kCode, code, 0, 0}));
+    TakeAll();
+    ASSERT_EQ(taken.size(), 12u);
+    for (uint32_t code = 0; code < 12; ++code)
+        EXPECT_EQ(taken[code], std::make_pair(kCode, code));
+    EXPECT_EQ(mLog.Count("out of step by 1 byte"), 10u);
+    EXPECT_EQ(mLog.Count("Further steps back into step with the host's records are made without "
+                         "a line"),
+              1u);
+    EXPECT_EQ(mLog.Lines().size(), 11u);
+}
+
 TEST(HostChannel, AHungUpHostIsGone) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -152,16 +287,9 @@ protected:
         ASSERT_EQ(setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
         ASSERT_TRUE(mGame.Attach(ends[0]));
         ASSERT_TRUE(mHost.Attach(ends[1]));
-        mPrevious = platform::SetLogSink(&Keep);
-        Lines().clear();
     }
-    void TearDown() override { platform::SetLogSink(mPrevious); }
 
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void Keep(const char* line) { Lines().push_back(line); }
+    std::vector<std::string> Lines() const { return mLog.Lines(); }
 
     // Sends records numbered from first until the socket keeps some back.
     uint32_t FillTheSocket(uint32_t first = 0) {
@@ -186,7 +314,7 @@ protected:
 
     platform::HostChannel mGame;
     platform::HostChannel mHost;
-    platform::LogSink mPrevious = nullptr;
+    support::PlatformLogLines mLog;
 };
 
 TEST_F(HostChannelQueue, SendingNeverWaitsAndTheQueueGoesOutAsTheHostReads) {
@@ -300,8 +428,8 @@ TEST_F(HostChannelQueue, AHostThatReadsAgainHearsTheNewestScoreAndEveryGameEnd) 
     if (!kept.empty() && kept.front() == sent)
         kept.erase(kept.begin());
     std::vector<uint32_t> expected;
-    for (auto [number, records] : std::vector<std::pair<uint32_t, size_t>>{
-             {2000, 4}, {3001, 2}, {2001, 4}, {1003, 3}})
+    for (auto [number, records] :
+         std::vector<std::pair<uint32_t, size_t>>{{2000, 4}, {3001, 2}, {2001, 4}, {1003, 3}})
         expected.insert(expected.end(), records, number);
     EXPECT_EQ(kept, expected);
     EXPECT_FALSE(mGame.GaveUpSending());

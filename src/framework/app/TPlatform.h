@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TAssetManager;
 class TNbMiniVecDraw;
@@ -315,7 +316,9 @@ private:
     // "Window does NOT have topmost style" is logged once per loss.
     bool mTopmostReported = false;
     platform::SingleInstance mInstanceGuard;
-    platform::HostChannel mHostChannel;
+    // The host sends only its codes and the record that says it is ready:
+    // the channel keeps its records in step by those kinds.
+    platform::HostChannel mHostChannel{std::vector<uint32_t>{platform::kWmUser, kHostReadyMessage}};
     // Host records dropped as unknown; the log names only the first few.
     uint32_t mDroppedHostRecords = 0;
     // What the host integration uses of this object; installed while it

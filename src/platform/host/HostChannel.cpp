@@ -3,9 +3,11 @@
 #include "platform/log/PlatformLog.h"
 #include "platform/text/Hex.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,7 +41,16 @@ bool HasRoom(int fd) {
     return poll(&state, 1, 0) == 1 && (state.revents & POLLOUT) != 0;
 }
 
+constexpr size_t kRecordSize = sizeof(HostRecord);
+constexpr size_t kKindSize = sizeof(HostRecord::message);
+constexpr size_t kLastWordAt = offsetof(HostRecord, reserved);
+// Times the records found out of step are named in the log; later ones
+// are stepped over without a line.
+constexpr size_t kLoggedOutOfStep = 10;
+
 } // namespace
+
+HostChannel::HostChannel(std::vector<uint32_t> peerKinds) : mPeerKinds(std::move(peerKinds)) {}
 
 HostChannel::~HostChannel() {
     Close();
@@ -234,19 +245,17 @@ bool HostChannel::Receive(HostRecord& record, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        // Never more than the rest of one record, and never waiting inside
-        // the read: a host that sends part of a record must not hold up the
+        size_t wanted = 0;
+        if (TakeRecord(record, wanted)) {
+            return true;
+        }
+        // Never more than the bytes that tell, and never waiting inside the
+        // read: a host that sends part of a record must not hold up the
         // main thread, and its bytes stay here until the rest comes, so the
         // records keep in step.
-        ssize_t got =
-            recv(mFd, mPending + mPendingSize, sizeof mPending - mPendingSize, MSG_DONTWAIT);
+        ssize_t got = recv(mFd, mPending + mPendingSize, wanted - mPendingSize, MSG_DONTWAIT);
         if (got > 0) {
             mPendingSize += static_cast<size_t>(got);
-            if (mPendingSize == sizeof mPending) {
-                std::memcpy(&record, mPending, sizeof record);
-                mPendingSize = 0;
-                return true;
-            }
             continue;
         }
         if (got == 0) {
@@ -275,6 +284,82 @@ bool HostChannel::Receive(HostRecord& record, int timeoutMs) {
             return false;
         }
     }
+}
+
+bool HostChannel::TakeRecord(HostRecord& record, size_t& wanted) {
+    if (mPendingSize < kRecordSize) {
+        wanted = kRecordSize;
+        return false;
+    }
+    size_t start = 0;
+    if (!FindRecordStart(start, wanted)) {
+        return false;
+    }
+    if (start > 0) {
+        ++mOutOfStep;
+        if (mOutOfStep <= kLoggedOutOfStep) {
+            PlatformLog("The host's records are out of step by %zu %s: the game skips %s and "
+                        "reads them in step again",
+                        start, start == 1 ? "byte" : "bytes", start == 1 ? "it" : "them");
+        }
+        if (mOutOfStep == kLoggedOutOfStep) {
+            PlatformLog("Further steps back into step with the host's records are made without a "
+                        "line");
+        }
+    }
+    std::memcpy(&record, mPending + start, sizeof record);
+    mPendingSize -= start + kRecordSize;
+    std::memmove(mPending, mPending + start + kRecordSize, mPendingSize);
+    return true;
+}
+
+// The other end's records open with one of its kinds and end with a zero
+// word. Bytes read at a record boundary that open with no such kind are
+// either a record of a kind it does not send, or out of step: stray bytes
+// came before the next record. The first later byte at which the bytes
+// take a record's shape is taken for that record's start. It is safe to
+// step there: inside a record such a shape can show only after its start
+// (a parameter may hold the bytes of a kind), so the first one found is
+// the record's own start, unless the stray bytes themselves look like the
+// start of one; then that single record comes out wrong and the next one
+// is found the same way. Where no byte of the record read starts such a
+// shape, it is a whole record of another kind, handed out as it came (the
+// caller drops it) once the first bytes after it show that, so a host that
+// sends one loses none of the records after it. Only the bytes up to the
+// next record's end are looked at.
+bool HostChannel::FindRecordStart(size_t& start, size_t& wanted) const {
+    start = 0;
+    if (mPeerKinds.empty() || IsPeerKind(PendingWord(0))) {
+        return true;
+    }
+    for (size_t at = 1; at < kRecordSize; ++at) {
+        if (mPendingSize < at + kKindSize) {
+            wanted = at + kKindSize;
+            return false;
+        }
+        if (!IsPeerKind(PendingWord(at))) {
+            continue;
+        }
+        if (mPendingSize < at + kRecordSize) {
+            wanted = at + kRecordSize;
+            return false;
+        }
+        if (PendingWord(at + kLastWordAt) == 0) {
+            start = at;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool HostChannel::IsPeerKind(uint32_t kind) const {
+    return std::find(mPeerKinds.begin(), mPeerKinds.end(), kind) != mPeerKinds.end();
+}
+
+uint32_t HostChannel::PendingWord(size_t at) const {
+    uint32_t word = 0;
+    std::memcpy(&word, mPending + at, sizeof word);
+    return word;
 }
 
 } // namespace platform

@@ -53,6 +53,11 @@ public:
     static constexpr uint32_t kKeepAlways = 0xFFFFFFFFu;
 
     HostChannel() = default;
+    // A channel whose other end sends only records of these message kinds,
+    // each with its last word zero. Bytes that put those records out of
+    // step (a stray byte, the tail of a broken record) are stepped over
+    // where the records that follow show where they start (see Receive).
+    explicit HostChannel(std::vector<uint32_t> peerKinds);
     HostChannel(const HostChannel&) = delete;
     HostChannel& operator=(const HostChannel&) = delete;
     ~HostChannel();
@@ -91,6 +96,9 @@ public:
     // Waits up to timeoutMs (0: just looks, below 0: without a limit) for
     // one whole record; false when none came or the host is gone. The bytes
     // of a record that has come only in part are kept for the next call.
+    // With the other end's kinds given, bytes that put its records out of
+    // step are not handed out: the channel says once by how many bytes,
+    // skips them and hands out the record that follows.
     bool Receive(HostRecord& record, int timeoutMs);
 
 private:
@@ -106,6 +114,16 @@ private:
     void KeepForLater(const HostRecord* records, size_t count, uint32_t kind);
     // Whether a queued message that has not started out may go.
     bool MayDrop(size_t at) const { return at > 0 || mHeadWritten == 0; }
+    // Hands out the record at the start of the bytes read, once it is whole
+    // and in step; otherwise false, with wanted set to the bytes it needs
+    // to tell.
+    bool TakeRecord(HostRecord& record, size_t& wanted);
+    // Where the other end's next record starts inside the bytes read: 0 for
+    // the first one, else the stray bytes before it. False, with wanted
+    // set, while the bytes read cannot tell yet.
+    bool FindRecordStart(size_t& start, size_t& wanted) const;
+    bool IsPeerKind(uint32_t kind) const;
+    uint32_t PendingWord(size_t at) const;
 
     int mFd = -1;
     std::deque<QueuedMessage> mQueue;
@@ -117,9 +135,15 @@ private:
     size_t mDroppedWhileHeld = 0;
     // The socket failed a write (the host hung up or reset it).
     bool mBroken = false;
-    // The start of a record whose rest has not come yet.
-    char mPending[sizeof(HostRecord)] = {};
+    // The message kinds the other end sends; empty: any.
+    std::vector<uint32_t> mPeerKinds;
+    // Bytes read and not handed out: the start of a record whose rest has
+    // not come yet, or, while a record looks out of step, what tells where
+    // the next one starts (never a whole second record).
+    char mPending[2 * sizeof(HostRecord)] = {};
     size_t mPendingSize = 0;
+    // Times the records were found out of step; the log names the first few.
+    size_t mOutOfStep = 0;
 };
 
 // Whether a descriptor names an open socket whose other end has not hung up.

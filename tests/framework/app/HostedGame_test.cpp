@@ -360,6 +360,56 @@ TEST_F(HostedGameTest, Msn_TheHostSeesTheGameAndSteersIt) {
     EXPECT_EQ(game.Wait(), 0) << game.Said();
 }
 
+// A host that sends stray bytes: the game steps back into step with its
+// records, says so once each time on standard error, and takes the codes
+// that follow; in msn the 5 that ends a wait still ends it.
+TEST_F(HostedGameTest, Msn_CodesAfterStrayBytesAreTaken) {
+    HostedGame game(folder, "-msn", true);
+    ASSERT_TRUE(game.WaitForText(kLoad)) << game.Said();
+    game.Code(5);
+    ASSERT_TRUE(game.WaitForText(kReady)) << game.Said();
+    game.Code(5);
+    ASSERT_TRUE(game.WaitForLine("script: start")) << game.Said();
+    ASSERT_TRUE(game.SendRaw("", 1)) << game.Said();
+    game.Code(7);
+    ASSERT_TRUE(game.WaitForText(kGameReady)) << game.Said();
+    // The game waits for the host's answer.
+    ASSERT_TRUE(game.SendRaw("abc", 3)) << game.Said();
+    game.Code(5);
+    ASSERT_TRUE(game.WaitForText(kBreak)) << game.Said();
+    game.Code(5);
+    ASSERT_TRUE(game.WaitForLine("script: played")) << game.Said();
+    ASSERT_TRUE(game.SendRaw("\xff", 1)) << game.Said();
+    for (uint32_t code : {8u, 8u, 8u, 1u})
+        game.Code(code);
+    // The restart and the return to the menu are taken.
+    ASSERT_TRUE(game.WaitFor([&] {
+        bool restart = false, jump = false;
+        for (const Tick& tick : game.Ticks()) {
+            restart |= tick.restart;
+            jump |= tick.jump;
+        }
+        return restart && jump;
+    })) << game.Said();
+    game.Code(10);
+    ASSERT_TRUE(game.WaitForLine("script: over")) << game.Said();
+    ASSERT_TRUE(game.WaitForText(kEnd)) << game.Said();
+
+    const std::string errors = game.Errors();
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("The host's records are out of step"), 3u) << errors;
+    EXPECT_EQ(count("out of step by 1 byte:"), 2u) << errors;
+    EXPECT_EQ(count("out of step by 3 bytes:"), 1u) << errors;
+    EXPECT_EQ(count("dropped"), 0u) << errors;
+    game.HangUp();
+    EXPECT_EQ(game.Wait(), 0) << game.Said();
+}
+
 TEST_F(HostedGameTest, Quarrow_NothingWaitsAndPausesAreReported) {
     HostedGame game(folder, "-quarrow", true);
     ASSERT_TRUE(game.WaitForText(kReady)) << game.Said();

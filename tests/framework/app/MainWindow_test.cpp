@@ -16,6 +16,7 @@
 #include "platform/desktop/SystemCursor.h"
 #include "platform/host/HostChannel.h"
 #include "platform/window/VirtualKeys.h"
+#include "support/PlatformLogLines.h"
 
 #include <png.h>
 #include <sys/socket.h>
@@ -676,6 +677,34 @@ TEST_F(HostRecords, CodesReachTheWindowProcedureInOrderAndOthersAreDropped) {
     EXPECT_TRUE(mPlatformObject->HasHostSentReady());
     EXPECT_NE(LogText().find("Host record 0x112 (61472, 0) dropped"), std::string::npos)
         << LogText();
+}
+
+// Stray bytes from the host put none of its later codes out of step: they
+// reach the window procedure all the same, and one line says by how many
+// bytes the records were out.
+TEST_F(HostRecords, CodesAfterStrayBytesStillArrive) {
+    support::PlatformLogLines lines;
+    const struct {
+        std::string stray;
+        const char* line;
+    } cases[] = {
+        {std::string(1, '\0'), "The host's records are out of step by 1 byte"},
+        {"abc", "The host's records are out of step by 3 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        codes.clear();
+        lines.Clear();
+        ASSERT_EQ(send(mHost.GetFd(), c.stray.data(), c.stray.size(), 0),
+                  static_cast<ssize_t>(c.stray.size()));
+        for (uint32_t code : {8u, 8u, 8u, 1u})
+            SendRecord(kWmUser, code);
+        Next();
+        EXPECT_EQ(codes, (std::vector<int>{8, 8, 8, 1}));
+        EXPECT_EQ(lines.Count("out of step"), 1u);
+        EXPECT_EQ(lines.Count(c.line), 1u);
+    }
+    EXPECT_EQ(LogText().find("dropped"), std::string::npos) << LogText();
 }
 
 TEST_F(HostRecords, TheSuspendedLoopTakesRecordsToo) {
