@@ -75,7 +75,7 @@ local function Panel(index, entry)
             table.insert(lock, Label('lblName', difficulty.label, 41, 6, 76, 24, kLockNameFont,
                                      kLeft))
             table.insert(lock, Bitmap { name = 'bmpMark', image = kLocks[d].mark, alpha = true,
-                                        x = 118, y = 8 })
+                                        x = 122, y = 8 })
             table.insert(lock, Label('lblLocked', kLocks[d].label, 41, 29, 102, 16, kLockFont,
                                      kLeft))
         end
