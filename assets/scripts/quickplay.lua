@@ -1,8 +1,8 @@
 -- Quick play: a panel per mode with its easy, medium and hard buttons (the
 -- window "wndQuickPlay" locks what the player has not opened yet, whose
--- plate says how to open it, and shows the best score of the difficulty
--- under the pointer with the mode's goal on a tip under the panels), and
--- Back. A
+-- plate names the difficulty beside its mark, and shows on a tip under the
+-- panels the best score of the difficulty under the pointer with the
+-- mode's goal, or over a locked plate what opens it), and Back. A
 -- difficulty notes the game and lets the curtain fall; closeQuickPlay then
 -- hands the choice to the menu, which starts the game.
 
@@ -45,9 +45,11 @@ local kModeFont = { 'loc/en/font/helsinki.mvec', 28, { 1, 1, 1, 1 } }
 local kTipFont = { 'loc/en/font/helsinki.mvec', 18, { 0.35, 0.12, 0.32, 1 } }
 local kScoreFont = { 'loc/en/font/helsinki.mvec', 24, { 0.20, 0.16, 0.30, 1 } }
 local kGoalFont = { 'loc/en/font/helsinki.mvec', 20, { 0.20, 0.16, 0.30, 1 } }
-local kLockFont = { 'loc/en/font/helsinki.mvec', 14, { 0.20, 0.18, 0.24, 1 } }
--- What a locked plate says: how the difficulty opens, beside the mark that
--- the world map shows on the places whose win opens it.
+local kLockNameFont = { 'loc/en/font/helsinki.mvec', 20, { 0.20, 0.18, 0.24, 1 } }
+local kLockFont = { 'loc/en/font/helsinki.mvec', 12, { 0.20, 0.18, 0.24, 1 } }
+-- What a locked plate says: the difficulty's name beside the mark that the
+-- world map shows on the places whose win opens it, and a line under them
+-- on where it opens (the tip over the plate says the whole of it).
 local kLocks = { nil, { label = 'quick_locked_medium', mark = 'gpx/worldmap/mark_medium.png' },
                  { label = 'quick_locked_hard', mark = 'gpx/worldmap/mark_hard.png' } }
 
@@ -70,9 +72,12 @@ local function Panel(index, entry)
         local lock = { name = 'bmpDifficulty' .. d .. '_lock1', image = 'gpx/quick/lock.png',
                        x = kButtonX, y = y }
         if kLocks[d] then
-            table.insert(lock, Label('lblLocked', kLocks[d].label, 38, 3, 88, 46, kLockFont))
+            table.insert(lock, Label('lblName', difficulty.label, 41, 6, 76, 24, kLockNameFont,
+                                     kLeft))
             table.insert(lock, Bitmap { name = 'bmpMark', image = kLocks[d].mark, alpha = true,
-                                        x = 124, y = 16 })
+                                        x = 122, y = 8 })
+            table.insert(lock, Label('lblLocked', kLocks[d].label, 41, 29, 102, 16, kLockFont,
+                                     kLeft))
         end
         table.insert(t, Bitmap(lock))
         table.insert(t, Button { name = 'btnDifficulty' .. d, x = kButtonX, y = y,

@@ -1,7 +1,9 @@
 #include "DataCheck.h"
 
+#include "TileBackLook.h"
 #include "WorldPlan.h"
 #include "game/data/GameDataLint.h"
+#include "game/data/GameIds.h"
 #include "game/data/ModeFiles.h"
 
 #include "framework/core/files/TAssetScan.h"
@@ -449,8 +451,12 @@ public:
 
     void CollectAssetNames(const TXmlNode& node) {
         TString name;
-        if (node.GetAttribute(name, "name"))
+        if (node.GetAttribute(name, "name")) {
             mAssetListNames.insert(name.ToStd());
+            // The first entry of a name is the one the game finds.
+            if (node.GetName().ToStd() == "image")
+                mImagePaths.emplace(name.ToStd(), node.GetAttribute("path").ToStd());
+        }
         for (size_t i = 0; i < node.GetChildCount(); ++i)
             CollectAssetNames(*node.GetChild(i));
     }
@@ -631,12 +637,31 @@ public:
         }
     }
 
+    // The board's card backs and the tile kinds' faces, as the asset list
+    // names them; checked when the list has both backs.
+    void CheckCardBacks() {
+        const auto back = mImagePaths.find("Card");
+        const auto marked = mImagePaths.find("BonusCard");
+        if (back == mImagePaths.end() || marked == mImagePaths.end())
+            return;
+        std::vector<TilePicture> faces;
+        for (int kind = 1; kind < kTileKindCount; ++kind) {
+            const auto face = mImagePaths.find(TileKindName(kind));
+            if (face != mImagePaths.end())
+                faces.push_back({face->first, face->second});
+        }
+        for (const std::string& problem :
+             CheckMarkedBack({back->first, back->second}, {marked->first, marked->second}, faces))
+            Problem(problem);
+    }
+
 private:
     fs::path mAssets;
     Report& mReport;
     std::multimap<std::string, std::string> mLabelUses;     // label -> where
     std::multimap<std::string, std::string> mShortNameUses; // name -> where
     std::set<std::string> mAssetListNames;
+    std::map<std::string, std::string> mImagePaths; // short name -> path
     std::set<std::string> mNamedScripts;
 };
 
@@ -688,6 +713,7 @@ Report CheckAssets(const fs::path& assets, const Sources& sources) {
     checker.CheckScriptsAreNamed();
     checker.CheckLabels();
     checker.CheckShortNames();
+    checker.CheckCardBacks();
     // The world map's script and path effects are made from the node table:
     // where they are, they must be what it makes now (a folder without the
     // map leaves its absence to the name checks).

@@ -15,6 +15,8 @@
 //   - every label the code and the scripts use is in the string table;
 //   - every picture has sides of at most 1024 pixels;
 //   - every sound is Ogg Vorbis that our decoder reads to the end;
+//   - the marked card back reads as a back, apart from every tile face
+//     (TileBackLook.h);
 //   - the game's tables (config.xml and the mode files, when present) pass
 //     the game data's own check.
 // The names come from scanning the sources, so a new name in the code is

@@ -4,6 +4,7 @@
 #include "framework/core/files/TAssetScan.h"
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/xml/TStringTable.h"
+#include "platform/graphics/PngWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,60 @@ TEST_F(DataCheckFixture, EachBrokenRule_IsReported) {
         const Report report = Check();
         ASSERT_EQ(report.problems.size(), c.text ? 1u : 2u) << Problems(report);
         EXPECT_NE(report.problems.front().find(c.expected), std::string::npos) << Problems(report);
+    }
+}
+
+// The marked back must read as a back: pictures of one colour each (with a
+// centre of another), and a marked back that is a back with a gold emblem
+// passes where one that is gold all over, like the golden face, or one
+// that cannot be read fails.
+TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
+    const auto picture = [&](const std::string& path, uint32_t colour, uint32_t centre) {
+        std::vector<uint32_t> pixels(16 * 16, colour);
+        for (int y = 5; y < 11; ++y)
+            for (int x = 5; x < 11; ++x)
+                pixels[static_cast<size_t>(y * 16 + x)] = centre;
+        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
+                                           pixels.data(), 16, 16, 16));
+    };
+    constexpr uint32_t kBlue = 0xFF2A4FB0, kGold = 0xFFF0C040, kCream = 0xFFFFF8EA,
+                       kWhite = 0xFFFFFFFF;
+    const struct {
+        const char* what;
+        uint32_t marked, mark; // 0: the file is not a picture
+        const char* expected;  // null: no problem
+    } cases[] = {
+        {"a back with a gold emblem", kBlue, kGold, nullptr},
+        {"gold with a white star, like the golden face", kGold, kWhite,
+         "the marked back \"BonusCard\" looks like the face \"golden\""},
+        {"a picture that cannot be read", 0, 0,
+         "the card backs \"BonusCard\" and \"Card\" cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder.Path() / "assets/gpx/tiles");
+        folder.Write("assets/assets.xml", "<assets><fixedAssets>"
+                                          "<image name=\"star\" path=\"gpx/tiles/star.png\"/>"
+                                          "<image name=\"golden\" path=\"gpx/tiles/golden.png\"/>"
+                                          "<image name=\"Card\" path=\"gpx/tiles/card.png\"/>"
+                                          "<image name=\"BonusCard\" "
+                                          "path=\"gpx/tiles/bonuscard.png\"/>"
+                                          "</fixedAssets></assets>");
+        picture("gpx/tiles/star.png", kCream, kGold);
+        picture("gpx/tiles/golden.png", kGold, 0xFFC09020);
+        picture("gpx/tiles/card.png", kBlue, kWhite);
+        if (c.marked)
+            picture("gpx/tiles/bonuscard.png", c.marked, c.mark);
+        else
+            folder.Write("assets/gpx/tiles/bonuscard.png", "not a picture");
+        std::string problems;
+        for (const std::string& problem : Check().problems)
+            if (problem.find("gpx/tiles/") != std::string::npos)
+                problems += problem + "\n";
+        if (c.expected)
+            EXPECT_NE(problems.find(c.expected), std::string::npos) << problems;
+        else
+            EXPECT_EQ(problems, "");
     }
 }
 

@@ -127,7 +127,8 @@ void LockedPlate(cairo_t* cr, int w, int h) {
     const double x = 3, y = 2, bw = w - 6, bh = h - 8;
     Card(cr, x, y, bw, bh, palette::kCornerRadius, Rgb{0.78, 0.76, 0.80}, Rgb{0.58, 0.56, 0.62},
          Rgb{0.33, 0.31, 0.37}, false);
-    // The padlock at the left: the plate's words (how to open it) beside it.
+    // The padlock at the left: the plate's words (the difficulty's name and
+    // where it opens) beside it.
     Padlock(cr, x + bh * 0.5, y + bh / 2.0 + 2, bh * 0.5);
 }
 

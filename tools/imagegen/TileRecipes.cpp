@@ -363,43 +363,92 @@ void JokerFace(cairo_t* cr, int, int) {
 
 // ---- backs ----
 
-void BackCard(cairo_t* cr, bool bonus) {
-    const Rgb top = bonus ? palette::kBonusTop : palette::kBackTop;
-    const Rgb bottom = bonus ? palette::kBonusBottom : palette::kBackBottom;
-    const Rgb edge = bonus ? palette::kBonusEdge : palette::kBackEdge;
-    Card(cr, kCardX, kCardY, kCardW, kCardH, palette::kTileRadius, top, bottom, edge, true);
+// A laurel wreath: two branches of leaves that meet under it, open at the
+// top, with a ribbon knot where they meet. No face carries one.
+void Wreath(cairo_t* cr, double cx, double cy, double r, Rgb colour) {
+    constexpr int kLeaves = 5;
+    for (double side : {-1.0, 1.0}) {
+        // The stem: from the knot at the bottom round to the top.
+        cairo_new_path(cr);
+        if (side < 0)
+            cairo_arc(cr, cx, cy, r, kPi * 0.55, kPi * 1.3);
+        else
+            cairo_arc_negative(cr, cx, cy, r, kPi * 0.45, -kPi * 0.3);
+        SetColour(cr, Darken(colour, 0.45));
+        cairo_set_line_width(cr, 1.6);
+        cairo_stroke(cr);
+        for (int i = 0; i < kLeaves; ++i) {
+            // Angles run from the bottom up the side.
+            const double a = kPi / 2 - side * (kPi * 0.12 + i * kPi * 0.15);
+            const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+            // Each leaf points along the stem, upwards, and leans outwards.
+            const double along = a - side * kPi / 2;
+            for (double lean : {-0.55, 0.55}) {
+                cairo_save(cr);
+                cairo_translate(cr, x, y);
+                cairo_rotate(cr, along + side * lean);
+                cairo_translate(cr, 3.6, 0);
+                cairo_scale(cr, 3.8, 1.6);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+                cairo_restore(cr);
+            }
+        }
+        SetVerticalGradient(cr, cy - r, cy + r, Lighten(colour, 0.35), Darken(colour, 0.1));
+        cairo_fill_preserve(cr);
+        SetColour(cr, Darken(colour, 0.5));
+        cairo_set_line_width(cr, 0.7);
+        cairo_stroke(cr);
+    }
+    // The knot.
+    cairo_arc(cr, cx, cy + r, 2.2, 0, 2 * kPi);
+    SetColour(cr, Lighten(colour, 0.2));
+    cairo_fill_preserve(cr);
+    SetColour(cr, Darken(colour, 0.5));
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+}
+
+// Both backs are the same blue lattice card, so that a face-down card reads
+// as one at a glance; the marked back (a card to clear in Rome, a hidden
+// card in Joker) is a lighter blue with a thin gold frame and a gold laurel
+// wreath in place of the plain back's white ring. The data check holds it
+// apart from every face.
+void BackCard(cairo_t* cr, bool marked) {
+    const Rgb top = marked ? Lighten(palette::kBackTop, 0.3) : palette::kBackTop;
+    const Rgb bottom = marked ? palette::kBackTop : palette::kBackBottom;
+    Card(cr, kCardX, kCardY, kCardW, kCardH, palette::kTileRadius, top, bottom, palette::kBackEdge,
+         true);
     cairo_save(cr);
     RoundedRect(cr, kCardX + 5, kCardY + 5, kCardW - 10, kCardH - 10, palette::kTileRadius - 3);
     cairo_clip_preserve(cr);
     SetColour(cr, palette::kWhite, 0.55);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    if (!bonus) {
-        // A lattice of fine diagonal lines.
-        for (double d = -kCardH; d < kCardW + kCardH; d += 6) {
-            cairo_move_to(cr, kCardX + d, kCardY);
-            cairo_line_to(cr, kCardX + d - kCardH, kCardY + kCardH);
-            cairo_move_to(cr, kCardX + d - kCardH, kCardY);
-            cairo_line_to(cr, kCardX + d, kCardY + kCardH);
-        }
-        SetColour(cr, Lighten(palette::kBackTop, 0.35), 0.45);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+    // A lattice of fine diagonal lines.
+    for (double d = -kCardH; d < kCardW + kCardH; d += 6) {
+        cairo_move_to(cr, kCardX + d, kCardY);
+        cairo_line_to(cr, kCardX + d - kCardH, kCardY + kCardH);
+        cairo_move_to(cr, kCardX + d - kCardH, kCardY);
+        cairo_line_to(cr, kCardX + d, kCardY + kCardH);
+    }
+    SetColour(cr, Lighten(top, 0.35), 0.45);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    if (!marked) {
         cairo_arc(cr, kCx, kCy, 7, 0, 2 * kPi);
         SetColour(cr, palette::kWhite, 0.8);
         cairo_fill(cr);
         cairo_arc(cr, kCx, kCy, 4, 0, 2 * kPi);
         SetColour(cr, palette::kBackTop);
         cairo_fill(cr);
-    } else {
-        StarPath(cr, kCx, kCy + 1, 15, 6.5, 5, 0);
-        SetVerticalGradient(cr, kCy - 15, kCy + 15, palette::kWhite, Lighten(palette::kGold, 0.4));
-        cairo_fill_preserve(cr);
-        SetColour(cr, palette::kBonusEdge);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
+        return;
     }
-    cairo_restore(cr);
+    RoundedRect(cr, kCardX + 2.5, kCardY + 2.5, kCardW - 5, kCardH - 5, palette::kTileRadius - 2);
+    SetColour(cr, palette::kGold);
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    Wreath(cr, kCx, kCy, 12, palette::kGold);
 }
 
 // ---- clips ----
@@ -413,7 +462,7 @@ constexpr int kFlipFrames = 10;
 
 // A card turned about its vertical axis: the back narrows to an edge, then
 // a blank face widens (or the other way round).
-void Flip(cairo_t* cr, double t, bool toFace, bool bonus) {
+void Flip(cairo_t* cr, double t, bool toFace, bool marked) {
     const double u = toFace ? t : 1.0 - t;
     const bool backSide = u < 0.5;
     const double width = std::max(0.04, std::abs(std::cos(kPi * u)));
@@ -422,15 +471,15 @@ void Flip(cairo_t* cr, double t, bool toFace, bool bonus) {
     cairo_scale(cr, width, 1.0 + 0.06 * std::sin(kPi * u));
     cairo_translate(cr, -kCx, -kCy);
     if (backSide)
-        BackCard(cr, bonus);
+        BackCard(cr, marked);
     else
         LightCard(cr);
     cairo_restore(cr);
 }
 
-Animation FlipClip(const char* path, bool toFace, bool bonus) {
-    return {path, kFlipFrames, kTileW, kTileH, [toFace, bonus](cairo_t* cr, int, int, double t) {
-                Flip(cr, Whole(t, kFlipFrames), toFace, bonus);
+Animation FlipClip(const char* path, bool toFace, bool marked) {
+    return {path, kFlipFrames, kTileW, kTileH, [toFace, marked](cairo_t* cr, int, int, double t) {
+                Flip(cr, Whole(t, kFlipFrames), toFace, marked);
             }};
 }
 

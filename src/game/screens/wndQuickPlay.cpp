@@ -6,6 +6,7 @@
 #include "framework/ui/script/TScriptBinding.h"
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TButton.h"
+#include "framework/ui/widgets/TImage.h"
 #include "framework/ui/widgets/TText.h"
 #include "framework/ui/window/TWindowStyle.h"
 #include "game/board/GetLocalizedString.h"
@@ -49,6 +50,13 @@ const wndQuickPlay::ModePanel wndQuickPlay::kPanels[5] = {
      {"UserHighScoreJokerSmall", "UserHighScoreJokerMedium", "UserHighScoreJokerLarge"},
      "quick_goal_joker"},
 };
+
+const char* const wndQuickPlay::kBestLabel = "quick_best";
+const char* const wndQuickPlay::kLockedLabel = "quick_tip_locked";
+const char* const wndQuickPlay::kDifficultyLabels[3] = {"quick_easy", "quick_medium", "quick_hard"};
+// Easy is always open.
+const char* const wndQuickPlay::kOpensLabels[3] = {nullptr, "quick_tip_opens_medium",
+                                                   "quick_tip_opens_hard"};
 
 namespace {
 
@@ -196,22 +204,21 @@ void wndQuickPlay::UpdateToolTip() {
                 static_cast<TButton*>(child)->GetState() != TButton::kRollover)
                 continue;
             noneHovered = false;
-            const int32_t index = mode.base + d;
-            if (mToolTipIndex == index)
-                continue;
-            mToolTipIndex = index;
-            TWindow* tip = FindChild(TString("gpxToolTip"), int32_t{-1});
-            if (!tip)
-                continue;
-            SetTipText(*tip, "txtScore", TString::Format("%d", PlayerValue(mode.scoreKeys[d])));
-            SetTipText(*tip, "txtGoal", GetLocalizedString(TString(mode.goalLabel)));
-            // An index without a point keeps the tip where it is.
-            if (index < static_cast<int32_t>(mToolTipPositions.size())) {
-                const TPoint at = mToolTipPositions[static_cast<size_t>(index)];
-                tip->SetPosition(at.x, at.y);
-            }
-            SetWindowVisible(tip, true);
-            ++mToolTipChanges;
+            ShowTip(mode.base + d, GetLocalizedString(TString(kBestLabel)),
+                    TString::Format("%d", PlayerValue(mode.scoreKeys[d])),
+                    GetLocalizedString(TString(mode.goalLabel)));
+        }
+    }
+    // A locked difficulty shows its plate in the button's place: the tip
+    // then names it and says what opens it.
+    if (noneHovered) {
+        const int32_t locked = LockedPlateUnderPointer();
+        if (locked != kNoTip) {
+            noneHovered = false;
+            const int32_t d = locked % 3;
+            ShowTip(locked, GetLocalizedString(TString(kLockedLabel)),
+                    GetLocalizedString(TString(kDifficultyLabels[d])),
+                    kOpensLabels[d] ? GetLocalizedString(TString(kOpensLabels[d])) : TString());
         }
     }
     if (noneHovered) {
@@ -220,6 +227,49 @@ void wndQuickPlay::UpdateToolTip() {
         if (tip && tip->IsVisible())
             SetWindowVisible(tip, false);
     }
+}
+
+void wndQuickPlay::ShowTip(int32_t index, const TString& title, const TString& value,
+                           const TString& line) {
+    if (mToolTipIndex == index)
+        return;
+    mToolTipIndex = index;
+    TWindow* tip = FindChild(TString("gpxToolTip"), int32_t{-1});
+    if (!tip)
+        return;
+    SetTipText(*tip, "lblBest", title);
+    SetTipText(*tip, "txtScore", value);
+    SetTipText(*tip, "txtGoal", line);
+    // An index without a point keeps the tip where it is.
+    if (index < static_cast<int32_t>(mToolTipPositions.size())) {
+        const TPoint at = mToolTipPositions[static_cast<size_t>(index)];
+        tip->SetPosition(at.x, at.y);
+    }
+    SetWindowVisible(tip, true);
+    ++mToolTipChanges;
+}
+
+int32_t wndQuickPlay::LockedPlateUnderPointer() const {
+    const TWindowManager* manager = TWindowManager::Instance();
+    const TWindow* hover = manager ? manager->GetHoverWindow() : nullptr;
+    if (!hover)
+        return kNoTip;
+    for (const ModePanel& mode : kPanels) {
+        const clsPanelModeGame* panel = FindPanel(mode.name);
+        if (!panel)
+            continue;
+        const auto& difficulties = panel->GetDifficulties();
+        for (size_t d = 0; d < difficulties.size(); ++d) {
+            const TWindow* lock = difficulties[d]->lock;
+            if (!difficulties[d]->locked || !lock || !lock->IsVisible())
+                continue;
+            // The plate or one of its words or its mark.
+            for (const TWindow* at = hover; at; at = at->GetParent())
+                if (at == lock)
+                    return mode.base + static_cast<int32_t>(d);
+        }
+    }
+    return kNoTip;
 }
 
 void wndQuickPlay::OnCurtainFinished() {

@@ -12,9 +12,10 @@ class clsPanelModeGame;
 
 // The quick play screen: a panel per mode (clsPanelModeGame) with its
 // three difficulty buttons, opened from the current player's completed
-// difficulties; a tip ("gpxToolTip" with its texts "txtScore" and
-// "txtGoal") for the difficulty under the pointer with the player's best
-// score there and the mode's goal; and the
+// difficulties; a tip ("gpxToolTip" with its texts "lblBest", "txtScore"
+// and "txtGoal") for the difficulty under the pointer with the player's
+// best score there and the mode's goal, or, over a locked difficulty's
+// plate, its name and what opens it; and the
 // curtains it opens behind and closes before Play ("closeQuickPlay()") or
 // Back (back to the main menu). The script's buttons call
 // "gfn_onQuickPlayButton_Play" and "gfn_onQuickPlayButton_Back".
@@ -42,6 +43,13 @@ public:
     };
     // In screen order: Classic, Blitz, Strategy, Rome, Joker.
     static const ModePanel kPanels[5];
+    // The tip's labels: the title over a best score, the title over a
+    // locked difficulty, the difficulties' names and what opens each
+    // (easy, medium, hard; easy is always open).
+    static const char* const kBestLabel;
+    static const char* const kLockedLabel;
+    static const char* const kDifficultyLabels[3];
+    static const char* const kOpensLabels[3];
 
     // Quick style; registers the script functions; the menu music plays.
     wndQuickPlay();
@@ -83,6 +91,12 @@ private:
     void StartCurtain();
     void OnCurtainFinished();
     void UpdateToolTip();
+    // Moves the tip to the index's place with the three texts, unless it
+    // shows that index already.
+    void ShowTip(int32_t index, const TString& title, const TString& value, const TString& line);
+    // The tip index of the locked difficulty whose plate (or a word or the
+    // mark on it) is under the pointer; kNoTip for none.
+    int32_t LockedPlateUnderPointer() const;
     clsPanelModeGame* FindPanel(const char* name) const;
 
     int32_t mToolTipIndex = kNoTip;

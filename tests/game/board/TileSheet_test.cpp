@@ -170,11 +170,15 @@ TEST_F(TileSheetTest, FacesBacksAndEveryStateHalfWay) {
     EXPECT_LT(Green(heart), 90);
     const uint32_t diamond = PixelAt(pixels, Cell(1), 0, 2);
     EXPECT_GT(Blue(diamond), 150);
-    // The card back is deep blue, the bonus back warm gold.
+    // The card back is deep blue; the marked back is a back too, a lighter
+    // blue, with a gold wreath whose knot stands under its middle.
     const uint32_t back = PixelAt(pixels, Cell(15), -12, 16);
     EXPECT_GT(Blue(back), Red(back) + 40);
-    const uint32_t bonus = PixelAt(pixels, Cell(16), -14, 18);
-    EXPECT_GT(Red(bonus), Blue(bonus) + 60);
+    const uint32_t marked = PixelAt(pixels, Cell(16), -14, 18);
+    EXPECT_GT(Blue(marked), Red(marked) + 40);
+    EXPECT_GT(Blue(marked), Blue(back));
+    const uint32_t knot = PixelAt(pixels, Cell(16), 0, 12);
+    EXPECT_GT(Red(knot), Blue(knot) + 60);
     // Half-way through a flip the card is an edge: its sides show the
     // background, its middle the card.
     const uint32_t background = PixelAt(pixels, TVec2(5, 5));

@@ -1,10 +1,13 @@
 // The quick play screen: the difficulties the player has opened, the tip
-// over the difficulty under the pointer, and the curtains: Back and Play
+// over the difficulty under the pointer (or over a locked one's plate), and
+// the curtains: Back and Play
 // wait for the opening one, Play ends in "closeQuickPlay()" and Back in
 // the way back to the menu.
 
 #include "game/screens/wndQuickPlay.h"
 
+#include "framework/core/system/TEvent.h"
+#include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TImage.h"
 #include "framework/ui/widgets/TText.h"
@@ -33,24 +36,37 @@ protected:
     // list text).
     wndQuickPlay* MakeScreen(const std::string& positions) {
         auto* quick = Make<wndQuickPlay>(wndQuickPlay::Create,
-                                         "name = 'quick', ToolTip_Position = {" + positions + "}",
+                                         "name = 'quick', w = 1024, h = 768, ToolTip_Position = {" +
+                                             positions + "}",
                                          screen, false);
+        // Panel n (from 0) stands at x = 200 n, its difficulty d (from 1)
+        // at y = 60 d, 150 x 50 (PlateCentre).
+        int n = 0;
         for (const char* panelName :
              {"PanelClassic", "PanelBlitz", "PanelStrategy", "PanelCradleRome", "PanelJoker"}) {
-            auto* panel = Make<clsPanelModeGame>(clsPanelModeGame::Create,
-                                                 std::string("name = '") + panelName +
-                                                     "', st_easy = 1, st_medium = 1, st_hard = 1",
-                                                 quick, false);
+            auto* panel = Make<clsPanelModeGame>(
+                clsPanelModeGame::Create,
+                std::string("name = '") + panelName + "', x = " + std::to_string(200 * n++) +
+                    ", y = 0, w = 190, h = 240, st_easy = 1, st_medium = 1, st_hard = 1",
+                quick, false);
             for (int d = 1; d <= 3; ++d) {
-                Make<TButton>(TButton::Create, "name = 'btnDifficulty" + std::to_string(d) + "'",
-                              panel);
-                Make<TImage>(TImage::Create,
-                             "name = 'bmpDifficulty" + std::to_string(d) + "_lock1'", panel);
+                const std::string place =
+                    ", x = 0, y = " + std::to_string(60 * d) + ", w = 150, h = 50";
+                Make<TButton>(TButton::Create,
+                              "name = 'btnDifficulty" + std::to_string(d) + "'" + place, panel);
+                auto* lock = Make<TImage>(
+                    TImage::Create, "name = 'bmpDifficulty" + std::to_string(d) + "_lock1'" + place,
+                    panel, false);
+                // The plate's words.
+                Make<TText>(TText::Create,
+                            "name = 'lblName', label = '#', x = 40, y = 5, w = 80, h = 20", lock);
+                PostInit(lock);
             }
             PostInit(panel);
         }
         TWindow* tip =
             Make<TWindow>(TWindow::Create, "name = 'gpxToolTip', w = 100, h = 40", quick);
+        Make<TText>(TText::Create, "name = 'lblBest', label = '#', w = 100, h = 40", tip);
         Make<TText>(TText::Create, "name = 'txtScore', label = '#', w = 100, h = 40", tip);
         Make<TText>(TText::Create, "name = 'txtGoal', label = '#', w = 100, h = 40", tip);
         PostInit(quick);
@@ -73,6 +89,14 @@ protected:
             clock.Advance(16);
             quick->Step(16);
         }
+    }
+    // The middle of the plate (or button) of panel n's difficulty d, and a
+    // point away from every panel.
+    static TPoint PlateCentre(int n, int d) { return TPoint(200 * n + 75, 60 * d + 25); }
+    void MovePointer(TPoint at) {
+        TEvent event;
+        MakeEvent(event, kEventPointerMove, at.x, at.y, 0, 0);
+        manager->HandleEvent(event);
     }
     static std::string TipText(TWindow* quick, const char* name = "txtScore") {
         return static_cast<TText*>(quick->FindChild(TString(name), int32_t{-1}))->GetText().ToStd();
@@ -137,6 +161,53 @@ TEST_F(QuickPlayTest, TheTipFollowsTheDifficultyUnderThePointer) {
     Advance(quick, 16);
     EXPECT_EQ(wndQuickPlay::kNoTip, quick->GetToolTipIndex());
     EXPECT_FALSE(tip->IsVisible());
+}
+
+// A locked difficulty shows its plate in the button's place; with the
+// pointer on the plate (or on its words) the tip names the difficulty and
+// says what opens it. An open difficulty's hidden plate shows nothing.
+TEST_F(QuickPlayTest, TheTipOverALockedPlateSaysWhatOpensIt) {
+    Run("qvd_setCurrentUserInt('UserDiffBlitz', 2); "
+        "qvd_setCurrentUserInt('UserHighScoreBlitzMedium', 55)");
+    wndQuickPlay* quick = MakeScreen(Positions());
+    Advance(quick, 400);
+    TWindow* tip = quick->FindChild(TString("gpxToolTip"), int32_t{1});
+    const struct {
+        const char* what;
+        TPoint at;
+        int32_t index;
+        const char *title, *value, *line; // null: no tip
+    } cases[] = {
+        {"Classic's locked medium", PlateCentre(0, 2), 1, "quick_tip_locked", "quick_medium",
+         "quick_tip_opens_medium"},
+        {"the words on Joker's locked hard", TPoint(855, 190), 14, "quick_tip_locked", "quick_hard",
+         "quick_tip_opens_hard"},
+        {"Blitz's open medium: its button, not its plate", PlateCentre(1, 2), 4, "quick_best", "55",
+         "quick_goal_blitz"},
+        {"Blitz's locked hard", PlateCentre(1, 3), 5, "quick_tip_locked", "quick_hard",
+         "quick_tip_opens_hard"},
+        {"between the panels", TPoint(195, 150), wndQuickPlay::kNoTip, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovePointer(c.at);
+        Advance(quick, 16);
+        EXPECT_EQ(c.index, quick->GetToolTipIndex());
+        ASSERT_EQ(c.title != nullptr, tip->IsVisible());
+        if (!c.title)
+            continue;
+        EXPECT_EQ(c.title, TipText(quick, "lblBest"));
+        EXPECT_EQ(c.value, TipText(quick));
+        EXPECT_EQ(c.line, TipText(quick, "txtGoal"));
+        EXPECT_EQ(100 + c.index, tip->GetRect().left);
+    }
+    // Resting on a plate sets the tip once.
+    MovePointer(PlateCentre(2, 2));
+    Advance(quick, 16);
+    const int32_t changes = quick->GetToolTipChanges();
+    for (int i = 0; i < 5; ++i)
+        Advance(quick, 16);
+    EXPECT_EQ(changes, quick->GetToolTipChanges());
 }
 
 TEST_F(QuickPlayTest, ADifficultyWithoutATipPlaceKeepsTheTipWhereItIs) {
