@@ -80,8 +80,11 @@ TWindowManager::~TWindowManager() {
     if (mScript) {
         if (mHost && mHost->GetTaskList())
             mHost->GetTaskList()->RemoveTask(mScript);
-        delete mScript;
+        // Gone from here before it goes: a window deleted while it closes
+        // has no script left to forget it in.
+        TWindowScript* script = mScript;
         mScript = nullptr;
+        delete script;
     }
     if (gInstance == this)
         gInstance = nullptr;
@@ -852,6 +855,8 @@ void TWindowManager::QueueDelete(TWindow* window) {
 }
 
 void TWindowManager::OnWindowRemoved(TWindow* window) {
+    if (mScript)
+        mScript->ForgetWindow(window);
     mHover = nullptr;
     if (mFocus == window)
         mFocus = nullptr;
