@@ -276,6 +276,7 @@ void TWindowManager::DeleteQueuedWindows() {
     while (!mDeletionList.empty()) {
         TWindow* window = mDeletionList.front();
         mDeletionList.pop_front();
+        mQueuedForDeletion.erase(window);
         window->DeleteThis(1);
     }
     Invalidate();
@@ -841,7 +842,7 @@ void TWindowManager::QueueDelete(TWindow* window) {
     if (!window)
         return;
     mHover = nullptr;
-    if (!Contains(mDeletionList, window))
+    if (mQueuedForDeletion.insert(window).second)
         mDeletionList.push_back(window);
     for (TMessage* message : mMessages) {
         for (TWindow* w = message->GetTarget(); w; w = w->GetParent()) {
@@ -868,7 +869,8 @@ void TWindowManager::OnWindowRemoved(TWindow* window) {
     }
     // A window deleted by other hands than the deletion list must leave no
     // pointer behind either.
-    mDeletionList.remove(window);
+    if (mQueuedForDeletion.erase(window))
+        mDeletionList.remove(window);
     mOverlays.remove(window);
     mModalStack.remove(window);
     if (mMainWindow == window)
