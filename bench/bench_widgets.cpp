@@ -25,6 +25,7 @@
 #include "framework/ui/window/TWindowStyle.h"
 #include "platform/graphics/PngWriter.h"
 #include "platform/time/manual/ManualTimeSource.h"
+#include "support/BenchWindowHost.h"
 #include "support/DrawFrontDisplay.h"
 #include "support/FrameTimes.h"
 #include "support/XServerRound.h"
@@ -39,24 +40,6 @@
 #include <vector>
 
 namespace {
-
-class BenchHost : public TWindowHost {
-public:
-    void PostQuit(int) override {}
-    bool IsReadyToDraw() const override { return true; }
-    bool IsDisplayReady() const override { return true; }
-    TTaskList* GetTaskList() const override { return &tasks; }
-    int GetMouseMode() const override { return 0; }
-    bool IsForeground() const override { return true; }
-    bool KeepsFrontRateInBackground() const override { return false; }
-    TString GetClipboardString() override { return TString(); }
-    void GetDisplayMode(int& width, int& height, bool& fullScreen) const override {
-        width = 1024;
-        height = 768;
-        fullScreen = false;
-    }
-    mutable TTaskList tasks;
-};
 
 std::string Picture(const std::filesystem::path& folder, const char* name, int32_t width,
                     int32_t height, uint32_t colour) {
@@ -98,7 +81,7 @@ double RunRound(const std::filesystem::path& folder) {
     TGraphicsVecSink sink;
     drawer.SetSink(&sink);
     auto manager = std::make_unique<TWindowManager>();
-    manager->SetHost(std::make_unique<BenchHost>());
+    manager->SetHost(std::make_unique<BenchWindowHost>());
     auto* script = new TWindowScript(nullptr);
     manager->Init(script);
     auto* screen = new TModalWindow;

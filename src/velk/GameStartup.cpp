@@ -13,6 +13,7 @@
 #include "velk/assets/MenuMusic.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
+#include "velk/container/vlkHaltNotice.h"
 #include "velk/game/GameConfig.h"
 #include "velk/game/vlkGame.h"
 #include "velk/globals/GameGlobals.h"
@@ -146,10 +147,11 @@ int GameMain(TApplication* application, const char*) {
                 gExitCode = 1;
                 const TString error = GetGameScript()->CoroutineError();
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
-                std::fprintf(stderr,
-                             "The screen script ended in an error: %s\n"
-                             "The game cannot go on; close its window to quit.\n",
-                             error.CStr());
+                std::fprintf(stderr, "The screen script ended in an error: %s\n%s\n", error.CStr(),
+                             vlkHaltNotice::kText);
+                // Where the player looks, too: the screen the dead script
+                // left may be black or still.
+                vlkHaltNotice::Show();
             }
             if (!ReactToEvent(event))
                 break;

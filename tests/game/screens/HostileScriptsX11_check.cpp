@@ -167,6 +167,11 @@ const HostileCase kCases[] = {
     // Modal screens nest to a bound, as child windows do.
     {"EndlessModalScreens", "for i = 1, 100000 do PushModal('scripts/confirm.lua') end",
      "scripts/main.lua:1: more than 32 modal screens open", false, kScreensLimitMs},
+    // So do windows side by side: past the cap GenericCreate answers false.
+    {"EndlessWindows",
+     "local n = 0 while GenericCreate { typename = 'Window' } do PopWindow() n = n + 1 end "
+     "error('made ' .. n .. ' windows, then GenericCreate gave false', 0)",
+     "made 4000 windows, then GenericCreate gave false", false, kScreensLimitMs},
 };
 
 // A script file of the assets folder that only some cases load.
@@ -176,6 +181,20 @@ void LayOutHostileFiles(const std::string& assets) {
     for (int i = 0; i < 100000; ++i)
         elseifs << "elseif x then\n";
     elseifs << "end\n";
+}
+
+// The run limit, and the pointer drawn by the game itself.
+void WriteSettings(const std::string& assets, int limitMs) {
+    std::ofstream(assets + "/settings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <locale>en</locale>\n"
+        << "  <scriptrunlimit>" << limitMs << "</scriptrunlimit>\n"
+        << "  <softwarecursor>1</softwarecursor>\n</settings>\n";
+}
+
+// The line goes before the first line of the script file.
+void PrependLine(const std::string& file, const std::string& line) {
+    const std::string text = ReadWholeFile(file);
+    std::ofstream(file) << line << "\n" << text;
 }
 
 class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
@@ -188,14 +207,10 @@ protected:
             return;
         LayOut();
         const std::string assets = Folder() + "/assets";
-        std::ofstream(assets + "/settings.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <locale>en</locale>\n"
-            << "  <scriptrunlimit>" << GetParam().limitMs << "</scriptrunlimit>\n"
-            << "  <softwarecursor>1</softwarecursor>\n</settings>\n";
+        WriteSettings(assets, GetParam().limitMs);
         // The case goes before the start-up script's first line: a call
         // of the game into the script that the game outlives when it fails.
-        const std::string startup = ReadWholeFile(assets + "/scripts/main.lua");
-        std::ofstream(assets + "/scripts/main.lua") << GetParam().body << "\n" << startup;
+        PrependLine(assets + "/scripts/main.lua", GetParam().body);
         LayOutHostileFiles(assets);
     }
 
@@ -266,6 +281,52 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
     // Nothing of a refused value reached the save file, which holds at
     // most a profile's 1 MiB of keys and values besides the game's own.
     EXPECT_LT(PreferencesBytes(), size_t{3} << 20);
+}
+
+// A mod whose screen script dies as the first screen opens (the register
+// screen of a fresh profile): the screen coroutine is gone, nothing the
+// scripts drew stands, and the game says on its screen that it cannot go
+// on, in a panel of its own over the black window.
+class DeadScreenScript : public XGameWindow {
+protected:
+    DeadScreenScript() : XGameWindow(CORVALO_BINARY_DIR "/hostile-frames") {}
+
+    void SetUp() override {
+        XGameWindow::SetUp();
+        if (IsSkipped())
+            return;
+        LayOut();
+        const std::string assets = Folder() + "/assets";
+        WriteSettings(assets, kScreensLimitMs);
+        PrependLine(assets + "/scripts/register.lua", "error('the mod broke here')");
+    }
+};
+
+TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
+    Launch();
+    ASSERT_TRUE(WaitForLog("The screen script ended in an error: "
+                           "assets/scripts/register.lua:1: the mod broke here"))
+        << RunLog();
+    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; close its window to quit."))
+        << RunLog();
+    // The panel in the middle of the game's 1024 x 768 picture (800 x 140)
+    // is light where it is plain, and its middle, where the text stands,
+    // holds dark ink on it; the screen round it stays dark.
+    ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
+        return Brightness(rgb) > 0.8;
+    })) << RunLog();
+    const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
+    const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
+    EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
+    EXPECT_GT(text, 0.3) << "the panel's middle is not light: " << text;
+    EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
+    EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
+    // The game still ends on one signal; its status tells the failure.
+    ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(1)) << ending.Describe() << "\n" << RunLog() << Errors();
+    EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+    CheckSanitizersQuiet();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileScripts, ::testing::ValuesIn(kCases),

@@ -80,8 +80,11 @@ TWindowManager::~TWindowManager() {
     if (mScript) {
         if (mHost && mHost->GetTaskList())
             mHost->GetTaskList()->RemoveTask(mScript);
-        delete mScript;
+        // Gone from here before it goes: a window deleted while it closes
+        // has no script left to forget it in.
+        TWindowScript* script = mScript;
         mScript = nullptr;
+        delete script;
     }
     if (gInstance == this)
         gInstance = nullptr;
@@ -273,6 +276,7 @@ void TWindowManager::DeleteQueuedWindows() {
     while (!mDeletionList.empty()) {
         TWindow* window = mDeletionList.front();
         mDeletionList.pop_front();
+        mQueuedForDeletion.erase(window);
         window->DeleteThis(1);
     }
     Invalidate();
@@ -838,7 +842,7 @@ void TWindowManager::QueueDelete(TWindow* window) {
     if (!window)
         return;
     mHover = nullptr;
-    if (!Contains(mDeletionList, window))
+    if (mQueuedForDeletion.insert(window).second)
         mDeletionList.push_back(window);
     for (TMessage* message : mMessages) {
         for (TWindow* w = message->GetTarget(); w; w = w->GetParent()) {
@@ -852,6 +856,8 @@ void TWindowManager::QueueDelete(TWindow* window) {
 }
 
 void TWindowManager::OnWindowRemoved(TWindow* window) {
+    if (mScript)
+        mScript->ForgetWindow(window);
     mHover = nullptr;
     if (mFocus == window)
         mFocus = nullptr;
@@ -863,7 +869,8 @@ void TWindowManager::OnWindowRemoved(TWindow* window) {
     }
     // A window deleted by other hands than the deletion list must leave no
     // pointer behind either.
-    mDeletionList.remove(window);
+    if (mQueuedForDeletion.erase(window))
+        mDeletionList.remove(window);
     mOverlays.remove(window);
     mModalStack.remove(window);
     if (mMainWindow == window)

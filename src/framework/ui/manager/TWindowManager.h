@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TLuaFunction;
@@ -219,6 +220,9 @@ private:
     uint32_t mLastDrawTime = 0;
     std::list<TWindow*> mModalStack;
     std::list<TWindow*> mDeletionList;
+    // The windows of the deletion list, so that closing a screen of many
+    // windows walks the list no more than once.
+    std::unordered_set<const TWindow*> mQueuedForDeletion;
     std::list<TWindow*> mOverlays;
     uint8_t mDirty = 1;
     uint8_t mWholeDirty = 1;

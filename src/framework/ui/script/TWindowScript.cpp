@@ -97,6 +97,8 @@ bool TWindowScript::AttachNewWindow(TWindow* window) {
         window->DeleteThis(1);
         return false;
     }
+    mScriptWindows.insert(window);
+    mWindowCapLogged = false;
     lua_pushvalue(main, -1);
     auto* table = new TLuaTable(main);
     TWindowStyle style(table);
@@ -108,6 +110,10 @@ bool TWindowScript::AttachNewWindow(TWindow* window) {
         mCreationListener->OnWindowCreated(window, style);
     QueueRelease(table);
     return true;
+}
+
+void TWindowScript::ForgetWindow(const TWindow* window) {
+    mScriptWindows.erase(window);
 }
 
 // ---- The coroutine

@@ -4,6 +4,7 @@
 #include "framework/ui/window/TWindow.h"
 
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 class TLuaFunction;
@@ -34,6 +35,14 @@ public:
     // the shipped screens nest fewer than ten; GenericCreate below this
     // depth fails with a Lua error.
     static constexpr int kMaxWindowDepth = 100;
+    // How many windows made by scripts may stand at once, in every screen
+    // together (windows closed count until they are deleted, at the start
+    // of the next event): the shipped screens make a few hundred at most.
+    // Past it GenericCreate makes nothing and answers false, so a script
+    // that makes windows without end neither grows the window tree, which
+    // every frame and every pointer move walks, nor the time the game takes
+    // to close.
+    static constexpr size_t kMaxScriptWindows = 4000;
     // How many modal screens may be open at once (the main window counts
     // as one): the shipped screens stack a few; PushModal past it
     // fails with a Lua error and opens nothing.
@@ -91,6 +100,10 @@ public:
     // or that the parent refuses is deleted.
     bool AttachNewWindow(TWindow* window);
     void SetCreationListener(TWindowCreationListener* listener) { mCreationListener = listener; }
+    // The windows made by scripts that stand now (kMaxScriptWindows at
+    // most); a window is forgotten when it is deleted.
+    size_t GetScriptWindowCount() const { return mScriptWindows.size(); }
+    void ForgetWindow(const TWindow* window);
 
     // ---- The coroutine
     // Hands a native message (owned from then on; may be null) and a
@@ -176,6 +189,9 @@ private:
     int PushModalFromScript(lua_State* state);
 
     std::vector<TWindow*> mWindows;
+    std::unordered_set<const TWindow*> mScriptWindows;
+    // A run of refusals at the window cap is logged once.
+    bool mWindowCapLogged = false;
     std::map<TString, TWindowCreator> mWindowTypes;
     uint32_t mWaitState = kNotWaiting;
     TWindowCreationListener* mCreationListener = nullptr;

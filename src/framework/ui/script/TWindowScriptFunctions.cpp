@@ -379,6 +379,14 @@ int TWindowScript::GenericCreate(lua_State* state) {
         lua_pushboolean(state, 0);
         return 1;
     }
+    if (mScriptWindows.size() >= kMaxScriptWindows) {
+        if (!mWindowCapLogged)
+            LogPrintf("GenericCreate: %zu windows made by scripts stand already; no more are made",
+                      kMaxScriptWindows);
+        mWindowCapLogged = true;
+        lua_pushboolean(state, 0);
+        return 1;
+    }
     // Checked before anything is made: the error leaves this function.
     int depth = 0;
     for (const TWindow* window = GetCurrentWindow(); window; window = window->GetParent())

@@ -178,15 +178,22 @@ TWindow::~TWindow() {
     MarkDirty();
     if (TModalWindow* modal = GetModalParent())
         modal->SetCover(this, false);
-    // A window deleted while still attached leaves its parent's list.
-    if (mParent)
-        mParent->mChildren.remove(this);
+    // A window deleted while still attached leaves its parent's list (it
+    // stands there once; a parent deleting its children finds each first).
+    if (mParent) {
+        auto it = std::find(mParent->mChildren.begin(), mParent->mChildren.end(), this);
+        if (it != mParent->mChildren.end())
+            mParent->mChildren.erase(it);
+    }
     // The children keep their parent while they go, so that they can leave
-    // the cover set of the modal above them.
+    // the cover set of the modal above them; each takes itself out of the
+    // list, at its front.
     while (!mChildren.empty()) {
         TWindow* child = mChildren.front();
-        mChildren.pop_front();
+        const size_t before = mChildren.size();
         child->DeleteThis(1);
+        if (mChildren.size() == before)
+            mChildren.pop_front();
     }
     if (TWindowManager* manager = TWindowManager::Instance())
         manager->OnWindowRemoved(this);
@@ -262,7 +269,11 @@ TPoint TWindow::ResolvePlacedPoint(int32_t x, int32_t y, int32_t align) const {
 bool TWindow::AddChild(TWindow* child, bool notify) {
     if (!child)
         return false;
-    if (std::find(mChildren.begin(), mChildren.end(), child) == mChildren.end()) {
+    // A window stands in the list of the parent it names: only a child
+    // of this window can be in the list already, and a new one costs no
+    // walk past its siblings.
+    if (child->mParent != this ||
+        std::find(mChildren.begin(), mChildren.end(), child) == mChildren.end()) {
         mChildren.push_front(child);
         child->mParent = this;
     }

@@ -189,6 +189,28 @@ TEST_F(Manager, AWindowClosedDuringAnEventLivesUntilTheNext) {
     EXPECT_TRUE(manager->GetDeletionList().empty());
 }
 
+// A window queued twice is deleted once; one deleted by other hands while
+// it waits leaves the queue; one deleted and queued again goes again.
+TEST_F(Manager, TheDeletionQueueHoldsEachWindowOnce) {
+    auto* twice = new RecordingWindow("twice", log);
+    auto* early = new RecordingWindow("early", log);
+    auto* last = new RecordingWindow("last", log);
+    for (TWindow* window : {static_cast<TWindow*>(twice), static_cast<TWindow*>(early),
+                            static_cast<TWindow*>(twice), static_cast<TWindow*>(last)})
+        manager->QueueDelete(window);
+    EXPECT_EQ(manager->GetDeletionList().size(), 3u);
+    early->DeleteThis(1);
+    EXPECT_EQ(manager->GetDeletionList(), (std::list<TWindow*>{twice, last}));
+    manager->HandleEvent(MakeTestEvent(kEventIdle));
+    EXPECT_TRUE(manager->GetDeletionList().empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"early:deleted", "twice:deleted", "last:deleted"}));
+    auto* again = new RecordingWindow("again", log);
+    manager->QueueDelete(again);
+    EXPECT_EQ(manager->GetDeletionList(), (std::list<TWindow*>{again}));
+    manager->HandleEvent(MakeTestEvent(kEventIdle));
+    EXPECT_TRUE(Logged("again:deleted"));
+}
+
 TEST_F(Manager, QuitNowEndsTheApplicationAndActivationDoesNothing) {
     manager->PostMessage(new TMessage(TMessage::kQuitNow, ""));
     manager->HandleEvent(MakeTestEvent(kEventActivation, 0, 0, 1));

@@ -210,6 +210,53 @@ TEST_F(WindowScriptBuild, WindowsNestNoDeeperThanTheLimit) {
     EXPECT_NE(Find("after"), nullptr);
 }
 
+// Scripts make a bounded number of windows, in every screen together: past
+// the cap GenericCreate makes nothing and answers false, with one log line
+// for the run of refusals; a window deleted gives its place back.
+TEST_F(WindowScriptBuild, WindowsMadeByScriptsStopAtTheCap) {
+    constexpr size_t cap = TWindowScript::kMaxScriptWindows;
+    const size_t mark = Mark();
+    ASSERT_TRUE(Run("gMade = 0 for i = 1, 3 * " + std::to_string(cap) +
+                    " do if not GenericCreate { typename = 'Window', name = 'w' .. i } then "
+                    "break end gMade = gMade + 1 PopWindow() end"))
+        << Log();
+    EXPECT_EQ(Global("gMade"), std::to_string(cap));
+    EXPECT_EQ(script->GetScriptWindowCount(), cap);
+    EXPECT_EQ(screen->GetChildCount(), cap);
+    EXPECT_EQ(Find(("w" + std::to_string(cap + 1)).c_str()), nullptr);
+    // The script's own constructors are refused alike, and the refusals
+    // are one line.
+    ASSERT_TRUE(Run("for i = 1, 100 do MakeDialog { Window { name = 'more' .. i, "
+                    "Window { name = 'inner' .. i } } } end"))
+        << Log();
+    EXPECT_EQ(Find("more1"), nullptr);
+    EXPECT_EQ(Find("inner1"), nullptr);
+    EXPECT_EQ(screen->GetChildCount(), cap);
+    const std::string log = LogSince(mark);
+    const std::string refused = "GenericCreate: " + std::to_string(cap) +
+                                " windows made by scripts stand already; no more are made";
+    const size_t at = log.find(refused);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(refused, at + 1), std::string::npos) << log;
+    // A window deleted makes room for one more.
+    TWindow* first = Find("w1");
+    ASSERT_NE(first, nullptr);
+    screen->RemoveChild(first);
+    first->DeleteThis(1);
+    EXPECT_EQ(script->GetScriptWindowCount(), cap - 1);
+    ASSERT_TRUE(Run("MakeDialog { Window { name = 'again' } }")) << Log();
+    EXPECT_NE(Find("again"), nullptr);
+    EXPECT_EQ(script->GetScriptWindowCount(), cap);
+    // Closing the screen's windows gives every place back.
+    script->SetCurrentWindow(screen);
+    ASSERT_TRUE(Run("ClearModalChildren()")) << Log();
+    EXPECT_EQ(screen->GetChildCount(), 0u);
+    Pump();
+    EXPECT_EQ(script->GetScriptWindowCount(), 0u);
+    ASSERT_TRUE(Run("MakeDialog { Window { name = 'fresh' } }")) << Log();
+    EXPECT_NE(Find("fresh"), nullptr);
+}
+
 // Screen scripts from a replaced assets folder that try to reach past the
 // game: each is refused with a Lua error that the log shows, nothing
 // outside the game's folders is read or run, and the script state goes on.

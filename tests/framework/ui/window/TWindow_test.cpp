@@ -252,6 +252,23 @@ TEST_F(WindowTree, Destruction_DeletesTheWholeSubtreeFrontToBack) {
               (std::vector<std::string>{"root:deleted", "b:deleted", "a:deleted", "a1:deleted"}));
 }
 
+TEST_F(WindowTree, Destruction_OfAnAttachedChildLeavesItsSiblingsInOrder) {
+    RecordingWindow* root = Make("root");
+    std::vector<RecordingWindow*> children;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        children.push_back(Make(name));
+        root->AddChild(children.back(), false);
+    }
+    // In front first: d c b a. One from the middle, the front and the back.
+    for (RecordingWindow* gone : {children[1], children[3], children[0]})
+        gone->DeleteThis(1);
+    ASSERT_EQ(root->GetChildCount(), 1u);
+    EXPECT_EQ(root->GetChildren().front(), children[2]);
+    root->Destroy();
+    EXPECT_EQ(log, (std::vector<std::string>{"b:deleted", "d:deleted", "a:deleted", "root:deleted",
+                                             "c:deleted"}));
+}
+
 TEST_F(WindowTree, IdString_IsEightHexDigitsPaddedWithBlanks) {
     RecordingWindow* window = Make("w");
     char expected[16];
