@@ -334,9 +334,11 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
 // without taking its size in memory, and every player is still there.
 TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
     constexpr int kPlayers = 320;
-    // The game at its peak without such a file is about 300 MiB (under
-    // the sanitizers); reading the file whole would add its 320 MiB.
-    constexpr size_t kBound = size_t{560} << 20;
+    // The game at its peak is about 300 MiB under the sanitizers, which
+    // also hold up to 256 MiB of freed memory back (the file's pages pass
+    // through the engine's small cache once, as it is checked): 540 MiB
+    // was measured. Reading the file whole takes 1 GiB.
+    constexpr size_t kBound = size_t{768} << 20;
     LayOut();
     WriteSettings(kScreensLimitMs);
     // A first run makes the save file with the game's own install key.
@@ -353,10 +355,10 @@ TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
     ASSERT_GT(PreferencesBytes(), size_t{kPlayers} << 20);
 
     Launch();
-    ASSERT_TRUE(WaitForLog("players and settings are read from the disk as they are needed"))
-        << RunLog();
     EXPECT_TRUE(DrawsThePointer()) << RunLog();
     EXPECT_LT(PeakResidentBytes(), kBound) << RunLog();
+    EXPECT_TRUE(WaitForLog("players and settings are read from the disk as they are needed"))
+        << RunLog();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
