@@ -609,9 +609,11 @@ bool TPrefsStore::LoadUsers() {
 
 bool TPrefsStore::CountValueBytes() {
     // Sizes come from the records' headers: the values are not read.
-    Statement sum(mDb, "SELECT (SELECT coalesce(sum(length(key) + length(value)), 0) FROM globals "
-                       "WHERE install=?1) + (SELECT coalesce(sum(length(key) + length(value)), 0) "
-                       "FROM uservalues WHERE user IN (SELECT id FROM users WHERE install=?1))");
+    Statement sum(
+        mDb,
+        "SELECT (SELECT coalesce(sum(length(CAST(key AS BLOB)) + length(value)), 0) FROM globals "
+        "WHERE install=?1) + (SELECT coalesce(sum(length(CAST(key AS BLOB)) + length(value)), 0) "
+        "FROM uservalues WHERE user IN (SELECT id FROM users WHERE install=?1))");
     sum.Bind(1, mInstallId);
     if (sum.Step() != SQLITE_ROW) {
         LogError("measuring the players' values");
@@ -622,11 +624,12 @@ bool TPrefsStore::CountValueBytes() {
 }
 
 int64_t TPrefsStore::ValueBytes(int64_t user, const TString& key) {
-    const char* sql = user == 0
-                          ? "SELECT length(key) + length(value) FROM globals WHERE install=?1 AND "
-                            "key=?2"
-                          : "SELECT length(key) + length(value) FROM uservalues WHERE user=?1 AND "
-                            "key=?2";
+    const char* sql =
+        user == 0
+            ? "SELECT length(CAST(key AS BLOB)) + length(value) FROM globals WHERE install=?1 AND "
+              "key=?2"
+            : "SELECT length(CAST(key AS BLOB)) + length(value) FROM uservalues WHERE user=?1 AND "
+              "key=?2";
     Statement find(mDb, sql);
     find.Bind(1, user == 0 ? mInstallId : user).Bind(2, key);
     return find.Step() == SQLITE_ROW ? find.Int(0) : 0;
@@ -871,8 +874,9 @@ bool TPrefsStore::RemoveUser(int index) {
     if (!EnsureInstall() || index < 0 || index >= GetUserCount())
         return false;
     int64_t user = mUsers[static_cast<size_t>(index)];
-    Statement size(mDb, "SELECT coalesce(sum(length(key) + length(value)), 0) FROM uservalues "
-                        "WHERE user=?1");
+    Statement size(
+        mDb, "SELECT coalesce(sum(length(CAST(key AS BLOB)) + length(value)), 0) FROM uservalues "
+             "WHERE user=?1");
     size.Bind(1, user);
     const int64_t before = size.Step() == SQLITE_ROW ? size.Int(0) : 0;
     Statement values(mDb, "DELETE FROM uservalues WHERE user=?1");

@@ -213,6 +213,8 @@ TEST_F(TPrefsDBTest, ContentBytes_FollowEveryChangeAndAreCountedAgainOnOpening) 
             {[](TPrefsDB& d) { d.SetValue("name", "p", 1, true); }, 2 * player + 4 + 8},
             {[](TPrefsDB& d) { d.SetValue("k", std::string(100, 'x').c_str(), 0, true); }, 1 + 104},
             {[](TPrefsDB& d) { d.RemoveValue("g", -1, true); }, -(1 + 16)},
+            // Keys count in bytes, as the file holds them.
+            {[](TPrefsDB& d) { d.SetValue("cl\xc3\xa9", "x", -1, true); }, 4 + 8},
             {[](TPrefsDB& d) { d.DeleteUser(0); }, -(player + 1 + 104)},
         };
         for (size_t i = 0; i < std::size(steps); ++i) {
