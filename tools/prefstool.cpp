@@ -7,6 +7,7 @@
 //   prefstool [options] players
 //   prefstool [options] delete-player <player>
 //   prefstool [options] quest <completed> <player>
+//   prefstool [options] pad <players> <bytes>
 //   prefstool [options] kept <player>
 //   prefstool [options] restore <player> [key]
 //
@@ -20,6 +21,10 @@
 // profile is marked as of the game's version, so the game reads it.
 // <completed> runs from 0 (a fresh quest) to the node count (every node
 // won, the end of the quest not yet celebrated).
+//
+// pad adds players named "Padded N" whose profiles each hold one value of
+// <bytes> bytes ("Padding"), in one transaction: a save file as large as a
+// mod could once make one, to try the game on.
 //
 // kept lists the stored texts the game could not read and kept aside for
 // a player (each under its key followed by "Unread"); restore puts them
@@ -70,6 +75,7 @@ int Usage() {
                          "  players\n"
                          "  delete-player <player>\n"
                          "  quest <completed> <player>   (--assets folder: the game's data)\n"
+                         "  pad <players> <bytes>\n"
                          "  kept <player>\n"
                          "  restore <player> [key]\n");
     return 2;
@@ -308,6 +314,25 @@ int main(int argc, char** argv) {
         const int after = db.DeleteUser(player);
         std::printf("players: %d\n", after);
         return after == before || db.IsPersistent() ? 0 : Unsaved(db, "the deletion");
+    }
+    if (command == "pad" && rest == 2) {
+        const int players = std::atoi(argv[arg]);
+        const long bytes = std::atol(argv[arg + 1]);
+        if (players < 1 || bytes < 0 || db.GetUserCount() + players > TPrefsDB::kMaxUsers)
+            return 2;
+        const TString padding(std::string(static_cast<size_t>(bytes), 'p'));
+        for (int i = 0; i < players; ++i) {
+            const int index = db.GetUserCount();
+            if (!db.SetValue("vlkName", TString::Format("Padded %d", i + 1), index, false) ||
+                !db.SetValue("Padding", padding, index, false)) {
+                std::fprintf(stderr, "prefstool: player %d was not stored\n", index);
+                return 1;
+            }
+        }
+        if (!db.Commit() || !db.Flush())
+            return Unsaved(db, "the players");
+        std::printf("players: %d\n", db.GetUserCount());
+        return 0;
     }
     if (command == "quest" && rest == 2) {
         if (!ParsePlayer(argv[arg + 1], player) || player < 0)

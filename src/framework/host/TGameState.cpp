@@ -38,6 +38,8 @@ bool AskHandlers(bool (TGameStateHandler::*question)()) {
 
 struct TGameState::Record {
     std::map<TString, TString> states;
+    // The bytes of the names and values in states, each with kStateBytes.
+    size_t bytes = 0;
     // The master volume as it was when the registry muted the sound for
     // "mute"; only meaningful while muted is set.
     float savedVolume = 0.0f;
@@ -83,8 +85,16 @@ int TGameState::GetHandlerCount() {
     return static_cast<int>(Handlers().size());
 }
 
-TString TGameState::GetState(const TString& name) {
-    TString value = mRecord->states[name];
+namespace {
+
+size_t StateBytes(const TString& name, const TString& value) {
+    return TGameState::kStateBytes + static_cast<size_t>(name.Length()) +
+           static_cast<size_t>(value.Length());
+}
+
+} // namespace
+
+TString TGameState::Offer(const TString& name, TString value) {
     std::vector<TGameStateHandler*>& handlers = Handlers();
     for (size_t i = 0; i < handlers.size(); ++i) {
         // Copied at once: the handler's text may be a buffer it reuses.
@@ -93,19 +103,63 @@ TString TGameState::GetState(const TString& name) {
     return value;
 }
 
-void TGameState::SetState(const TString& nameText, const TString& valueText) {
-    TString name = nameText;
-    TString value = valueText;
+TString TGameState::GetState(const TString& name) {
+    const auto [entry, entered] = mRecord->states.try_emplace(name);
+    if (entered)
+        mRecord->bytes += StateBytes(name, TString());
+    return Offer(name, entry->second);
+}
+
+TString TGameState::GetScriptState(const TString& name) {
+    const auto found = mRecord->states.find(name);
+    if (found == mRecord->states.end() &&
+        mRecord->bytes + StateBytes(name, TString()) > kMaxScriptBytes)
+        return Offer(name, TString());
+    return GetState(name);
+}
+
+size_t TGameState::GetStoredBytes() const {
+    return mRecord->bytes;
+}
+
+void TGameState::Resolve(TString& name, TString& value) {
     if (name.CharAt(0) == '+' && name.CharAt(1) == '+') {
         name = name.Substring(2);
         // Wider than the state's own range, so the largest value counts on.
         int64_t next = static_cast<int64_t>(GetState(name).ToInt()) + 1;
         value = TString::Format("%" PRId64, next);
     }
+}
 
-    TString& stored = mRecord->states[name];
+bool TGameState::SetScriptState(const TString& nameText, const TString& valueText) {
+    TString name = nameText;
+    TString value = valueText;
+    const bool counted = name.CharAt(0) == '+' && name.CharAt(1) == '+';
+    if (counted) {
+        // The count's text is at most 20 digits and a sign.
+        name = name.Substring(2);
+        value = TString("-12345678901234567890");
+    }
+    const auto found = mRecord->states.find(name);
+    const size_t before = found != mRecord->states.end() ? StateBytes(name, found->second) : 0;
+    const size_t after = StateBytes(name, value);
+    if (after > before && mRecord->bytes - before + after > kMaxScriptBytes)
+        return false;
+    SetState(nameText, valueText);
+    return true;
+}
+
+void TGameState::SetState(const TString& nameText, const TString& valueText) {
+    TString name = nameText;
+    TString value = valueText;
+    Resolve(name, value);
+
+    const auto [entry, entered] = mRecord->states.try_emplace(name);
+    TString& stored = entry->second;
     int previous = stored.ToInt();
+    mRecord->bytes -= entered ? 0 : StateBytes(name, stored);
     stored = value;
+    mRecord->bytes += StateBytes(name, value);
 
     std::vector<TGameStateHandler*>& handlers = Handlers();
     for (size_t i = 0; i < handlers.size(); ++i) {

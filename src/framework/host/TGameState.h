@@ -2,6 +2,7 @@
 
 #include "framework/core/text/TString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,24 @@ public:
     void SetState(const TString& name, const TString& value);
     void SetStateInt(const TString& name, int32_t value);
 
+    // What scripts may make the table hold, names and values together
+    // (each state counting kStateBytes more for its place in the table):
+    // far more than the game's own states, a few dozen short texts, and
+    // far below a script's memory budget, so that a script that sets new
+    // states without end cannot grow the process past its budget.
+    static constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+    static constexpr size_t kStateBytes = 64;
+    // The bytes the table holds now, counted as above.
+    size_t GetStoredBytes() const;
+    // SetState for a script: false, storing nothing, when the state would
+    // take the table past kMaxScriptBytes (a value replaced by one no
+    // longer is always taken).
+    bool SetScriptState(const TString& name, const TString& value);
+    // GetState for a script: a never-set name is entered only while the
+    // table has room for it; past that it reads as a never-set name does,
+    // without being kept.
+    TString GetScriptState(const TString& name);
+
     // Each asks the handlers in order and stops at the first true.
     bool QueryRestartMode();
     bool QueryJumpToMenu();
@@ -48,6 +67,12 @@ public:
 
 private:
     TGameState();
+
+    // The value of a state as the handlers give it, from what the table
+    // holds.
+    TString Offer(const TString& name, TString value);
+    // The name and value a set stores ("++" counted up).
+    void Resolve(TString& name, TString& value);
 
     struct Record;
     std::unique_ptr<Record> mRecord;

@@ -5,6 +5,7 @@
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
 
+#include <lauxlib.h>
 #include <lua.h>
 
 namespace {
@@ -36,16 +37,25 @@ TString ArgumentText(lua_State* state, int index) {
 int GetStateFunction(lua_State* state) {
     TString name = ArgumentText(state, 1);
     TGameState* registry = CurrentRegistry("GetState");
-    TString value = registry ? registry->GetState(name) : TString();
+    TString value = registry ? registry->GetScriptState(name) : TString();
     lua_pushlstring(state, value.CStr(), static_cast<size_t>(value.Length()));
     return 1;
 }
 
 int SetStateFunction(lua_State* state) {
-    TString name = ArgumentText(state, 1);
-    TString value = ArgumentText(state, 2);
-    if (TGameState* registry = CurrentRegistry("_SetState"))
-        registry->SetState(name, value);
+    bool refused = false;
+    {
+        TString name = ArgumentText(state, 1);
+        TString value = ArgumentText(state, 2);
+        if (TGameState* registry = CurrentRegistry("_SetState"))
+            refused = !registry->SetScriptState(name, value);
+    }
+    // Raised once the texts are gone: the error leaves by a long jump.
+    if (refused)
+        return luaL_error(state,
+                          "_SetState: the game states are full (at most %d bytes of names and "
+                          "values); nothing was stored",
+                          static_cast<int>(TGameState::kMaxScriptBytes));
     return 0;
 }
 

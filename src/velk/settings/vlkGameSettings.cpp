@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,24 @@ constexpr size_t kMaxProfileKeys = 1000;
 constexpr size_t kMaxProfileBytes = 1024 * 1024;
 // The longest text a number is stored as ("-2147483648").
 constexpr size_t kStoredIntBytes = 11;
+// A player's name: the register screen takes 16 characters, at most 64
+// bytes of UTF-8 (a wide string counts 3 bytes a unit, so 16 characters of
+// two units each count 96).
+constexpr size_t kMaxNameBytes = 128;
+// What the whole save file may hold when a script stores into it: every
+// player's keys and values and the global ones together. A profile may hold
+// 1 MiB, and players are made by scripts, so without it the file grows with
+// each new player; with it, a script that makes players or stores values
+// without end stops here, while the game's own data stays far below (about
+// 3 KB a player, so thousands of players who played the whole game). The
+// game's own saves are never refused.
+constexpr int64_t kMaxStoreBytes = int64_t{8} << 20;
+
+// The bytes a text takes stored: enciphered, it is padded to the next
+// multiple of 8 bytes, always by at least one.
+int64_t StoredBytes(size_t key, size_t text) {
+    return static_cast<int64_t>(key + (text / 8 + 1) * 8);
+}
 
 // Refuses, with a Lua error and before anything is stored or made, a text
 // argument longer than limit bytes (a wide string at its longest UTF-8).
@@ -65,6 +84,16 @@ void CheckStoredSize(lua_State* L, int index, size_t limit, const char* what) {
     if (bytes > limit)
         luaL_error(L, "%s is too long to store (%d bytes; at most %d)", what,
                    static_cast<int>(std::min<size_t>(bytes, INT32_MAX)), static_cast<int>(limit));
+}
+
+// The Lua error of a store the save file has no room for, with a log line
+// that says how full it is. Leaves by a long jump.
+void RefuseFullStore(lua_State* L, int64_t contentBytes) {
+    LogPrintf("vlkGameSettings: the save file holds %lld bytes of players and values; a "
+              "script's store past %lld is refused",
+              static_cast<long long>(contentBytes), static_cast<long long>(kMaxStoreBytes));
+    luaL_error(L, "the save file is full (at most %d bytes); nothing was stored",
+               static_cast<int>(kMaxStoreBytes));
 }
 
 int ArgInt(lua_State* L, int index) {
@@ -290,7 +319,10 @@ bool vlkGameSettings::WaitUntilSaved(const char* before) {
 }
 
 int vlkGameSettings::qvd_createNewUser(lua_State* L) {
-    CheckStoredSize(L, 1, kMaxStoredValueBytes, "a player's name");
+    CheckStoredSize(L, 1, kMaxNameBytes, "a player's name");
+    if (GetUserCount() >= TPrefsDB::kMaxUsers)
+        luaL_error(L, "there are %d players already; no player was made", TPrefsDB::kMaxUsers);
+    CheckStoreRoom(L, kNameKey, 1, GetUserCount());
     const int index = GetUserCount();
     mPrefs->SetValue(kNameKey, ArgText(L, 1), index, true);
     if (GetUserCount() > index)
@@ -306,7 +338,8 @@ int vlkGameSettings::qvd_setCurrentUser(lua_State* L) {
 }
 
 int vlkGameSettings::qvd_changeCurrentUserName(lua_State* L) {
-    CheckStoredSize(L, 1, kMaxStoredValueBytes, "a player's name");
+    CheckStoredSize(L, 1, kMaxNameBytes, "a player's name");
+    CheckStoreRoom(L, kNameKey, 1, mPrefs->GetInt(kUserKey, 0, kGlobal));
     mPrefs->SetValue(kNameKey, ArgText(L, 1), mPrefs->GetInt(kUserKey, 0, kGlobal), true);
     return 0;
 }
@@ -357,10 +390,11 @@ vlkGameSettings::ProfileRoom vlkGameSettings::FindProfileRoom(const TString& key
         std::map<TString, size_t> sizes;
         for (const TString& name : keys) {
             const auto known = tally.user == user ? tally.sizes.find(name) : tally.sizes.end();
-            sizes[name] = known != tally.sizes.end()
-                              ? known->second
-                              : static_cast<size_t>(
-                                    name.Length() + mPrefs->GetValue(name, TString(), user).Length());
+            sizes[name] =
+                known != tally.sizes.end()
+                    ? known->second
+                    : static_cast<size_t>(name.Length() +
+                                          mPrefs->GetValue(name, TString(), user).Length());
         }
         tally.sizes = std::move(sizes);
         tally.user = user;
@@ -382,10 +416,30 @@ vlkGameSettings::ProfileRoom vlkGameSettings::FindProfileRoom(const TString& key
     return ProfileRoom::kRoom;
 }
 
+bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int user) {
+    std::vector<uint8_t> present;
+    const int64_t before = user < GetUserCount() && mPrefs->GetStoredBytes(key, user, present)
+                               ? static_cast<int64_t>(key.Length() + present.size())
+                               : 0;
+    // A player made by the store counts too.
+    const int64_t player = user >= GetUserCount() ? TPrefsStore::kStoredUserBytes : 0;
+    const int64_t after = StoredBytes(key.Length(), valueBytes) + player;
+    return after <= before || mPrefs->GetContentBytes() - before + after <= kMaxStoreBytes;
+}
+
+void vlkGameSettings::CheckStoreRoom(lua_State* L, const TString& keyText, int valueIndex,
+                                     int user) {
+    const bool room =
+        HasStoreRoom(keyText, static_cast<size_t>(ArgText(L, valueIndex).Length()), user);
+    if (!room)
+        RefuseFullStore(L, mPrefs->GetContentBytes());
+}
+
 // Refuses, with a Lua error and before anything is stored, a store of the
 // key at keyIndex and the value at valueIndex (0 for a number) that would
-// take the current player's profile past what it may hold. Called before
-// any object of the caller's is made: the error leaves by a long jump.
+// take the current player's profile, or the whole save file, past what it
+// may hold. Called before any object of the caller's is made: the error
+// leaves by a long jump.
 void vlkGameSettings::CheckProfileRoom(lua_State* L, int keyIndex, int valueIndex) {
     ProfileRoom room = ProfileRoom::kRoom;
     {
@@ -393,8 +447,13 @@ void vlkGameSettings::CheckProfileRoom(lua_State* L, int keyIndex, int valueInde
         const size_t valueBytes = valueIndex == 0
                                       ? kStoredIntBytes
                                       : static_cast<size_t>(ArgText(L, valueIndex).Length());
-        room = FindProfileRoom(key, valueBytes);
+        if (!HasStoreRoom(key, valueBytes, GetCurrentUserIndex()))
+            room = ProfileRoom::kStoreFull;
+        else
+            room = FindProfileRoom(key, valueBytes);
     }
+    if (room == ProfileRoom::kStoreFull)
+        RefuseFullStore(L, mPrefs->GetContentBytes());
     if (room == ProfileRoom::kTooManyKeys)
         luaL_error(L, "the player's profile is full (at most %d keys); nothing was stored",
                    static_cast<int>(kMaxProfileKeys));

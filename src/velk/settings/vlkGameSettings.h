@@ -106,7 +106,14 @@ protected:
     std::unique_ptr<vlkUserProgress> mProgress;
 
 private:
-    enum class ProfileRoom { kRoom, kTooManyKeys, kTooManyBytes };
+    enum class ProfileRoom { kRoom, kTooManyKeys, kTooManyBytes, kStoreFull };
+    // Whether the whole save file has room for the key with a value of
+    // valueBytes in the player's table (-1 the global one; a player not
+    // made yet is made by the store), in place of the value it has.
+    bool HasStoreRoom(const TString& key, size_t valueBytes, int user);
+    // Refuses, with a Lua error, a store of the text at valueIndex under
+    // the key for the player that the save file has no room for.
+    void CheckStoreRoom(lua_State* L, const TString& key, int valueIndex, int user);
     // Whether the current player's profile has room for the key with a
     // value of valueBytes, in place of the value it has.
     ProfileRoom FindProfileRoom(const TString& key, size_t valueBytes);

@@ -442,6 +442,52 @@ TEST_F(GameStateScriptTest, SetAndGet_ConvertArgumentsAsTheEngineDoes) {
     EXPECT_EQ(Text("type(GetState())"), "string");
 }
 
+TEST_F(GameStateScriptTest, ScriptStates_AreHeldToTheirBoundAndTheGameOwnsTheRest) {
+    // A script's new states, each 64 KiB, fill the table to 1 MiB; the next
+    // new one is refused whole, as the script's error, and nothing of it
+    // is kept.
+    Run("gValue = string.rep('x', 65536) gMade = 0 gOk, gError = pcall(function() "
+        "for i = 1, 1000 do _SetState('s' .. i, gValue) gMade = i end end)");
+    const int made = std::stoi(Text("gMade"));
+    EXPECT_GE(made, 14);
+    EXPECT_LE(made, 16);
+    EXPECT_NE(Text("gError").find("_SetState: the game states are full (at most 1048576 bytes of "
+                                  "names and values); nothing was stored"),
+              std::string::npos)
+        << Text("gError");
+    EXPECT_LE(registry->GetStoredBytes(), TGameState::kMaxScriptBytes);
+    EXPECT_EQ(registry->GetState(TString(("s" + std::to_string(made + 1)).c_str())).ToStd(), "");
+
+    struct Case {
+        const char* statement;
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        // Replacing a value with one no longer is taken, and so is a count.
+        {"_SetState('s1', 'short')", "s1", "short"},
+        {"_SetState('++level', '')", "level", "1"},
+        // A read of a never-set name, past the bound, is not kept.
+        {"gRead = GetState('unknown')", "unknown", ""},
+    };
+    for (const Case& c : cases) {
+        Run(c.statement);
+        EXPECT_EQ(registry->GetState(c.name).ToStd(), c.stored) << c.statement;
+    }
+    // The game's own states are never refused.
+    registry->SetState("score", std::string(100000, '9').c_str());
+    EXPECT_EQ(registry->GetState("score").Length(), 100000);
+}
+
+TEST_F(GameStateTest, StoredBytes_FollowEveryWrite) {
+    const size_t empty = registry->GetStoredBytes();
+    registry->SetState("level", "3");
+    EXPECT_EQ(registry->GetStoredBytes(), empty + TGameState::kStateBytes + 6);
+    registry->SetState("level", "12345");
+    EXPECT_EQ(registry->GetStoredBytes(), empty + TGameState::kStateBytes + 10);
+    registry->GetState("never");
+    EXPECT_EQ(registry->GetStoredBytes(), empty + 2 * TGameState::kStateBytes + 15);
+}
+
 TEST_F(GameStateScriptTest, Questions_AnswerBooleans) {
     RecordingHandler* handler = AddRecorder("A", journal);
     EXPECT_EQ(Text("tostring(QueryRestartMode())"), "false");

@@ -33,6 +33,16 @@ constexpr int kLimitMs = 1000;
 constexpr int kScreensLimitMs = 4900;
 // The start-up script as the log names it.
 const std::string kScript = "scripts/main.lua";
+// A profile's 1 MiB of keys and values besides the game's own.
+constexpr size_t kSavedBound = size_t{3} << 20;
+// What scripts may store in the whole save file (8 MiB of players, keys and
+// values), with the file's own pages around it.
+constexpr size_t kWholeSaveBound = size_t{12} << 20;
+// The game's peak resident memory: the game itself (under the sanitizers
+// too, which hold freed memory back a while) and a script's memory budget
+// of 128 MiB with room to spare; far below what the cases below would make
+// without their bounds (1 GiB and more).
+constexpr size_t kResidentBound = size_t{768} << 20;
 
 struct HostileCase {
     const char* name;
@@ -43,6 +53,13 @@ struct HostileCase {
     // The case waits for the game to draw, then asks it to close (Alt+F4):
     // the game's own calls into the script's state do the damage.
     bool closeRequest = false;
+    // The most the save file may hold afterwards: nothing of a refused
+    // value reaches it, and what scripts store in all is bounded.
+    size_t savedBound = kSavedBound;
+    // The most the game may have held resident at its peak (0: not
+    // checked): what a script makes native copies of counts against its
+    // memory budget or has a cap of its own.
+    size_t residentBound = 0;
 };
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
@@ -172,6 +189,28 @@ const HostileCase kCases[] = {
      "local n = 0 while GenericCreate { typename = 'Window' } do PopWindow() n = n + 1 end "
      "error('made ' .. n .. ' windows, then GenericCreate gave false', 0)",
      "made 4000 windows, then GenericCreate gave false", false, kScreensLimitMs},
+
+    // The save file does not grow player by player, each with a profile
+    // full to its bound.
+    {"PlayersWithoutEnd",
+     "local v = string.rep('x', 65000) for i = 1, 1e5 do qvd_createNewUser('p' .. i) "
+     "for k = 1, 15 do qvd_setCurrentUserString('v' .. k, v) end end",
+     "the save file is full (at most 8388608 bytes); nothing was stored", false, kScreensLimitMs,
+     false, kWholeSaveBound},
+    {"LongPlayerName", "qvd_createNewUser(string.rep('n', 65536))",
+     "a player's name is too long to store (65536 bytes; at most 128)", false, kScreensLimitMs},
+    // Native copies of what a script hands the game count against its
+    // memory budget, or have a bound of their own far below it.
+    {"GameStatesWithoutEnd",
+     "local v = string.rep('x', 2^20 - 100) for i = 1, 1000 do _SetState('s' .. i, v) end",
+     "_SetState: the game states are full (at most 1048576 bytes of names and values); nothing "
+     "was stored",
+     false, kScreensLimitMs, false, kSavedBound, kResidentBound},
+    {"NamedMessagesKept",
+     "local v = string.rep('x', 2^20) local kept = {} for i = 1, 1000 do "
+     "kept[i] = CreateNamedMessage(1, v) end",
+     "CreateNamedMessage: not enough memory for the message", false, kScreensLimitMs, false,
+     kSavedBound, kResidentBound},
 };
 
 // A script file of the assets folder that only some cases load.
@@ -183,35 +222,23 @@ void LayOutHostileFiles(const std::string& assets) {
     elseifs << "end\n";
 }
 
-// The run limit, and the pointer drawn by the game itself.
-void WriteSettings(const std::string& assets, int limitMs) {
-    std::ofstream(assets + "/settings.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <locale>en</locale>\n"
-        << "  <scriptrunlimit>" << limitMs << "</scriptrunlimit>\n"
-        << "  <softwarecursor>1</softwarecursor>\n</settings>\n";
-}
-
-// The line goes before the first line of the script file.
-void PrependLine(const std::string& file, const std::string& line) {
-    const std::string text = ReadWholeFile(file);
-    std::ofstream(file) << line << "\n" << text;
-}
-
-class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
+// The game in its window, with what the checks below read of it.
+class HostileWindow : public XGameWindow {
 protected:
-    HostileScripts() : XGameWindow(CORVALO_BINARY_DIR "/hostile-frames") {}
+    HostileWindow() : XGameWindow(CORVALO_BINARY_DIR "/hostile-frames") {}
 
-    void SetUp() override {
-        XGameWindow::SetUp();
-        if (IsSkipped())
-            return;
-        LayOut();
-        const std::string assets = Folder() + "/assets";
-        WriteSettings(assets, GetParam().limitMs);
-        // The case goes before the start-up script's first line: a call
-        // of the game into the script that the game outlives when it fails.
-        PrependLine(assets + "/scripts/main.lua", GetParam().body);
-        LayOutHostileFiles(assets);
+    // The scripts' run limit, and the pointer drawn by the game itself.
+    void WriteSettings(int limitMs) {
+        std::ofstream(Folder() + "/assets/settings.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <locale>en</locale>\n"
+            << "  <scriptrunlimit>" << limitMs << "</scriptrunlimit>\n"
+            << "  <softwarecursor>1</softwarecursor>\n</settings>\n";
+    }
+
+    // The line goes before the first line of the script file.
+    static void PrependLine(const std::string& file, const std::string& line) {
+        const std::string text = ReadWholeFile(file);
+        std::ofstream(file) << line << "\n" << text;
     }
 
     // The mean colour of a box around the place the pointer goes to, with
@@ -234,10 +261,37 @@ protected:
             std::chrono::seconds(30));
     }
 
+    // The most the game held resident so far (VmHWM), in bytes.
+    size_t PeakResidentBytes() const {
+        std::ifstream status("/proc/" + std::to_string(mChild) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return static_cast<size_t>(std::stoull(line.substr(6))) * 1024;
+        }
+        return 0;
+    }
+
     size_t PreferencesBytes() const {
         std::error_code error;
         const auto size = std::filesystem::file_size(UserFolder() + "/prefsdb.dat", error);
         return error ? 0 : static_cast<size_t>(size);
+    }
+};
+
+class HostileScripts : public HostileWindow, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    void SetUp() override {
+        HostileWindow::SetUp();
+        if (IsSkipped())
+            return;
+        LayOut();
+        const std::string assets = Folder() + "/assets";
+        WriteSettings(GetParam().limitMs);
+        // The case goes before the start-up script's first line: a call
+        // of the game into the script that the game outlives when it fails.
+        PrependLine(assets + "/scripts/main.lua", GetParam().body);
+        LayOutHostileFiles(assets);
     }
 };
 
@@ -273,31 +327,71 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
     // The engine's panic names the error too, and ends the game.
     ASSERT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    if (c.residentBound > 0) {
+        EXPECT_LT(PeakResidentBytes(), c.residentBound) << RunLog();
+    }
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
-    // Nothing of a refused value reached the save file, which holds at
-    // most a profile's 1 MiB of keys and values besides the game's own.
-    EXPECT_LT(PreferencesBytes(), size_t{3} << 20);
+    // Nothing of a refused value reached the save file.
+    EXPECT_LT(PreferencesBytes(), c.savedBound);
+}
+
+// A save file that a mod once filled (players of 1 MiB each, far more than
+// the game reads into memory) is used where it lies: the game starts on it
+// without taking its size in memory, and every player is still there.
+TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
+    constexpr int kPlayers = 320;
+    // The game at its peak is about 300 MiB under the sanitizers, which
+    // also hold up to 256 MiB of freed memory back (the file's pages pass
+    // through the engine's small cache once, as it is checked): 540 MiB
+    // was measured. Reading the file whole takes 1 GiB.
+    constexpr size_t kBound = size_t{768} << 20;
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    // A first run makes the save file with the game's own install key.
+    Launch();
+    ASSERT_TRUE(DrawsThePointer()) << RunLog();
+    ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
+    std::string output;
+    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
+                          std::to_string(kPlayers), std::to_string(1 << 20)},
+                         &output),
+              0)
+        << output;
+    ASSERT_GT(PreferencesBytes(), size_t{kPlayers} << 20);
+
+    Launch();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    EXPECT_LT(PeakResidentBytes(), kBound) << RunLog();
+    EXPECT_TRUE(WaitForLog("players and settings are read from the disk as they are needed"))
+        << RunLog();
+    ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
+    CheckSanitizersQuiet();
+    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "players"},
+                         &output),
+              0);
+    EXPECT_NE(output.find("players: " + std::to_string(kPlayers)), std::string::npos) << output;
 }
 
 // A mod whose screen script dies as the first screen opens (the register
 // screen of a fresh profile): the screen coroutine is gone, nothing the
 // scripts drew stands, and the game says on its screen that it cannot go
 // on, in a panel of its own over the black window.
-class DeadScreenScript : public XGameWindow {
+class DeadScreenScript : public HostileWindow {
 protected:
-    DeadScreenScript() : XGameWindow(CORVALO_BINARY_DIR "/hostile-frames") {}
-
     void SetUp() override {
-        XGameWindow::SetUp();
+        HostileWindow::SetUp();
         if (IsSkipped())
             return;
         LayOut();
         const std::string assets = Folder() + "/assets";
-        WriteSettings(assets, kScreensLimitMs);
+        WriteSettings(kScreensLimitMs);
         PrependLine(assets + "/scripts/register.lua", "error('the mod broke here')");
     }
 };

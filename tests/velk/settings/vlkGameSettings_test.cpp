@@ -356,8 +356,7 @@ TEST_F(GameSettingsTest, AProfileFullOfKeysOrBytesTakesNoMore) {
     } cases[] = {
         {"keys without end", "for i = 1, 100000 do qvd_setCurrentUserInt('k' .. i, i) end",
          "the player's profile is full (at most 1000 keys); nothing was stored", 1000},
-        {"texts without end",
-         "for i = 1, 100000 do qvd_setCurrentUserString('t' .. i, 'v') end",
+        {"texts without end", "for i = 1, 100000 do qvd_setCurrentUserString('t' .. i, 'v') end",
          "the player's profile is full (at most 1000 keys); nothing was stored", 1000},
     };
     for (const auto& c : cases) {
@@ -368,14 +367,75 @@ TEST_F(GameSettingsTest, AProfileFullOfKeysOrBytesTakesNoMore) {
             << Script()->GetGlobalString("LuaErrorMessage").ToStd();
         EXPECT_EQ(keyCount(), c.keysAfter);
     }
-    EXPECT_EQ(prefs->GetValue(TString::Format("k%d", 1000 - static_cast<int>(before)), "", 0)
-                  .ToStd(),
-              std::to_string(1000 - before));
+    EXPECT_EQ(
+        prefs->GetValue(TString::Format("k%d", 1000 - static_cast<int>(before)), "", 0).ToStd(),
+        std::to_string(1000 - before));
     EXPECT_FALSE(prefs->HasValue(TString::Format("k%d", 1001 - static_cast<int>(before)), 0));
     EXPECT_FALSE(prefs->HasValue("t1", 0));
     // A key already there takes a new value.
-    EXPECT_EQ(Run("qvd_setCurrentUserInt('k1', 77) result = qvd_getCurrentUserInt('k1', 0)"),
-              "77");
+    EXPECT_EQ(Run("qvd_setCurrentUserInt('k1', 77) result = qvd_getCurrentUserInt('k1', 0)"), "77");
+}
+
+// What scripts store in the whole save file is bounded too: players made
+// one after another, each with a profile full to its own bound, stop at
+// 8 MiB of players, keys and values; nothing of the refused store is kept,
+// and replacing a value with one no longer is still taken.
+TEST_F(GameSettingsTest, TheWholeSaveFileTakesNoMoreFromScripts) {
+    TPrefsDB* prefs = mSettings->GetPrefs();
+    EXPECT_FALSE(Script()->DoLuaString(
+        "gValue = string.rep('x', 65000) for i = 1, 1000 do qvd_createNewUser('p' .. i) "
+        "for k = 1, 15 do qvd_setCurrentUserString('v' .. k, gValue) end end"));
+    EXPECT_NE(Script()
+                  ->GetGlobalString("LuaErrorMessage")
+                  .ToStd()
+                  .find("the save file is full (at most 8388608 bytes); nothing was stored"),
+              std::string::npos)
+        << Script()->GetGlobalString("LuaErrorMessage").ToStd();
+    const int64_t full = prefs->GetContentBytes();
+    EXPECT_LE(full, int64_t{8} << 20);
+    EXPECT_GT(full, (int64_t{8} << 20) - 70000);
+    const int players = mSettings->GetUserCount();
+    EXPECT_GE(players, 8);
+    EXPECT_LE(players, 10);
+    // No more gets in, not even a longer name; a shorter value does.
+    EXPECT_FALSE(Script()->DoLuaString("qvd_setCurrentUserString('more', gValue)"));
+    EXPECT_FALSE(prefs->HasValue("more", players - 1));
+    EXPECT_EQ(prefs->GetContentBytes(), full);
+    EXPECT_EQ(Run("qvd_setCurrentUserString('v1', 'short') "
+                  "result = qvd_getCurrentUserString('v1', '')"),
+              "short");
+    EXPECT_LT(prefs->GetContentBytes(), full);
+    // The game's own saves are never refused.
+    EXPECT_TRUE(prefs->SetValue("GameOwn", TString(std::string(100000, 'g').c_str()), 0, true));
+}
+
+TEST_F(GameSettingsTest, APlayersNameIsAtMostWhatTheRegisterScreenTakes) {
+    const struct {
+        const char* statements;
+        bool taken;
+    } cases[] = {
+        {"qvd_createNewUser(string.rep('n', 128))", true},
+        {"qvd_createNewUser(string.rep('n', 129))", false},
+        // Sixteen characters of four bytes each.
+        {"qvd_createNewUser(string.rep('\\240\\159\\152\\128', 16))", true},
+        {"qvd_changeCurrentUserName(string.rep('n', 129))", false},
+    };
+    for (const auto& c : cases) {
+        const int before = mSettings->GetUserCount();
+        EXPECT_EQ(Script()->DoLuaString(TString(c.statements)), c.taken)
+            << c.statements << "\n"
+            << Script()->GetGlobalString("LuaErrorMessage").ToStd();
+        if (!c.taken) {
+            EXPECT_NE(Script()
+                          ->GetGlobalString("LuaErrorMessage")
+                          .ToStd()
+                          .find("a player's name is too long to store (129 bytes; at most 128)"),
+                      std::string::npos)
+                << Script()->GetGlobalString("LuaErrorMessage").ToStd();
+            EXPECT_EQ(mSettings->GetUserCount(), before) << c.statements;
+        }
+    }
+    EXPECT_EQ(mSettings->GetUserName(0).Length(), 128);
 }
 
 TEST_F(GameSettingsTest, AProfileFullOfBytesTakesNoMore) {
@@ -384,8 +444,10 @@ TEST_F(GameSettingsTest, AProfileFullOfBytesTakesNoMore) {
     // Sixteen values of 64 KiB and their keys are past 1 MiB.
     EXPECT_FALSE(Script()->DoLuaString(
         "for i = 1, 100 do qvd_setCurrentUserString('b' .. i, string.rep('x', 65536)) end"));
-    EXPECT_NE(Script()->GetGlobalString("LuaErrorMessage").ToStd().find(
-                  "the player's profile is full (at most 1048576 bytes); nothing was stored"),
+    EXPECT_NE(Script()
+                  ->GetGlobalString("LuaErrorMessage")
+                  .ToStd()
+                  .find("the player's profile is full (at most 1048576 bytes); nothing was stored"),
               std::string::npos)
         << Script()->GetGlobalString("LuaErrorMessage").ToStd();
     EXPECT_TRUE(prefs->HasValue("b15", 0));

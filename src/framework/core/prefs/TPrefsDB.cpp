@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -68,6 +69,19 @@ TPrefsDB::TPrefsDB(const TString& path, bool autoCommit)
 void TPrefsDB::Start() {
     if (!mFile->IsPersistent())
         return;
+    // A file far larger than the game's own data would make (a mod stored
+    // without bound in it) is not read whole: it serves from the disk,
+    // through the engine's page cache, and nothing in it is lost.
+    std::error_code error;
+    const auto fileBytes = std::filesystem::file_size(mFile->GetPath().CStr(), error);
+    if (!error && fileBytes > kMaxCopiedFileBytes) {
+        LogPrintf("TPrefsDB: \"%s\" holds %llu bytes, more than the %llu read into memory; its "
+                  "players and settings are read from the disk as they are needed, and each save "
+                  "waits for the disk",
+                  mFile->GetPath().CStr(), static_cast<unsigned long long>(fileBytes),
+                  static_cast<unsigned long long>(kMaxCopiedFileBytes));
+        return;
+    }
     std::unique_ptr<TPrefsStore> copy = TPrefsStore::CopyInMemory(*mFile);
     if (!copy->IsOpen()) {
         LogPrintf("TPrefsDB: no copy of \"%s\" in memory; commits wait for the disk",

@@ -53,6 +53,10 @@
 // A database opened while others of the process still write their commits
 // waits for them, so that it reads the file with them.
 //
+// A file larger than kMaxCopiedFileBytes is not copied into memory: it is
+// read and written in place, each commit waiting for the disk, and the log
+// says so.
+//
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
 public:
@@ -132,6 +136,13 @@ public:
     // Players beyond this many are refused, so that a stray index cannot
     // fill the file with empty players.
     static constexpr int kMaxUsers = TPrefsStore::kMaxUsers;
+    // The bytes the installation's keys and stored values take, with a
+    // little for each player (TPrefsStore::GetContentBytes).
+    int64_t GetContentBytes() const { return Reads().GetContentBytes(); }
+    // A file larger than this is not copied into memory: reads go to the
+    // file (the engine caches a few pages) and commits wait for the disk.
+    // The game's own data stays far below it.
+    static constexpr uint64_t kMaxCopiedFileBytes = uint64_t{32} << 20;
 
 private:
     using Change = TPrefsStore::Change;

@@ -604,7 +604,35 @@ bool TPrefsStore::LoadUsers() {
         LogError("listing the players");
         return false;
     }
+    return CountValueBytes();
+}
+
+bool TPrefsStore::CountValueBytes() {
+    // Sizes come from the records' headers: the values are not read.
+    Statement sum(
+        mDb,
+        "SELECT (SELECT coalesce(sum(length(CAST(key AS BLOB)) + length(value)), 0) FROM globals "
+        "WHERE install=?1) + (SELECT coalesce(sum(length(CAST(key AS BLOB)) + length(value)), 0) "
+        "FROM uservalues WHERE user IN (SELECT id FROM users WHERE install=?1))");
+    sum.Bind(1, mInstallId);
+    if (sum.Step() != SQLITE_ROW) {
+        LogError("measuring the players' values");
+        return false;
+    }
+    mValueBytes = sum.Int(0);
     return true;
+}
+
+int64_t TPrefsStore::ValueBytes(int64_t user, const TString& key) {
+    const char* sql =
+        user == 0
+            ? "SELECT length(CAST(key AS BLOB)) + length(value) FROM globals WHERE install=?1 AND "
+              "key=?2"
+            : "SELECT length(CAST(key AS BLOB)) + length(value) FROM uservalues WHERE user=?1 AND "
+              "key=?2";
+    Statement find(mDb, sql);
+    find.Bind(1, user == 0 ? mInstallId : user).Bind(2, key);
+    return find.Step() == SQLITE_ROW ? find.Int(0) : 0;
 }
 
 bool TPrefsStore::IsStorageFailure() const {
@@ -806,6 +834,7 @@ bool TPrefsStore::StoreValue(const TString& key, const TString& text, int userIn
     if (user < 0)
         return false;
     std::vector<uint8_t> bytes = EncryptToBytes(mCipher, text.CStr(), text.Length(), false);
+    const int64_t before = ValueBytes(user, key);
     const char* sql = user == 0 ? "INSERT INTO globals(install, key, value) VALUES(?1, ?2, ?3) "
                                   "ON CONFLICT(install, key) DO UPDATE SET value=excluded.value"
                                 : "INSERT INTO uservalues(user, key, value) VALUES(?1, ?2, ?3) "
@@ -819,6 +848,7 @@ bool TPrefsStore::StoreValue(const TString& key, const TString& text, int userIn
         AfterFailure();
         return false;
     }
+    mValueBytes += key.Length() + static_cast<int64_t>(bytes.size()) - before;
     return true;
 }
 
@@ -828,6 +858,7 @@ bool TPrefsStore::EraseValue(const TString& key, int userIndex) {
         return true;
     const char* sql = user == 0 ? "DELETE FROM globals WHERE install=?1 AND key=?2"
                                 : "DELETE FROM uservalues WHERE user=?1 AND key=?2";
+    const int64_t before = ValueBytes(user, key);
     Statement erase(mDb, sql);
     erase.Bind(1, user == 0 ? mInstallId : user).Bind(2, key);
     if (erase.Step() != SQLITE_DONE) {
@@ -835,6 +866,7 @@ bool TPrefsStore::EraseValue(const TString& key, int userIndex) {
         AfterFailure();
         return false;
     }
+    mValueBytes -= before;
     return true;
 }
 
@@ -842,6 +874,11 @@ bool TPrefsStore::RemoveUser(int index) {
     if (!EnsureInstall() || index < 0 || index >= GetUserCount())
         return false;
     int64_t user = mUsers[static_cast<size_t>(index)];
+    Statement size(
+        mDb, "SELECT coalesce(sum(length(CAST(key AS BLOB)) + length(value)), 0) FROM uservalues "
+             "WHERE user=?1");
+    size.Bind(1, user);
+    const int64_t before = size.Step() == SQLITE_ROW ? size.Int(0) : 0;
     Statement values(mDb, "DELETE FROM uservalues WHERE user=?1");
     values.Bind(1, user);
     Statement row(mDb, "DELETE FROM users WHERE id=?1");
@@ -852,6 +889,7 @@ bool TPrefsStore::RemoveUser(int index) {
         return false;
     }
     mUsers.erase(mUsers.begin() + index);
+    mValueBytes -= before;
     return true;
 }
 

@@ -88,6 +88,13 @@ public:
     // Players beyond this many are refused, so that a stray index cannot
     // fill the file with empty players.
     static constexpr int kMaxUsers = 10000;
+    // What the installation's tables hold: the bytes of every key and
+    // stored value, the global table's and every player's, and
+    // kStoredUserBytes for each player. Kept up to date with each change.
+    int64_t GetContentBytes() const {
+        return mValueBytes + kStoredUserBytes * static_cast<int64_t>(mUsers.size());
+    }
+    static constexpr int64_t kStoredUserBytes = 32;
 
 private:
     TPrefsStore(bool autoCommit, const TString& path, const TString& keyText);
@@ -136,6 +143,10 @@ private:
     // is empty, else the setting "installkey". Logs which.
     TString DetermineInstallKey();
     bool LoadUsers();
+    // Sums the bytes of the installation's keys and values (mValueBytes).
+    bool CountValueBytes();
+    // The bytes a value takes now (key and stored value), 0 when absent.
+    int64_t ValueBytes(int64_t user, const TString& key);
     bool Begin();
     bool Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
@@ -171,4 +182,6 @@ private:
     TString mInstallKey;
     // The row ids of the installation's players, in list order.
     std::vector<int64_t> mUsers;
+    // The bytes of the installation's keys and stored values.
+    int64_t mValueBytes = 0;
 };

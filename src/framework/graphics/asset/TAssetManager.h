@@ -22,7 +22,8 @@ public:
     static TAssetManager* Instance();
 
     // The live asset under the name, or empty. Looking up a name that is not
-    // registered leaves an empty entry under it (dropped by ReleaseAll).
+    // registered leaves an empty entry under it (dropped by ReleaseAll, and
+    // by the sweep that keeps the entries within twice the live ones).
     std::shared_ptr<TAsset> GetAsset(const TString& name);
     // The entry under the name becomes a weak reference to the asset.
     void RegisterAsset(const TString& name, const std::shared_ptr<TAsset>& asset);
@@ -42,8 +43,23 @@ public:
     // Entries, dead ones included.
     size_t GetCount() const { return mAssets.size(); }
 
+    // The entries, and the bytes of their names, at which the first sweep
+    // of dead and empty entries runs.
+    static constexpr size_t kSweepEntries = 4096;
+    static constexpr size_t kSweepNameBytes = size_t{1} << 20;
+
 private:
+    // Erases the dead and empty entries once the map, or the bytes of its
+    // names, has doubled since the last time.
+    void DropDeadEntries();
+    void Erase(std::map<TString, std::weak_ptr<TAsset>, TStringByteLess>::iterator at);
+
     std::map<TString, std::weak_ptr<TAsset>, TStringByteLess> mAssets;
+    size_t mAfterSweep = 0;
+    size_t mNameBytes = 0;
+    size_t mNameBytesAfterSweep = 0;
+    // ReleaseAll or RestoreAll walks the entries.
+    bool mWalking = false;
 };
 
 // The application's asset manager, or null when there is none.

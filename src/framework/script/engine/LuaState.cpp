@@ -53,6 +53,9 @@ struct StateAccount {
     size_t used = 0;
     size_t peak = 0;
     size_t budget = 0;
+    // Native memory the state's objects keep outside its blocks (the
+    // names of its message objects), counted against the budget too.
+    size_t charged = 0;
     bool opened = false; // lua_newstate gave the state back
     bool closed = false; // its last block is gone; a game call still runs
     // An allocation was refused; the next place that catches the error
@@ -190,8 +193,9 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         }
         return nullptr;
     }
+    const size_t held = account->used + account->charged;
     if (newSize > oldSize &&
-        (account->used > account->budget || newSize - oldSize > account->budget - account->used)) {
+        (held > account->budget || newSize - oldSize > account->budget - held)) {
         account->refused = true;
         return nullptr;
     }
@@ -201,8 +205,8 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         return nullptr;
     }
     account->used = account->used - oldSize + newSize;
-    if (account->used > account->peak)
-        account->peak = account->used;
+    if (account->used + account->charged > account->peak)
+        account->peak = account->used + account->charged;
     return grown;
 }
 
@@ -885,12 +889,55 @@ void LuaCollectAfterMemoryError(lua_State* L) {
 
 TLuaMemory LuaGetMemory(lua_State* L) {
     TLuaMemory memory;
-    if (StateAccount* account = L ? AccountOf(L) : nullptr) {
-        memory.used = account->used;
+    void* ignored = nullptr;
+    if (L && lua_getallocf(L, &ignored) == Allocate) {
+        const StateAccount* account = AccountOf(L);
+        memory.used = account->used + account->charged;
         memory.peak = account->peak;
         memory.budget = account->budget;
+        memory.native = account->charged;
     }
     return memory;
+}
+
+namespace {
+
+bool FitsBudget(const StateAccount* account, size_t bytes) {
+    const size_t held = account->used + account->charged;
+    return held <= account->budget && bytes <= account->budget - held;
+}
+
+} // namespace
+
+bool LuaChargeNative(lua_State* L, size_t bytes, const char* what) {
+    void* ignored = nullptr;
+    if (!L || lua_getallocf(L, &ignored) != Allocate)
+        return true; // a stock state (tests): no budget
+    StateAccount* account = AccountOf(L);
+    if (!FitsBudget(account, bytes)) {
+        // What the script dropped may hold the room: its objects' native
+        // memory is freed only when they are collected.
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        account = AccountOf(L);
+    }
+    if (!FitsBudget(account, bytes)) {
+        LogPrintf("Lua: %s refused: %zu bytes more would take the script past its memory budget "
+                  "(%zu bytes in use of %zu)",
+                  what, bytes, account->used + account->charged, account->budget);
+        return false;
+    }
+    account->charged += bytes;
+    if (account->used + account->charged > account->peak)
+        account->peak = account->used + account->charged;
+    return true;
+}
+
+void LuaReleaseNative(lua_State* L, size_t bytes) {
+    void* ignored = nullptr;
+    if (!L || lua_getallocf(L, &ignored) != Allocate)
+        return;
+    StateAccount* account = AccountOf(L);
+    account->charged -= std::min(bytes, account->charged);
 }
 
 int LuaStatusTo50(int status) {

@@ -69,10 +69,19 @@ inline constexpr size_t kLuaDefaultMemoryBudget = size_t{128} << 20;
 // Sets the budget of states opened from now on (0: the default).
 void LuaSetMemoryBudget(size_t bytes);
 struct TLuaMemory {
-    size_t used = 0;
+    size_t used = 0; // blocks and native memory together
     size_t peak = 0;
     size_t budget = 0;
+    size_t native = 0; // of used, what LuaChargeNative counts
 };
+// Native memory that a state's objects keep beside its blocks (the copy of
+// a name a script object holds) counts against the same budget: charged
+// when the object is made, released when it goes. A charge that does not
+// fit after a full collection is refused with a log line naming `what`;
+// the caller then makes nothing and raises the script's error. States not
+// opened by LuaOpenState take every charge.
+bool LuaChargeNative(lua_State* L, size_t bytes, const char* what);
+void LuaReleaseNative(lua_State* L, size_t bytes);
 // After a call that failed with LUA_ERRMEM: a full collection (and a log
 // line), so the state's next scripts find their memory again.
 void LuaCollectAfterMemoryError(lua_State* L);

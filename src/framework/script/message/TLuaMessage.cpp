@@ -5,20 +5,36 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 const char kMetatableKey[] = "nbMessageMetatable";
 
-TMessage** MessageSlot(lua_State* L, int index) {
+// The object's block: the message it owns and the native memory charged to
+// the state for it (the message and its name), given back when it goes.
+struct MessageBox {
+    TMessage* message;
+    size_t charge;
+};
+
+// What a message keeps outside the state: the object, its name's record
+// and the name itself.
+size_t NativeBytes(const TMessage& message) {
+    constexpr size_t kRecordBytes = 32;
+    return sizeof(TMessage) + kRecordBytes + static_cast<size_t>(message.GetName().Length());
+}
+
+MessageBox* MessageSlot(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) {
         return nullptr;
     }
     lua_getfield(L, LUA_REGISTRYINDEX, kMetatableKey);
     bool ours = lua_rawequal(L, -1, -2) != 0;
     lua_pop(L, 2);
-    return ours ? static_cast<TMessage**>(lua_touserdata(L, index)) : nullptr;
+    return ours ? static_cast<MessageBox*>(lua_touserdata(L, index)) : nullptr;
 }
 
 // __index(object, key): "type" and "name"; nil for anything else.
@@ -37,10 +53,12 @@ int MessageIndex(lua_State* L) {
 
 // __gc: the object owned its message.
 int MessageCollect(lua_State* L) {
-    TMessage** slot = MessageSlot(L, 1);
-    if (slot) {
-        delete *slot;
-        *slot = nullptr;
+    MessageBox* box = MessageSlot(L, 1);
+    if (box) {
+        delete box->message;
+        box->message = nullptr;
+        LuaReleaseNative(L, box->charge);
+        box->charge = 0;
     }
     return 0;
 }
@@ -65,17 +83,25 @@ void LuaOpenMessages(lua_State* L) {
     lua_setfield(L, LUA_REGISTRYINDEX, kMetatableKey);
 }
 
-void PushMessageObject(lua_State* L, TMessage* message) {
+bool PushMessageObject(lua_State* L, TMessage* message) {
     // The game calls this outside any script too: the object is made in a
     // protected call, as a script at its memory budget leaves no room for
-    // it. The object owns the message once its metatable is set.
+    // it. The object owns the message once its metatable is set, and the
+    // message's memory counts against the script's budget from then on.
     bool owned = false;
     const bool made = LuaProtectedOrLog(L, 0, 1, [message, &owned](lua_State* S) {
         LuaOpenMessages(S);
-        auto** slot = static_cast<TMessage**>(lua_newuserdata(S, sizeof(TMessage*)));
-        *slot = message;
+        auto* box = static_cast<MessageBox*>(lua_newuserdata(S, sizeof(MessageBox)));
+        box->message = nullptr;
+        box->charge = 0;
         lua_getfield(S, LUA_REGISTRYINDEX, kMetatableKey);
         lua_setmetatable(S, -2);
+        const size_t charge = NativeBytes(*message);
+        if (!LuaChargeNative(S, charge, "a message object"))
+            return luaL_error(S, "not enough memory for a message (%d bytes)",
+                              static_cast<int>(std::min<size_t>(charge, INT32_MAX)));
+        box->message = message;
+        box->charge = charge;
         owned = true;
         return 1;
     });
@@ -85,11 +111,12 @@ void PushMessageObject(lua_State* L, TMessage* message) {
         }
         lua_pushnil(L);
     }
+    return made;
 }
 
 TMessage* ToMessage(lua_State* L, int index) {
-    TMessage** slot = MessageSlot(L, index);
-    return slot ? *slot : nullptr;
+    MessageBox* box = MessageSlot(L, index);
+    return box ? box->message : nullptr;
 }
 
 TMessage* TLuaMessage::GetMessage() const {

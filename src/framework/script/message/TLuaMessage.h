@@ -13,8 +13,12 @@ struct lua_State;
 // Makes the metatable (once per state); PushMessageObject makes it too
 // when it is missing.
 void LuaOpenMessages(lua_State* state);
-// Pushes a new message object that owns the message from then on.
-void PushMessageObject(lua_State* state, TMessage* message);
+// Pushes a new message object that owns the message from then on; the
+// message's memory (its name with it) counts against the state's memory
+// budget while the object lives. When the object cannot be made (the budget
+// has no room; logged as the script's error) the message is deleted, nil
+// is pushed and the answer is false.
+bool PushMessageObject(lua_State* state, TMessage* message);
 // The message that the object at the index holds; null for nil and for
 // any value that is not a message object.
 TMessage* ToMessage(lua_State* state, int index);

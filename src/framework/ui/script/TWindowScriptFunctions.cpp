@@ -420,7 +420,10 @@ int TWindowScript::GenericCreate(lua_State* state) {
 
 int TWindowScript::CreateNamedMessage(lua_State* state) {
     const int32_t type = LuaCheckedInt(state, 1);
-    PushMessageObject(state, new TMessage(type, ArgumentText(state, 2)));
+    // The name's copy counts against the script's memory: past it the call
+    // is the script's error, as a string too large for it would be.
+    if (!PushMessageObject(state, new TMessage(type, ArgumentText(state, 2))))
+        return luaL_error(state, "CreateNamedMessage: not enough memory for the message");
     return 1;
 }
 

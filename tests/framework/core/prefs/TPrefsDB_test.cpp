@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -192,6 +194,64 @@ TEST_F(TPrefsDBTest, GetValue_MissingKey_GivesDefaultAndValuesComeBackByValue) {
     TString b = db.GetValue("b", "", -1);
     EXPECT_EQ(a.ToStd(), "first");
     EXPECT_EQ(b.ToStd(), "second");
+}
+
+TEST_F(TPrefsDBTest, ContentBytes_FollowEveryChangeAndAreCountedAgainOnOpening) {
+    // Keys and stored (enciphered, padded) values of the global table and
+    // every player, and a little for each player.
+    const int64_t player = TPrefsStore::kStoredUserBytes;
+    int64_t expected = 0;
+    {
+        TPrefsDB db(mPath, true);
+        expected = db.GetContentBytes();
+        struct Step {
+            std::function<void(TPrefsDB&)> change;
+            int64_t growth;
+        } steps[] = {
+            {[](TPrefsDB& d) { d.SetValue("g", "1234567", -1, true); }, 1 + 8},
+            {[](TPrefsDB& d) { d.SetValue("g", "12345678", -1, true); }, 8},
+            {[](TPrefsDB& d) { d.SetValue("name", "p", 1, true); }, 2 * player + 4 + 8},
+            {[](TPrefsDB& d) { d.SetValue("k", std::string(100, 'x').c_str(), 0, true); }, 1 + 104},
+            {[](TPrefsDB& d) { d.RemoveValue("g", -1, true); }, -(1 + 16)},
+            // Keys count in bytes, as the file holds them.
+            {[](TPrefsDB& d) { d.SetValue("cl\xc3\xa9", "x", -1, true); }, 4 + 8},
+            {[](TPrefsDB& d) { d.DeleteUser(0); }, -(player + 1 + 104)},
+        };
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            steps[i].change(db);
+            expected += steps[i].growth;
+            EXPECT_EQ(db.GetContentBytes(), expected) << "step " << i;
+        }
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetContentBytes(), expected);
+}
+
+TEST_F(TPrefsDBTest, OversizedFile_IsUsedInPlaceAndKeepsEverything) {
+    // A file larger than what is read into memory: reads and changes go to
+    // the file itself, with a log line, and nothing in it is lost.
+    const std::string value(1 << 20, 'v');
+    const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
+    {
+        TPrefsDB db(mPath, true);
+        for (int i = 0; i < players; ++i)
+            ASSERT_TRUE(db.SetValue("big", value.c_str(), i, false));
+        ASSERT_TRUE(db.Commit());
+    }
+    ASSERT_GT(fs::file_size(mPath.CStr()), TPrefsDB::kMaxCopiedFileBytes);
+    StartLog(mDir.c_str());
+    {
+        TPrefsDB db(mPath, true);
+        EXPECT_NE(Log().find("read from the disk as they are needed"), std::string::npos) << Log();
+        EXPECT_TRUE(db.IsPersistent());
+        EXPECT_EQ(db.GetUserCount(), players);
+        EXPECT_EQ(db.GetValue("big", "", players - 1).Length(), value.size());
+        EXPECT_TRUE(db.SetValue("name", "last", players - 1, true));
+        EXPECT_EQ(db.DeleteUser(0), players - 1);
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetUserCount(), players - 1);
+    EXPECT_EQ(reopened.GetValue("name", "", players - 2).ToStd(), "last");
 }
 
 TEST_F(TPrefsDBTest, GetValue_BeyondLastPlayer_AnswersTheDefaultAndAddsNoPlayer) {

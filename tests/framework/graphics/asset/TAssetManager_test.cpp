@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -94,6 +97,29 @@ TEST(TAssetManager, RegisterReplacesAndRemoveErases) {
     EXPECT_EQ(manager.GetAsset("x"), second);
     manager.RemoveAsset("x");
     EXPECT_EQ(manager.GetCount(), 0u);
+}
+
+TEST(TAssetManager, NamesAskedForWithoutEndDoNotGrowTheMap) {
+    // Every name a script asks for and every asset that fails leaves an
+    // entry; the dead ones go as the map doubles, the live ones stay.
+    TAssetManager manager;
+    std::vector<std::string> journal;
+    std::vector<std::shared_ptr<TAsset>> live;
+    for (int i = 0; i < 8; ++i) {
+        live.push_back(std::make_shared<JournalAsset>("live", &journal));
+        manager.RegisterAsset(TString::Format("live%d", i), live.back());
+    }
+    const std::string longName(1000, 'n');
+    size_t most = 0;
+    for (int i = 0; i < 50000; ++i) {
+        manager.GetAsset(TString::Format("missing%d", i));
+        manager.RegisterAsset(TString((longName + std::to_string(i)).c_str()),
+                              std::make_shared<JournalAsset>("failed", &journal));
+        most = std::max(most, manager.GetCount());
+    }
+    EXPECT_LT(most, 2 * TAssetManager::kSweepEntries + 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(manager.GetAsset(TString::Format("live%d", i)), live[static_cast<size_t>(i)]);
 }
 
 TEST(TAssetManager, GlobalManagerIsTheLiveOne) {

@@ -163,6 +163,32 @@ TEST_F(WindowScriptBuild, AMessageObjectsMetatableIsLocked) {
     EXPECT_EQ(Global("gMarks"), "0");
 }
 
+// A message object is a few bytes in the state, but its name is a native
+// copy: it counts against the script's memory budget while the object
+// lives, so a script that keeps named messages stops at its budget, and
+// gets the room back once it drops them.
+TEST_F(WindowScriptBuild, MessageNamesCountAgainstTheScriptsMemoryBudget) {
+    lua_State* L = script->GetState();
+    const TLuaMemory start = LuaGetMemory(L);
+    ASSERT_FALSE(Run("gName = string.rep('n', 2^20) gKept = {} "
+                     "for i = 1, 1000 do gKept[i] = CreateNamedMessage(1, gName) end"));
+    EXPECT_NE(Log().find("CreateNamedMessage: not enough memory for the message"),
+              std::string::npos)
+        << Log();
+    const TLuaMemory full = LuaGetMemory(L);
+    EXPECT_LE(full.used, full.budget);
+    EXPECT_GT(full.native, full.budget - (size_t{4} << 20));
+    ASSERT_TRUE(Run("gCount = table.getn(gKept)"));
+    const size_t kept = static_cast<size_t>(std::stoi(Global("gCount")));
+    EXPECT_LT(kept, full.budget >> 20);
+    EXPECT_GT(kept, (full.budget >> 20) - 4);
+    ASSERT_TRUE(Run("gKept = nil"));
+    EXPECT_TRUE(LuaCollectGarbage(L));
+    EXPECT_EQ(LuaGetMemory(L).native, start.native);
+    ASSERT_TRUE(Run("gAgain = CreateNamedMessage(1, gName).name == gName")) << Log();
+    EXPECT_EQ(Global("gAgain"), "true");
+}
+
 TEST_F(WindowScriptBuild, AnUnknownTypeMakesNothing) {
     const size_t mark = Mark();
     ASSERT_TRUE(Run("DoWindow { typename = 'Nope', name = 'ghost', Window { name = 'child' } }"))
