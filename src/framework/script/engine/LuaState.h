@@ -66,6 +66,13 @@ void LuaLetToolsReadAnywhere();
 // as the engine's "not enough memory" error. The window script peaks at
 // about 0.2 MB through the shipped screens; the budget is far above that.
 inline constexpr size_t kLuaDefaultMemoryBudget = size_t{128} << 20;
+// A table of a state holds at most this many keys beside its list part:
+// growing its keyed entries past it fails as "not enough memory" (with a
+// log line). Keys that share one chain of the engine's hash make the one
+// assignment that grows a table walk the chain for every key, with no hook
+// running: at this bound it takes about a quarter of a second, twice the
+// keys four times as long. The game's largest table holds a few hundred.
+inline constexpr size_t kLuaMaxTableKeys = size_t{1} << 15;
 // Sets the budget of states opened from now on (0: the default).
 void LuaSetMemoryBudget(size_t bytes);
 struct TLuaMemory {
