@@ -9,6 +9,7 @@
 // picture) and one SIGTERM ends it with exit 0. ctest runs the cases in
 // shards side by side.
 
+#include "support/LuaCollidingKeys.h"
 #include "support/XGameWindow.h"
 
 #include <gtest/gtest.h>
@@ -167,15 +168,56 @@ const HostileCase kCases[] = {
     // Modal screens nest to a bound, as child windows do.
     {"EndlessModalScreens", "for i = 1, 100000 do PushModal('scripts/confirm.lua') end",
      "scripts/main.lua:1: more than 32 modal screens open", false, kScreensLimitMs},
+
+    // Keys that share one chain of the engine's hash (numbers whose 32-bit
+    // halves add up to one value, 64-byte strings that differ only where
+    // the string hash does not read) hold neither a compile nor a library
+    // call nor a table's growth past the limit. (Making the texts and the
+    // tables is work the limit must not cut short.)
+    {"CollidingNumbersThroughLoadstring",
+     "local p = {} for i = 0, 149999 do p[i + 1] = string.format('%.17g', 2 + (i * 4294967296 + "
+     "1073741824 - i) / 2251799813685248) end "
+     "local f, e = loadstring('return {' .. table.concat(p, ',') .. '}', '=numbers') error(e, 0)",
+     "numbers:1: too many constants in one function (limit=16384)", false, kScreensLimitMs},
+    {"CollidingStringsThroughLoadstring",
+     "local n, k = 0, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ' "
+     "local function c(i) return string.sub(k, i + 1, i + 1) end "
+     "local text = string.gsub(string.rep(\"'x@@x@\" .. string.rep('x', 59) .. \"',\", 96000), "
+     "'@@x@', function() n = n + 1 return c(math.mod(n, 52)) .. c(math.mod(math.floor(n / 52), "
+     "52)) .. 'x' .. c(math.floor(n / 2704)) end) "
+     "local f, e = loadstring('return {' .. text .. '}', '=strings') error(e, 0)",
+     "strings:1: too many constants in one function (limit=16384)", false, kScreensLimitMs},
+    // (A screen's script file, read as the screens' ReadFile reads theirs.)
+    {"CollidingNumbersInAScreenScriptFile", "dofile('scripts/hostile_numbers.lua')", "", true},
+    {"TableGrownByCollidingKeys",
+     "local t = {} for i = 0, 40000 do t[2 + (i * 4294967296 + 1073741824 - i) / "
+     "2251799813685248] = true end",
+     "Lua: refused to grow a table past 32768 keys", false, kScreensLimitMs},
+    {"SortWithMaxnAsOrderOverCollidingKeys",
+     "local t = {} for i = 0, 32767 do t[2 + (i * 4294967296 + 1073741824 - i) / "
+     "2251799813685248] = true end "
+     "local a = {} for i = 1, 20 do a[i] = t end table.sort(a, table.maxn)",
+     "", true, kScreensLimitMs},
 };
 
-// A script file of the assets folder that only some cases load.
-void LayOutHostileFiles(const std::string& assets) {
+// Script files of the assets folder that only some cases load.
+void LayOutHostileFiles(const std::string& assets, const std::string& body) {
     std::ofstream elseifs(assets + "/scripts/hostile_elseif.lua");
     elseifs << "if x then\n";
     for (int i = 0; i < 100000; ++i)
         elseifs << "elseif x then\n";
     elseifs << "end\n";
+    // 30 functions of 16,000 numbers of one hash chain each (10 MB), on one
+    // line: the engine's compile took 20 s.
+    if (body.find("hostile_numbers") != std::string::npos) {
+        std::ofstream numbers(assets + "/scripts/hostile_numbers.lua");
+        for (int f = 0; f < 30; ++f) {
+            numbers << "local function f" << f << "() " << ConstructorChunk(16000, [f](int i) {
+                return CollidingNumberText(f * 16000 + i);
+            }) << " end ";
+        }
+        numbers << "\n";
+    }
 }
 
 class HostileScripts : public XGameWindow, public ::testing::WithParamInterface<HostileCase> {
@@ -196,7 +238,7 @@ protected:
         // of the game into the script that the game outlives when it fails.
         const std::string startup = ReadWholeFile(assets + "/scripts/main.lua");
         std::ofstream(assets + "/scripts/main.lua") << GetParam().body << "\n" << startup;
-        LayOutHostileFiles(assets);
+        LayOutHostileFiles(assets, GetParam().body);
     }
 
     // The mean colour of a box around the place the pointer goes to, with
