@@ -430,6 +430,7 @@ TEST(LuaStringPatterns, ARunawayMatchIsStoppedByTheWatchdog) {
         // The count hook's own error, raised inside a function a script
         // called, names the function's line once.
         {"a loop in a called function", "local function spin() while true do end end spin()"},
+        {"many strings made in one call", "string.gsub(string.rep('ab', 1e5), '(a)', '%1')"},
         {"many short matches in a row",
          "local s = string.rep('a', 300) for i = 1, 1e9 do s:find('a-a-b') end"},
     };
