@@ -659,6 +659,16 @@ int LuaLoadFile(lua_State* L, const char* fileName) {
             return LUA_ERRFILE;
         }
         int32_t size = file.GetSize();
+        // A text the script could not hold is not read whole, nor
+        // translated, both of which the watchdog cannot stop.
+        void* ignored = nullptr;
+        if (size > 0 && lua_getallocf(L, &ignored) == Allocate &&
+            static_cast<size_t>(size) > AccountOf(L)->budget) {
+            LogPrintf("Lua: refused %s, it is larger than a script's memory budget", fileName);
+            PushLoadError(L, std::string("cannot read ") + fileName +
+                                 " (larger than a script's memory budget)");
+            return LUA_ERRFILE;
+        }
         bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
         if (size > 0 && file.Read(bytes.data(), size) != size) {
             lua_pushfstring(L, "cannot read %s", fileName);

@@ -416,6 +416,22 @@ TEST(LuaState, DoFileAndLoadFile_ReadThroughFramework) {
     EXPECT_EQ(lua_gettop(state.L()), 0);
 }
 
+// A script file larger than the state's memory budget is not read (nor
+// translated, which no watchdog stops): the script could not hold its text.
+TEST(LuaState, LoadFile_RefusesFilesLargerThanTheMemoryBudget) {
+    support::TempFolder folder;
+    const std::string small = folder.Write("small.lua", "return 'small'");
+    const std::string large =
+        folder.Write("large.lua", "return '" + std::string(300000, 'x') + "'");
+    AsDataFolder data(folder.Path());
+    LuaSetMemoryBudget(size_t{256} << 10);
+    LuaTestState state;
+    LuaSetMemoryBudget(0);
+    EXPECT_EQ(state.Eval("dofile('" + small + "')"), "small");
+    EXPECT_EQ(state.Eval("loadfile('" + large + "')"),
+              "nil,cannot read " + large + " (larger than a script's memory budget)");
+}
+
 TEST(LuaState, LoadFile_DoesNotReadHiddenNamesFromDisk) {
     support::TempFolder folder;
     std::string file = folder.Write("secret.lua", "return 'secret'");
