@@ -44,6 +44,10 @@ constexpr size_t kMaxLookupSteps = 10000000;
 // largest takes a few hundred), which keeps one function's compile under a
 // second whatever the constants are.
 constexpr size_t kMaxConstants = 16384;
+// The counts of the functions open at one place of the text (a function and
+// those around it) are kept together; their sum is bounded too, which
+// bounds the translator's own memory for them (a few megabytes).
+constexpr size_t kMaxOpenConstants = 65536;
 
 struct BinaryOperator {
     int token;
@@ -416,12 +420,19 @@ bool LuaDialectParser::CountConstant() {
         return true;
     }
     std::unordered_set<std::u16string_view>& constants = mFunctions.back().constants;
-    if (constants.size() < kMaxConstants || constants.count(TokenName()) != 0) {
-        constants.insert(TokenName());
+    if (constants.count(TokenName()) != 0)
         return true;
+    if (constants.size() >= kMaxConstants) {
+        Error("too many constants in one function (limit=16384)");
+        return false;
     }
-    Error("too many constants in one function (limit=16384)");
-    return false;
+    if (mOpenConstants >= kMaxOpenConstants) {
+        Error("too many constants in the functions open here (limit=65536)");
+        return false;
+    }
+    constants.insert(TokenName());
+    ++mOpenConstants;
+    return true;
 }
 
 bool LuaDialectParser::TestNext(int kind) {
@@ -967,6 +978,7 @@ void LuaDialectParser::Body(bool needSelf, int line) {
     Check(')');
     Chunk();
     CheckMatch(kTokEnd, kTokFunction, line);
+    mOpenConstants -= mFunctions.back().constants.size();
     mFunctions.pop_back();
 }
 

@@ -172,6 +172,8 @@ private:
     int mLogicalOperators = 0;
     // Locals compared with names so far, as the 5.1 compiler will.
     size_t mLookupSteps = 0;
+    // The constants counted in the functions open now, together.
+    size_t mOpenConstants = 0;
     // Syntax levels the 5.1 engine will see beyond 5.0's: the chunk's
     // wrapper and the blocks around repeat bodies; mPeak is the deepest
     // level the 5.1 engine will see in the expression or loop body being

@@ -251,7 +251,8 @@ TEST(LuaTranslatorErrors, RunsTheCompilerWouldTakeTooLongOverAreRefused) {
 // A function names at most 16,384 distinct constants (names, strings and
 // numbers): keys that share one chain of the compiler's table of constants
 // would otherwise make its compile walk the chain for each. Each function
-// counts its own, and a constant written again counts once.
+// counts its own, and a constant written again counts once; the functions
+// open at one place together at most 65,536.
 TEST(LuaTranslatorErrors, FunctionsWithTooManyConstantsAreRefused) {
     using support::CollidingNumberText;
     using support::CollidingString;
@@ -278,6 +279,15 @@ TEST(LuaTranslatorErrors, FunctionsWithTooManyConstantsAreRefused) {
          refusedNear("'" + CollidingString(8192) + "'")},
         {"a constant written again counts once",
          ConstructorChunk(100000, [](int) { return "1.5"; }), ""},
+        // f in the chunk, then t, 16,000 numbers and g in f and three g, t
+        // and 1,526 numbers in the fifth: 65,536.
+        {"the functions open at one place count together",
+         "local function f() local t = " + ConstructorChunk(16000, number).substr(7) +
+             Repeated(" local function g() local t = " + ConstructorChunk(16000, number).substr(7),
+                      4) +
+             Repeated(" end", 5),
+         "test:1: too many constants in the functions open here (limit=65536) near '" +
+             CollidingNumberText(1526) + "'"},
         {"each function counts its own",
          "local function f() " + ConstructorChunk(16000, number) + " end " +
              ConstructorChunk(16000, [](int i) { return CollidingNumberText(i + 20000); }),
