@@ -9,6 +9,7 @@
 // picture) and one SIGTERM ends it with exit 0. ctest runs the cases in
 // shards side by side.
 
+#include "support/LuaCollidingKeys.h"
 #include "support/XGameWindow.h"
 
 #include <gtest/gtest.h>
@@ -211,15 +212,58 @@ const HostileCase kCases[] = {
      "kept[i] = CreateNamedMessage(1, v) end",
      "CreateNamedMessage: not enough memory for the message", false, kScreensLimitMs, false,
      kSavedBound, kResidentBound},
+
+    // Keys that share one chain of the engine's hash (numbers whose 32-bit
+    // halves add up to one value, 64-byte strings that differ only where
+    // the string hash does not read) hold neither a compile nor a library
+    // call nor a table's growth past the limit. (Making the texts and the
+    // tables is work the limit must not cut short.)
+    {"CollidingNumbersThroughLoadstring",
+     "local p = {} for i = 0, 149999 do p[i + 1] = string.format('%.17g', 2 + (i * 4294967296 + "
+     "1073741824 - i) / 2251799813685248) end "
+     "local f, e = loadstring('return {' .. table.concat(p, ',') .. '}', '=numbers') error(e, 0)",
+     "numbers:1: too many constants in one function (limit=16384)", false, kScreensLimitMs},
+    {"CollidingStringsThroughLoadstring",
+     "local n, k = 0, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ' "
+     "local function c(i) return string.sub(k, i + 1, i + 1) end "
+     "local text = string.gsub(string.rep(\"'x@@x@\" .. string.rep('x', 59) .. \"',\", 96000), "
+     "'@@x@', function() n = n + 1 return c(math.mod(n, 52)) .. c(math.mod(math.floor(n / 52), "
+     "52)) .. 'x' .. c(math.floor(n / 2704)) end) "
+     "local f, e = loadstring('return {' .. text .. '}', '=strings') error(e, 0)",
+     "strings:1: too many constants in one function (limit=16384)", false, kScreensLimitMs},
+    // (A screen's script file, read as the screens' ReadFile reads theirs.)
+    {"CollidingNumbersInAScreenScriptFile", "dofile('scripts/hostile_numbers.lua')", "", true},
+    // (Half the keys of one chain: the growth by the other half is work the
+    // limit must not cut short on a busy machine.)
+    {"TableGrownByCollidingKeys",
+     "local t = {} for i = 0, 16383 do t[2 + (i * 4294967296 + 1073741824 - i) / "
+     "2251799813685248] = true end for i = 1, 20000 do t['k' .. i] = true end",
+     "Lua: refused to grow a table past 32768 keys", false, kScreensLimitMs},
+    {"SortWithMaxnAsOrderOverCollidingKeys",
+     "local t = {} for i = 0, 32767 do t[2 + (i * 4294967296 + 1073741824 - i) / "
+     "2251799813685248] = true end "
+     "local a = {} for i = 1, 20 do a[i] = t end table.sort(a, table.maxn)",
+     "", true, kScreensLimitMs},
 };
 
-// A script file of the assets folder that only some cases load.
-void LayOutHostileFiles(const std::string& assets) {
+// Script files of the assets folder that only some cases load.
+void LayOutHostileFiles(const std::string& assets, const std::string& body) {
     std::ofstream elseifs(assets + "/scripts/hostile_elseif.lua");
     elseifs << "if x then\n";
     for (int i = 0; i < 100000; ++i)
         elseifs << "elseif x then\n";
     elseifs << "end\n";
+    // 30 functions of 16,000 numbers of one hash chain each (10 MB), on one
+    // line: the engine's compile took 20 s.
+    if (body.find("hostile_numbers") != std::string::npos) {
+        std::ofstream numbers(assets + "/scripts/hostile_numbers.lua");
+        for (int f = 0; f < 30; ++f) {
+            numbers << "local function f" << f << "() " << ConstructorChunk(16000, [f](int i) {
+                return CollidingNumberText(f * 16000 + i);
+            }) << " end ";
+        }
+        numbers << "\n";
+    }
 }
 
 // The game in its window, with what the checks below read of it.
@@ -291,7 +335,7 @@ protected:
         // The case goes before the start-up script's first line: a call
         // of the game into the script that the game outlives when it fails.
         PrependLine(assets + "/scripts/main.lua", GetParam().body);
-        LayOutHostileFiles(assets);
+        LayOutHostileFiles(assets, GetParam().body);
     }
 };
 

@@ -35,6 +35,19 @@ constexpr int kMaxLoopJumps = 200;
 // (about a hundredth of a second of the compiler's time; the game's largest
 // script takes 1,424) is refused.
 constexpr size_t kMaxLookupSteps = 10000000;
+// The 5.1 compiler finds a function's constants again through a table of
+// its own, and numbers whose two 32-bit halves add up to one value, or long
+// strings that differ only where the engine's string hash does not read,
+// all land in one chain of it: each new constant walks the chain, again
+// with no hook running (32,768 such numbers took 2.5 s). A function may
+// name at most this many distinct names, strings and numbers (the game's
+// largest takes a few hundred), which keeps one function's compile under a
+// second whatever the constants are.
+constexpr size_t kMaxConstants = 16384;
+// The counts of the functions open at one place of the text (a function and
+// those around it) are kept together; their sum is bounded too, which
+// bounds the translator's own memory for them (a few megabytes).
+constexpr size_t kMaxOpenConstants = 65536;
 
 struct BinaryOperator {
     int token;
@@ -385,9 +398,41 @@ void LuaDialectParser::EmitWideString() {
 }
 
 void LuaDialectParser::Take() {
+    if (!CountConstant())
+        return;
     FlushGap();
     EmitTokenText();
     Advance();
+}
+
+// Counts the token as one of the function's constants when it may be one;
+// false (with the error raised) past the bound. The text stands for the
+// value: two spellings of one number count twice, which only errs on the
+// safe side.
+bool LuaDialectParser::CountConstant() {
+    switch (mToken.kind) {
+    case kTokName:
+    case kTokString:
+    case kTokWString:
+    case kTokNumber:
+        break;
+    default:
+        return true;
+    }
+    std::unordered_set<std::u16string_view>& constants = mFunctions.back().constants;
+    if (constants.count(TokenName()) != 0)
+        return true;
+    if (constants.size() >= kMaxConstants) {
+        Error("too many constants in one function (limit=16384)");
+        return false;
+    }
+    if (mOpenConstants >= kMaxOpenConstants) {
+        Error("too many constants in the functions open here (limit=65536)");
+        return false;
+    }
+    constants.insert(TokenName());
+    ++mOpenConstants;
+    return true;
 }
 
 bool LuaDialectParser::TestNext(int kind) {
@@ -933,6 +978,7 @@ void LuaDialectParser::Body(bool needSelf, int line) {
     Check(')');
     Chunk();
     CheckMatch(kTokEnd, kTokFunction, line);
+    mOpenConstants -= mFunctions.back().constants.size();
     mFunctions.pop_back();
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // Reads one chunk of the dialect with Lua 5.0's grammar and writes the
@@ -57,6 +58,9 @@ private:
         // Up-values: where each is found in the enclosing function (a local
         // there, or one of its up-values).
         std::vector<std::pair<bool, size_t>> upvalues;
+        // The texts of the names, strings and numbers read in the function:
+        // as many constants as the 5.1 compiler can give it, or more.
+        std::unordered_set<std::u16string_view> constants;
     };
     enum class ExpKind { kOther, kVariable, kCall };
     // What an operand of a concatenation may be at run time, as far as
@@ -81,6 +85,7 @@ private:
     void Emit(std::string_view text) { mOut.append(text); }
     void EmitWord(std::string_view text);
     void Take();
+    bool CountConstant();
     bool TestNext(int kind);
     void Check(int kind);
     void CheckMatch(int what, int who, int line);
@@ -167,6 +172,8 @@ private:
     int mLogicalOperators = 0;
     // Locals compared with names so far, as the 5.1 compiler will.
     size_t mLookupSteps = 0;
+    // The constants counted in the functions open now, together.
+    size_t mOpenConstants = 0;
     // Syntax levels the 5.1 engine will see beyond 5.0's: the chunk's
     // wrapper and the blocks around repeat bodies; mPeak is the deepest
     // level the 5.1 engine will see in the expression or loop body being

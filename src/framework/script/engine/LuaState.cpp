@@ -85,6 +85,15 @@ struct StateAccount {
     int collectRef = LUA_NOREF;
     int guardRef = LUA_NOREF;
     int protectedRef = LUA_NOREF;
+
+    // A table was refused more keys than kLuaMaxTableKeys (and the log
+    // said so in this call of the game).
+    bool tableRefused = false;
+    bool tableRefusalLogged = false;
+    // The chunk being compiled and the line its source has been read to,
+    // for naming a compile the watchdog stops outside any script.
+    const char* compiling = nullptr;
+    int compileLine = 0;
 };
 
 // How often the watchdog's thread makes a stopped script check again,
@@ -174,13 +183,37 @@ void RunWatch::Run() {
     }
 }
 
+// The engine keeps a table's keyed entries in one block of nodes, a power
+// of two of them, each kEngineNodeBytes long; it asks for the block anew
+// whenever the table grows. When keys share one chain of the engine's hash
+// (numbers whose 32-bit halves add up to one value, long strings that
+// differ only where the hash does not read), putting them into the new
+// block walks the chain for every key: one assignment of a script, which
+// no hook can stop, takes time growing with the square of the keys.
+constexpr size_t kEngineNodeBytes = 40;
+
+bool IsNodeBlockPastCap(size_t bytes) {
+    if (bytes % kEngineNodeBytes != 0)
+        return false;
+    const size_t nodes = bytes / kEngineNodeBytes;
+    return nodes > kLuaMaxTableKeys && (nodes & (nodes - 1)) == 0;
+}
+
 // Every block of a state passes here. Growing past the state's budget
 // fails as the engine's "not enough memory" error; shrinking and freeing
-// always succeed.
+// always succeed. So does a table's block of nodes past kLuaMaxTableKeys.
 void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
     StateAccount* account = static_cast<StateAccount*>(data);
     if (!block)
         oldSize = 0;
+    if (!block && newSize > 0 && IsNodeBlockPastCap(newSize)) {
+        account->tableRefused = true;
+        if (!account->tableRefusalLogged) {
+            account->tableRefusalLogged = account->calls > 0;
+            LogPrintf("Lua: refused to grow a table past %zu keys", kLuaMaxTableKeys);
+        }
+        return nullptr;
+    }
     if (newSize == 0) {
         std::free(block);
         account->used -= oldSize;
@@ -394,6 +427,74 @@ void BindDialect(lua_State* L) {
     }
 }
 
+// The engine reads a chunk's source through a reader, in pieces of this
+// many bytes, so that the watchdog is asked between two of them.
+constexpr size_t kCompilePieceBytes = 4096;
+
+struct CompileSource {
+    std::string_view text;
+    size_t at = 0;
+    StateAccount* account = nullptr;
+};
+
+const char* ReadCompilePiece(lua_State* L, void* data, size_t* size) {
+    CompileSource* source = static_cast<CompileSource*>(data);
+    if (source->at > 0 && source->account)
+        LuaCheckRunTime(L);
+    const size_t piece = std::min(kCompilePieceBytes, source->text.size() - source->at);
+    const char* from = source->text.data() + source->at;
+    source->at += piece;
+    if (source->account)
+        source->account->compileLine += static_cast<int>(std::count(from, from + piece, '\n'));
+    *size = piece;
+    return piece > 0 ? from : nullptr;
+}
+
+// The name a message gives a chunk: "@file" and "=name" without their
+// mark, a chunk named by its own source as [string "..."].
+std::string ShortChunkName(const char* chunkName) {
+    if (chunkName[0] == '@' || chunkName[0] == '=')
+        return std::string(chunkName + 1).substr(0, LUA_IDSIZE - 1);
+    std::string_view text(chunkName);
+    text = text.substr(0, std::min(text.find_first_of("\r\n"), size_t{LUA_IDSIZE - 16}));
+    return "[string \"" + std::string(text) +
+           (text.size() < std::strlen(chunkName) ? "...\"]" : "\"]");
+}
+
+// The engine's compile of 5.1 source runs no hook: it is one call of the
+// game into the state (the script's own, when a script asked for it), and
+// the watchdog is asked between two pieces of the source, so a compile
+// that has run past the limit is stopped like a script, with its log line.
+// A function whose constants the engine would refuse a table for (see
+// kLuaMaxTableKeys) is refused with its own message.
+int CompileTimed(lua_State* L, std::string_view source, const char* chunkName) {
+    void* ignored = nullptr;
+    if (lua_getallocf(L, &ignored) != Allocate)
+        return luaL_loadbuffer(L, source.data(), source.size(), chunkName);
+    StateAccount* account = AccountOf(L);
+    TLuaGameCall call(L);
+    const std::string name = ShortChunkName(chunkName);
+    const char* const outerName = account->compiling;
+    const int outerLine = account->compileLine;
+    const bool outerRefused = account->tableRefused;
+    account->compiling = name.c_str();
+    account->compileLine = 1;
+    account->tableRefused = false;
+    CompileSource pieces{source, 0, account};
+    int status = lua_load(L, ReadCompilePiece, &pieces, chunkName);
+    const int line = account->compileLine;
+    if (status == LUA_ERRMEM && account->tableRefused) {
+        lua_pop(L, 1);
+        PushLoadError(L, name + ":" + std::to_string(line) + ": too many constants in one " +
+                             "function (limit=" + std::to_string(kLuaMaxTableKeys) + ")");
+        status = LUA_ERRSYNTAX;
+    }
+    account->compiling = outerName;
+    account->compileLine = outerLine;
+    account->tableRefused = outerRefused || account->tableRefused;
+    return status;
+}
+
 bool Inside(const std::filesystem::path& path, const std::filesystem::path& root) {
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++p) {
@@ -504,8 +605,7 @@ int LuaLoadBuffer(lua_State* L, const char* text, size_t size, const char* chunk
             return LUA_ERRSYNTAX;
         }
         wrapped = translation.wrapped;
-        status =
-            luaL_loadbuffer(L, translation.source.data(), translation.source.size(), chunkName);
+        status = CompileTimed(L, translation.source, chunkName);
     }
     if (status != 0 || !wrapped)
         return status;
@@ -563,6 +663,16 @@ int LuaLoadFile(lua_State* L, const char* fileName) {
             return LUA_ERRFILE;
         }
         int32_t size = file.GetSize();
+        // A text the script could not hold is not read whole, nor
+        // translated, both of which the watchdog cannot stop.
+        void* ignored = nullptr;
+        if (size > 0 && lua_getallocf(L, &ignored) == Allocate &&
+            static_cast<size_t>(size) > AccountOf(L)->budget) {
+            LogPrintf("Lua: refused %s, it is larger than a script's memory budget", fileName);
+            PushLoadError(L, std::string("cannot read ") + fileName +
+                                 " (larger than a script's memory budget)");
+            return LUA_ERRFILE;
+        }
         bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
         if (size > 0 && file.Read(bytes.data(), size) != size) {
             lua_pushfstring(L, "cannot read %s", fileName);
@@ -638,12 +748,18 @@ void LuaCheckRunTime(lua_State* L) {
     // the caller for a native function such as string.find.
     lua_Debug frame;
     char where[LUA_IDSIZE + 16] = "?";
+    bool named = false;
     for (int level = 0; lua_getstack(L, level, &frame); ++level) {
         if (lua_getinfo(L, "Sl", &frame) && frame.currentline > 0) {
             std::snprintf(where, sizeof where, "%s:%d", frame.short_src, frame.currentline);
+            named = true;
             break;
         }
     }
+    // A compile that no script asked for (a screen's script file) names
+    // the chunk and the line its source has been read to.
+    if (!named && account->compiling)
+        std::snprintf(where, sizeof where, "%s:%d", account->compiling, account->compileLine);
     LogPrintf(
         "Script stopped: %s ran for %d ms without yielding or returning (stopped after "
         "%lld ms)",
@@ -694,6 +810,7 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
         account->start = RunClockNow();
         account->epoch = epoch;
         account->stopped = false;
+        account->tableRefusalLogged = false;
         const int limit = gRunLimitMs.load(std::memory_order_relaxed);
         if (epoch != 0 && limit > 0)
             ArmWatch(account, std::chrono::milliseconds(limit));

@@ -36,8 +36,12 @@ bool LuaOpenToolLibraries(lua_State* L);
 // with '#' is skipped, its line still counted). A precompiled chunk (one
 // that begins with the engine's signature byte) is refused with
 // LUA_ERRSYNTAX and a log line: forged bytecode reads and writes memory at
-// will. Loading runs no debug hook. chunkName is the name shown in
-// messages ("@file", "=name" or the source itself); null names the chunk "?".
+// will. Loading runs no debug hook. The compile is one call of the game into
+// the state (part of the caller's, when a script asked for it): the
+// watchdog is asked between pieces of the source, and a compile past the
+// limit is stopped with its error (LUA_ERRRUN) and log line. chunkName is
+// the name shown in messages ("@file", "=name" or the source itself); null
+// names the chunk "?".
 int LuaLoadBuffer(lua_State* L, const char* text, size_t size, const char* chunkName);
 
 // LuaLoadBuffer that also takes the engine's precompiled form, for code
@@ -54,8 +58,8 @@ int LuaLoadCompiled(lua_State* L, const char* code, size_t size, const char* chu
 // followed); any other is "cannot open NAME (outside the game's folders)",
 // with a log line when the file is there. Pack entries are the game's own.
 // A first line starting with '#' is skipped (its line still counts). On
-// failure an error text is pushed and LUA_ERRFILE (cannot open or read) or
-// the compile status is returned.
+// failure an error text is pushed and LUA_ERRFILE (cannot open or read, or
+// larger than the state's memory budget) or the compile status is returned.
 int LuaLoadFile(lua_State* L, const char* fileName);
 // For a tool that runs the scripts its user names (luarun): from now on
 // the files of the whole disk load. Never called by the game.
@@ -66,6 +70,13 @@ void LuaLetToolsReadAnywhere();
 // as the engine's "not enough memory" error. The window script peaks at
 // about 0.2 MB through the shipped screens; the budget is far above that.
 inline constexpr size_t kLuaDefaultMemoryBudget = size_t{128} << 20;
+// A table of a state holds at most this many keys beside its list part:
+// growing its keyed entries past it fails as "not enough memory" (with a
+// log line). Keys that share one chain of the engine's hash make the one
+// assignment that grows a table walk the chain for every key, with no hook
+// running: at this bound it takes about a quarter of a second, twice the
+// keys four times as long. No table of the shipped screens comes near it.
+inline constexpr size_t kLuaMaxTableKeys = size_t{1} << 15;
 // Sets the budget of states opened from now on (0: the default).
 void LuaSetMemoryBudget(size_t bytes);
 struct TLuaMemory {

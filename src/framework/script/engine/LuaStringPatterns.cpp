@@ -342,13 +342,24 @@ const char* Match(Matcher& m, const char* s, const char* p) {
     }
 }
 
+// A new string is looked up among the state's strings of its hash first,
+// and a script can make many strings share one hash (their length and the
+// characters the hash reads): each string a call makes counts for many
+// steps.
+constexpr ptrdiff_t kNewStringSteps = 1024;
+
+void PushString(Matcher& m, const char* s, size_t length) {
+    Step(m, kNewStringSteps);
+    lua_pushlstring(m.L, s, length);
+}
+
 // Pushes capture i of a match from s to e; with no captures, capture 0 is
 // the whole match.
 void PushCapture(Matcher& m, int i, const char* s, const char* e) {
     if (i >= m.level) {
         if (i != 0)
             Fail(m.L, "invalid capture index");
-        lua_pushlstring(m.L, s, static_cast<size_t>(e - s));
+        PushString(m, s, static_cast<size_t>(e - s));
         return;
     }
     const Capture& capture = m.captures[i];
@@ -357,7 +368,7 @@ void PushCapture(Matcher& m, int i, const char* s, const char* e) {
     if (capture.length == kPositionCapture)
         lua_pushinteger(m.L, capture.start - m.subject + 1);
     else
-        lua_pushlstring(m.L, capture.start, static_cast<size_t>(capture.length));
+        PushString(m, capture.start, static_cast<size_t>(capture.length));
 }
 
 // Pushes every capture, or the whole match when there are none and s is
@@ -574,7 +585,7 @@ void AddReplacement(Matcher& m, luaL_Buffer* buffer, const char* s, const char* 
         lua_gettable(L, 3);
         if (!lua_toboolean(L, -1)) {
             lua_pop(L, 1);
-            lua_pushlstring(L, s, static_cast<size_t>(e - s));
+            PushString(m, s, static_cast<size_t>(e - s));
         } else if (!lua_isstring(L, -1)) {
             luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
         }

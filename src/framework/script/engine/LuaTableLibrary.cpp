@@ -22,6 +22,17 @@ int SizeFrom(lua_State* L, int index) {
     return n >= 2147483647.0 ? 2147483647 : static_cast<int>(n);
 }
 
+// Native work over a table that runs no instruction is counted against
+// the watchdog as the pattern matcher's steps are. A step to a table's
+// next key walks the chain of keys that share its hash, which a script can
+// make as long as a table's keys (kLuaMaxTableKeys): it counts for many.
+constexpr int kNextKeySteps = 64;
+
+void CountSteps(lua_State* L, int steps) {
+    if ((LuaRunStepsLeft(L) -= steps) <= 0)
+        LuaCheckRunTime(L);
+}
+
 void PushSizes(lua_State* L) {
     lua_pushlightuserdata(L, &kSizesKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -56,6 +67,7 @@ int Insert(lua_State* L) {
     }
     LuaSetN(L, 1, n);
     for (int i = n - 1; i >= position; --i) {
+        CountSteps(L, 1);
         lua_rawgeti(L, 1, i);
         lua_rawseti(L, 1, i + 1);
     }
@@ -73,6 +85,7 @@ int Remove(lua_State* L) {
     LuaSetN(L, 1, n - 1);
     lua_rawgeti(L, 1, position);
     for (; position < n; ++position) {
+        CountSteps(L, 1);
         lua_rawgeti(L, 1, position + 1);
         lua_rawseti(L, 1, position);
     }
@@ -107,6 +120,7 @@ int ForEachI(lua_State* L) {
     luaL_checktype(L, 2, LUA_TFUNCTION);
     int n = LuaGetN(L, 1);
     for (int i = 1; i <= n; ++i) {
+        CountSteps(L, 1);
         lua_pushvalue(L, 2);
         lua_pushnumber(L, i);
         lua_rawgeti(L, 1, i);
@@ -116,6 +130,40 @@ int ForEachI(lua_State* L) {
         lua_pop(L, 1);
     }
     return 0;
+}
+
+// table.foreach(t, f): f(key, value) for each entry until f gives
+// something other than nil, which is the result.
+int ForEach(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        CountSteps(L, kNextKeySteps);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -3);
+        lua_pushvalue(L, -3);
+        lua_call(L, 2, 1);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 2);
+    }
+    return 0;
+}
+
+// table.maxn(t): the largest positive number among the keys, or 0.
+int MaxN(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_Number largest = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        CountSteps(L, kNextKeySteps);
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > largest)
+            largest = lua_tonumber(L, -1);
+    }
+    lua_pushnumber(L, largest);
+    return 1;
 }
 
 // The sort's comparison of two values on the stack: by the order function
@@ -268,6 +316,7 @@ int LuaGetN(lua_State* L, int index) {
     if (n >= 0)
         return n;
     for (n = 0; n < 2147483647; ++n) {
+        CountSteps(L, 1);
         lua_rawgeti(L, index, n + 1);
         bool end = lua_isnil(L, -1);
         lua_pop(L, 1);
@@ -309,8 +358,9 @@ void LuaOpenTableAdditions(lua_State* L) {
         return;
     }
     static const luaL_Reg functions[] = {
-        {"getn", GetN},     {"setn", SetN}, {"insert", Insert},     {"remove", Remove},
-        {"concat", Concat}, {"sort", Sort}, {"foreachi", ForEachI},
+        {"getn", GetN},         {"setn", SetN},       {"insert", Insert},
+        {"remove", Remove},     {"concat", Concat},   {"sort", Sort},
+        {"foreachi", ForEachI}, {"foreach", ForEach}, {"maxn", MaxN},
     };
     for (const luaL_Reg& f : functions) {
         lua_pushcfunction(L, f.func);

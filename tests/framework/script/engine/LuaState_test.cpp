@@ -3,7 +3,9 @@
 #include "framework/core/files/TFileSystem.h"
 #include "platform/process/ProcessControl.h"
 
+#include "framework/script/engine/LuaDrivenWatchdog.h"
 #include "framework/script/engine/LuaTestState.h"
+#include "support/LuaCollidingKeys.h"
 #include "support/TempFolder.h"
 
 #include <lauxlib.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 using support::LuaTestState;
@@ -413,6 +416,22 @@ TEST(LuaState, DoFileAndLoadFile_ReadThroughFramework) {
     EXPECT_EQ(lua_gettop(state.L()), 0);
 }
 
+// A script file larger than the state's memory budget is not read (nor
+// translated, which no watchdog stops): the script could not hold its text.
+TEST(LuaState, LoadFile_RefusesFilesLargerThanTheMemoryBudget) {
+    support::TempFolder folder;
+    const std::string small = folder.Write("small.lua", "return 'small'");
+    const std::string large =
+        folder.Write("large.lua", "return '" + std::string(300000, 'x') + "'");
+    AsDataFolder data(folder.Path());
+    LuaSetMemoryBudget(size_t{256} << 10);
+    LuaTestState state;
+    LuaSetMemoryBudget(0);
+    EXPECT_EQ(state.Eval("dofile('" + small + "')"), "small");
+    EXPECT_EQ(state.Eval("loadfile('" + large + "')"),
+              "nil,cannot read " + large + " (larger than a script's memory budget)");
+}
+
 TEST(LuaState, LoadFile_DoesNotReadHiddenNamesFromDisk) {
     support::TempFolder folder;
     std::string file = folder.Write("secret.lua", "return 'secret'");
@@ -516,6 +535,104 @@ TEST(LuaState, LoadingRunsNoHooks) {
                    "local seen = lines local result = f() debug.sethook() "
                    "return seen, result, lines end)()"),
         "0,L\"a1\",1");
+}
+
+// The engine's compile runs no hook; the watchdog is asked between two
+// pieces of the source it reads, so a compile that runs past the limit is
+// stopped as a script would be: named by the script that asked for it, or
+// by the chunk and the line read so far when no script did (a screen's
+// script file). The chunk here holds two functions of 12,000 numbers of
+// one hash chain each, one a line, which the engine would compile to the
+// end.
+TEST(LuaState, ACompilePastTheLimitIsStopped) {
+    const std::string function =
+        "local function f()\n" +
+        support::ConstructorChunk(12000,
+                                  [](int i) { return support::CollidingNumberText(i) + "\n"; }) +
+        "\nend\n";
+    const std::string chunk = function + function;
+    constexpr int kLimitMs = 20;
+    {
+        SCOPED_TRACE("loadstring of a script");
+        LuaTestState state;
+        lua_State* L = state.L();
+        lua_pushlstring(L, chunk.data(), chunk.size());
+        lua_setglobal(L, "chunk");
+        const std::string code = "local unused = 1\nreturn loadstring(chunk, '=numbers')";
+        ASSERT_EQ(LuaLoadBuffer(L, code.data(), code.size(), "@scripts/compiles.lua"), 0);
+        support::DrivenWatchdog watchdog(kLimitMs);
+        ASSERT_NE(LuaPCall(L, 0, 0, 0), 0);
+        EXPECT_EQ(std::string(lua_tostring(L, -1)),
+                  "scripts/compiles.lua:2: script ran for 20 ms without yielding or returning");
+        lua_pop(L, 1);
+    }
+    {
+        SCOPED_TRACE("a script file the game compiles");
+        LuaTestState state;
+        lua_State* L = state.L();
+        support::DrivenWatchdog watchdog(kLimitMs);
+        ASSERT_EQ(LuaLoadBuffer(L, chunk.data(), chunk.size(), "@scripts/numbers.lua"), LUA_ERRRUN);
+        const std::string error = lua_tostring(L, -1);
+        EXPECT_TRUE(std::regex_match(
+            error, std::regex("scripts/numbers\\.lua:[0-9]+: script ran for 20 ms without "
+                              "yielding or returning")))
+            << error;
+        lua_pop(L, 1);
+        // The next call of the game has its own time.
+        EXPECT_EQ(state.Eval("1 + 1"), "2");
+    }
+    {
+        SCOPED_TRACE("a script of the game's size is not stopped");
+        LuaTestState state;
+        const std::string small =
+            support::ConstructorChunk(2000, [](int i) { return support::CollidingNumberText(i); });
+        support::DrivenWatchdog watchdog(kLimitMs);
+        EXPECT_EQ(LuaLoadBuffer(state.L(), small.data(), small.size(), "=small"), 0)
+            << lua_tostring(state.L(), -1);
+    }
+}
+
+// A table holds at most kLuaMaxTableKeys keys beside its list part, which
+// bounds the one assignment that grows it (its keys may all share one
+// chain of the engine's hash). The compiler keeps a function's constants
+// in such a table: constants the source does not show (folded arithmetic)
+// are refused there with a message of their own.
+TEST(LuaState, TablesHoldABoundedNumberOfKeys) {
+    LuaTestState state;
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"local t = {} for i = 1, 32768 do t['k' .. i] = i end return t.k32768", "32768"},
+        {"local t = {} for i = 1, 32769 do t['k' .. i] = i end", "error: not enough memory"},
+        {"local t = {} for i = 1, 32768 do t[i + 0.5] = i end "
+         "return pcall(function() t[0.25] = 0 end)",
+         "false,not enough memory"},
+        // The list part is not bounded by it.
+        {"local t = {} for i = 1, 100000 do t[i] = i end return t[100000]", "100000"},
+        {"local t = {} for i = 1, 32768 do t['k' .. i] = i end "
+         "for i = 1, 100000 do t[i] = i end return t[100000], t.k1",
+         "100000,1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(state.Eval("(function() " + std::string(c.code) + " end)()"), c.expected)
+            << c.code;
+
+    // 200 x 200 products and sums fold into 40,000 constants of one function.
+    std::string folded = "return {";
+    for (int a = 1; a <= 200; ++a) {
+        for (int b = 1; b <= 200; ++b)
+            folded += std::to_string(a) + " * 1000 + " + std::to_string(b) + ",";
+    }
+    folded += "}";
+    lua_State* L = state.L();
+    ASSERT_EQ(LuaLoadBuffer(L, folded.data(), folded.size(), "=folded"), LUA_ERRSYNTAX);
+    EXPECT_TRUE(std::regex_match(
+        std::string(lua_tostring(L, -1)),
+        std::regex("folded:1: too many constants in one function \\(limit=32768\\)")))
+        << lua_tostring(L, -1);
+    lua_pop(L, 1);
+    EXPECT_EQ(state.Eval("1 + 1"), "2");
 }
 
 // What DEVIATIONS.md says still differs from 5.0, held to what it says.

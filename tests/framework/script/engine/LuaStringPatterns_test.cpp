@@ -4,6 +4,7 @@
 // subjects; and matches that backtrack for ever, stopped by the run
 // watchdog under a clock the test drives.
 
+#include "framework/script/engine/LuaDrivenWatchdog.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/LuaTestState.h"
 
@@ -13,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+using support::DrivenWatchdog;
+using support::gClockReadings;
 using support::LuaTestState;
 
 namespace {
@@ -410,31 +411,6 @@ TEST(LuaStringPatterns, ArgumentsAndReplacementsAgreeWithTheStockFunctions) {
         EXPECT_EQ(pair.Compare(code), "") << code;
 }
 
-// The clock the watchdog reads in these tests: each reading is a
-// millisecond after the one before, whatever the machine's speed.
-std::atomic<int> gClockReadings{0};
-std::chrono::steady_clock::time_point HandClock() {
-    const int reading = gClockReadings.fetch_add(1) + 1;
-    return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(reading);
-}
-
-// Sets a run limit and the hand clock for one test, and a pass of the
-// main loop going on; puts both back afterwards.
-class DrivenWatchdog {
-public:
-    explicit DrivenWatchdog(int limitMs) {
-        LuaSetRunClock(HandClock);
-        LuaSetRunLimit(limitMs);
-        LuaNoteProgress();
-    }
-    ~DrivenWatchdog() {
-        LuaSetRunLimit(0);
-        LuaSetRunClock(nullptr);
-    }
-    DrivenWatchdog(const DrivenWatchdog&) = delete;
-    DrivenWatchdog& operator=(const DrivenWatchdog&) = delete;
-};
-
 // A match that would backtrack for seconds (or years) inside one call is
 // stopped once the script has run for the limit by the watchdog's clock,
 // with the error the count hook raises, naming the script's file and line;
@@ -454,6 +430,7 @@ TEST(LuaStringPatterns, ARunawayMatchIsStoppedByTheWatchdog) {
         // The count hook's own error, raised inside a function a script
         // called, names the function's line once.
         {"a loop in a called function", "local function spin() while true do end end spin()"},
+        {"many strings made in one call", "string.gsub(string.rep('ab', 1e5), '(a)', '%1')"},
         {"many short matches in a row",
          "local s = string.rep('a', 300) for i = 1, 1e9 do s:find('a-a-b') end"},
     };

@@ -1,6 +1,7 @@
 #include "framework/script/engine/LuaTableLibrary.h"
 
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaDrivenWatchdog.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/LuaTestState.h"
 
@@ -81,6 +82,41 @@ TEST(LuaTableLibrary, InsertRemoveAndUnpackWorkThroughTheSize) {
     EXPECT_NE(state.Error("table.concat({1, {}})").find("table contains non-strings"),
               std::string::npos);
     EXPECT_NE(state.Error("table.sort({1, 'a', 2})").find("attempt to compare"), std::string::npos);
+}
+
+// The table functions that walk a table in native code, running no
+// instruction, count their steps against the watchdog: each call here
+// would end on its own, in far more steps than the limit's worth. The
+// table T has 32,768 keys beside its list part; L is a list of 2,000,000.
+TEST(LuaTableLibrary, WalksOverATableAreStoppedByTheWatchdog) {
+    const char* const calls[] = {
+        "table.maxn(T)",
+        "table.foreach(T, function() end)",
+        "table.sort({T, T, T, T, T, T, T, T}, table.maxn)",
+        "table.remove(L, 1)",
+        "table.insert(L, 1, 0)",
+        "table.getn(L)",
+    };
+    constexpr int kLimitMs = 20;
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        LuaTestState state;
+        ASSERT_TRUE(state.Run("T = {} for i = 1, 32768 do T[i + 0.5] = i end "
+                              "L = {} for i = 1, 2000000 do L[i] = i end"))
+            << state.mError;
+        lua_State* L = state.L();
+        const std::string code = std::string("local unused = 1\n") + call;
+        ASSERT_EQ(LuaLoadBuffer(L, code.data(), code.size(), "@scripts/walks.lua"), 0);
+        support::DrivenWatchdog watchdog(kLimitMs);
+        ASSERT_NE(LuaPCall(L, 0, 0, 0), 0);
+        EXPECT_EQ(std::string(lua_tostring(L, -1)),
+                  "scripts/walks.lua:2: script ran for 20 ms without yielding or returning");
+        lua_pop(L, 1);
+    }
+    // Without a limit they end with their results.
+    LuaTestState state;
+    EXPECT_EQ(state.Eval("table.maxn({[2.5] = 1, [7] = 2, x = 3, [-9] = 4})"), "7");
+    EXPECT_EQ(state.Eval("table.foreach({10}, function(k, v) return k + v end)"), "11");
 }
 
 TEST(LuaTableLibrary, SortHandlesManyValuesAndOddOrderFunctions) {

@@ -3,6 +3,8 @@
 
 #include "LuaTranslatorRunner.h"
 
+#include "support/LuaCollidingKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,28 +209,27 @@ TEST(LuaTranslatorErrors, RunsTheCompilerWouldTakeTooLongOverAreRefused) {
          "test:1: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
         {"on the line where the count passed", "x = 1" + Repeated("\nand 1", 201),
          "test:202: too many 'and' and 'or' in one expression (limit=200) near 'and'"},
-        {"parentheses go on with the count", "x = (1" + Repeated(" and 1", 150) + ")" +
-                                                 Repeated(" or 1", 51),
+        {"parentheses go on with the count",
+         "x = (1" + Repeated(" and 1", 150) + ")" + Repeated(" or 1", 51),
          "test:1: too many 'and' and 'or' in one expression (limit=200) near 'or'"},
         {"arguments, indexes, constructors and functions count their own",
          "x = f(1" + Repeated(" and 1", 150) + ") and t[1" + Repeated(" and 1", 150) + "] and {1" +
              Repeated(" and 1", 150) + "} and function() return 1" + Repeated(" and 1", 150) +
              " end" + Repeated(" and 1", 150),
          ""},
-        {"separate statements count their own", Repeated("x = 1" + Repeated(" and 1", 150) + " ", 4),
-         ""},
+        {"separate statements count their own",
+         Repeated("x = 1" + Repeated(" and 1", 150) + " ", 4), ""},
         {"200 'elseif'", "if x then" + Repeated(" elseif x then", 200) + " end", ""},
         {"201 'elseif'", "if x then" + Repeated("\nelseif x then", 201) + " end",
          "test:202: too many 'elseif' in one 'if' (limit=200) near 'elseif'"},
-        {"200 breaks in a loop", "while x do" + Repeated(" if x then break end", 200) + " end",
-         ""},
+        {"200 breaks in a loop", "while x do" + Repeated(" if x then break end", 200) + " end", ""},
         {"201 breaks and continues in a loop",
          "for i = 1, 2 do" + Repeated(" if x then break end if x then continue end", 100) +
              " if x then break end end",
          "test:1: too many 'break' and 'continue' in one loop (limit=200) near 'end'"},
         {"an inner loop's breaks are its own",
-         "while x do" + Repeated(" while x do" + Repeated(" if x then break end", 150) + " end", 3) +
-             " end",
+         "while x do" +
+             Repeated(" while x do" + Repeated(" if x then break end", 150) + " end", 3) + " end",
          ""},
         {"jumps out of an inner loop count once in the outer loop",
          "while x do" + Repeated(" if x then break end", 199) + " while x do" +
@@ -243,6 +244,59 @@ TEST(LuaTranslatorErrors, RunsTheCompilerWouldTakeTooLongOverAreRefused) {
         SCOPED_TRACE(c.what);
         const TLuaTranslation translation = TranslateLuaSource(c.source, "=test");
         EXPECT_EQ(translation.ok, std::string(c.error).empty());
+        EXPECT_EQ(translation.error, c.error);
+    }
+}
+
+// A function names at most 16,384 distinct constants (names, strings and
+// numbers): keys that share one chain of the compiler's table of constants
+// would otherwise make its compile walk the chain for each. Each function
+// counts its own, and a constant written again counts once; the functions
+// open at one place together at most 65,536.
+TEST(LuaTranslatorErrors, FunctionsWithTooManyConstantsAreRefused) {
+    using support::CollidingNumberText;
+    using support::CollidingString;
+    using support::ConstructorChunk;
+    const auto number = [](int i) { return CollidingNumberText(i); };
+    const auto text = [](int i) { return "'" + CollidingString(i) + "'"; };
+    const auto refusedNear = [](const std::string& token) {
+        return "test:1: too many constants in one function (limit=16384) near '" + token + "'";
+    };
+    const struct {
+        const char* what;
+        std::string source;
+        std::string error; // "" when the source translates
+    } cases[] = {
+        {"16,384 numbers of one chain", ConstructorChunk(16384, number), ""},
+        {"16,385 numbers of one chain", ConstructorChunk(16385, number),
+         refusedNear(CollidingNumberText(16384))},
+        {"16,385 strings of one chain", ConstructorChunk(16385, text),
+         refusedNear("'" + CollidingString(16384) + "'")},
+        {"names and strings count together",
+         ConstructorChunk(
+             8192 + 8193,
+             [&](int i) { return i < 8192 ? "x" + std::to_string(i) : text(i - 8192); }),
+         refusedNear("'" + CollidingString(8192) + "'")},
+        {"a constant written again counts once",
+         ConstructorChunk(100000, [](int) { return "1.5"; }), ""},
+        // f in the chunk, then t, 16,000 numbers and g in f and three g, t
+        // and 1,526 numbers in the fifth: 65,536.
+        {"the functions open at one place count together",
+         "local function f() local t = " + ConstructorChunk(16000, number).substr(7) +
+             Repeated(" local function g() local t = " + ConstructorChunk(16000, number).substr(7),
+                      4) +
+             Repeated(" end", 5),
+         "test:1: too many constants in the functions open here (limit=65536) near '" +
+             CollidingNumberText(1526) + "'"},
+        {"each function counts its own",
+         "local function f() " + ConstructorChunk(16000, number) + " end " +
+             ConstructorChunk(16000, [](int i) { return CollidingNumberText(i + 20000); }),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TLuaTranslation translation = TranslateLuaSource(c.source, "=test");
+        EXPECT_EQ(translation.ok, c.error.empty());
         EXPECT_EQ(translation.error, c.error);
     }
 }
