@@ -2,8 +2,9 @@
 -- lost before are gone, the player's avatar drooping and, beside it, the
 -- lives left, or "Game over" when no life is left. gLifeCount (the lives
 -- left) is set by ShowLoseLife. A quick game that ends here says that its
--- best is the total of its last won level: the points scored since then
--- are not kept as the best.
+-- best is the total of its last won level (in Joker, where each round is a
+-- level, of its last won round): the points scored since then are not kept
+-- as the best.
 ReadFile('scripts/common.lua')
 
 local lives = math.max(0, math.min(gLifeCount or 0, 2))
@@ -39,7 +40,8 @@ local popup = {
 }
 if notKept then
     popup[table.getn(popup) + 1] =
-        Label('lblNotKept', 'lose_life_not_kept', 420, 404, 360, 60, kNotKeptFont)
+        Label('lblNotKept', gGameMode == 'Joker' and 'lose_life_not_kept_joker' or 'lose_life_not_kept',
+              420, 404, 360, 60, kNotKeptFont)
 end
 
 MakeDialog { wndLoseLife(popup) }

@@ -185,14 +185,17 @@ TEST_F(BoardPopupsTest, LoseLifeShowsTheHeartsLeftOrTheEndOfTheGame) {
 }
 
 // The best a quick game keeps is the total of its last won level: the pop-up
-// of a quick game's end says that the points since then do not count; a
-// life lost with lives left, and the quest's end (which keeps no such
-// best), say nothing of it.
+// of a quick game's end says that the points since then do not count (in
+// Joker's words, whose levels are its rounds); a life lost with lives left,
+// and the quest's end (which keeps no such best), say nothing of it.
 TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest) {
     std::vector<std::string> said;
-    RunGame("    for _, game in ipairs({ { 'quick', 1 }, { 'quick', 0 }, { 'quest', 0 } }) do\n"
+    RunGame("    for _, game in ipairs({ { 'quick', 1, 'Blitz' }, { 'quick', 0, 'Blitz' },\n"
+            "                           { 'quest', 0, 'Blitz' }, { 'quick', 0, 'Joker' },\n"
+            "                           { 'quick', 1, 'Joker' } }) do\n"
             "        gGameStyle = game[1]\n"
             "        gLifeCount = game[2]\n"
+            "        gGameMode = game[3]\n"
             "        DoModal('scripts/lose_life.lua')\n"
             "    end\n",
             [&] {
@@ -204,7 +207,10 @@ TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest)
                 }
             });
     EXPECT_EQ((std::vector<std::string>{
-                  "-", "The points since your last won level do not count toward your best.", "-"}),
+                  "-", "The points since your last won level do not count toward your best.", "-",
+                  "Your best keeps the Total of your last won round: a lost round's points do "
+                  "not count.",
+                  "-"}),
               said);
 }
 
