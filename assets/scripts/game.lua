@@ -262,13 +262,15 @@ Append(board, {
              x = 8, y = 704 },
     BottomPanel(),
     TopPanel(),
+    -- Inside the board, last: over the panels and the score card's veil,
+    -- under the curtains that the board draws over its children.
+    LabelledButton('btnPause', 'game_pause', 47, 14, false,
+                   { command = function() DoModal('scripts/pause.lua') end }),
 })
 
 MakeDialog {
     Bitmap { name = 'bmpBackground', image = 'gpx/menu/background.jpg', x = 0, y = 0 },
     wndCorvalo(board),
-    LabelledButton('btnPause', 'game_pause', 47, 14, false,
-                   { command = function() DoModal('scripts/pause.lua') end }),
     -- Graphics-less, over everything: DisableAllButtons shows it.
     Button { name = 'btnBlocker', x = 0, y = 0, w = 1024, h = 768 },
 }

@@ -214,6 +214,61 @@ TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest)
               said);
 }
 
+// Where a pop-up's words stand: the quit question and the question of the
+// way to the menu read inside their panel's inner frame (20 px in from the
+// picture's sides, 58 px below its top) with room all round and above the
+// buttons; the credits roll ends above Back, so no line passes under it.
+TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBack) {
+    constexpr int32_t kRoom = 16;
+    struct Seen {
+        std::string screen;
+        TRect text;
+        TRect frame;
+        int32_t buttonsTop = 0;
+    };
+    std::vector<Seen> questions;
+    TRect credits;
+    TRect back;
+    RunGame("    DoModal('scripts/quit_verify.lua')\n"
+            "    gConfirmText = GetString('pause_quit_question')\n"
+            "    DoModal('scripts/confirm.lua')\n"
+            "    DoModal('scripts/credits.lua')\n",
+            [&] {
+                const std::string top = TopModal();
+                if ((top == "scripts/quit_verify.lua" || top == "scripts/confirm.lua") &&
+                    Find("btnNo")) {
+                    auto* question = dynamic_cast<TText*>(Find("lblQuestion"));
+                    TWindow* panel = Find("bmpPanel");
+                    ASSERT_NE(nullptr, question) << top;
+                    ASSERT_NE(nullptr, panel) << top;
+                    TRect text = question->GetTextExtent();
+                    const TRect at = question->GetScreenRect();
+                    text = TRect(at.left + text.left, at.top + text.top, at.left + text.right,
+                                 at.top + text.bottom);
+                    TRect frame = panel->GetScreenRect();
+                    frame =
+                        TRect(frame.left + 20, frame.top + 58, frame.right - 20, frame.bottom - 20);
+                    questions.push_back({top, text, frame, Find("btnYes")->GetScreenRect().top});
+                    Press("btnNo");
+                } else if (top == "scripts/credits.lua" && Find("btnBack") && Find("wndCredits") &&
+                           credits.bottom == 0) {
+                    credits = Find("wndCredits")->GetScreenRect();
+                    back = Find("btnBack")->GetScreenRect();
+                    Press("btnBack");
+                }
+            });
+    ASSERT_EQ(2u, questions.size());
+    for (const Seen& q : questions) {
+        EXPECT_GT(q.text.bottom, q.text.top) << q.screen << ": no text";
+        EXPECT_GE(q.text.left - q.frame.left, kRoom) << q.screen;
+        EXPECT_GE(q.frame.right - q.text.right, kRoom) << q.screen;
+        EXPECT_GE(q.text.top - q.frame.top, kRoom) << q.screen;
+        EXPECT_GE(q.buttonsTop - q.text.bottom, kRoom) << q.screen;
+    }
+    ASSERT_GT(credits.bottom, 0) << "the credits never stood";
+    EXPECT_LE(credits.bottom, back.top) << "the roll passes under Back";
+}
+
 TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheLevel) {
     WriteAsset(
         "scripts/card_host.lua",

@@ -441,6 +441,16 @@ protected:
                              ClickAtCentre(button);
                          },
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
+        // The board draws its curtains over its own windows: the pause
+        // button is one of them, so the opening curtains cover it.
+        steps.push_back(Await("the pause button under the board's curtains", [this] {
+            TWindow* board = OfClass(Root(), "wndCorvalo");
+            if (!board)
+                return false;
+            if (!board->FindChild(TString("btnPause"), int32_t{-1}))
+                mProblems.push_back("the pause button stands outside the board, over its curtains");
+            return true;
+        }));
         // The level waits for them: its opening banner does not stand
         // half drawn behind them.
         steps.push_back(Await("the mode's instructions, the banner not yet begun", [this] {
