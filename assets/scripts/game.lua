@@ -59,10 +59,21 @@ function showAlphaBackground(show)
     EnableWindow('bmpAlphaBackground', show and true or false)
 end
 
+-- Whether the lost level is a quick Joker game's last round, which ends
+-- the game whatever lives are left: the round display reads "3 / 3".
+local function JokerLastRound()
+    if gGameMode ~= 'Joker' or gGameStyle == 'quest' then
+        return false
+    end
+    local _, _, round, rounds = string.find(GetLabel('txtBestCombo') or '', '(%d+)%s*/%s*(%d+)')
+    return round ~= nil and tonumber(round) >= tonumber(rounds)
+end
+
 -- A lost level: the pop-up tells the lives left; once it is closed the
 -- game books the loss (the board is the top window again by then).
 function ShowLoseLife(lives)
     gLifeCount = tonumber(lives) or 0
+    gJokerLastRound = JokerLastRound()
     DoModal('scripts/lose_life.lua')
     -- The game was left (a host's request) while the pop-up stood.
     if gQuitToMenu or gRestartGame then

@@ -20,7 +20,14 @@ for i = 1, 3 do
 end
 
 local kNotKeptFont = { 'loc/en/font/helsinki.mvec', 18, { 0.20, 0.16, 0.30, 1 } }
-local notKept = lives == 0 and gGameStyle ~= 'quest'
+-- A quick Joker game ends with its last round, won or lost, whatever lives
+-- are left (gJokerLastRound, set by ShowLoseLife).
+local jokerEnds = lives > 0 and gJokerLastRound and gGameStyle ~= 'quest'
+local notKept = (lives == 0 or jokerEnds) and gGameStyle ~= 'quest'
+local livesLine = lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none'
+if jokerEnds then
+    livesLine = 'lose_life_joker_last'
+end
 
 -- The words stand in the middle of the panel, right of the avatar; a quick
 -- game's end makes room under them for the line on its best.
@@ -32,8 +39,7 @@ local popup = {
     Bitmap(hearts),
     Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 198,
           360, 60, kTitleFont),
-    Label(lives > 0 and 'lblLivesLeft' or 'lblGameOver',
-          lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none',
+    Label(lives > 0 and 'lblLivesLeft' or 'lblGameOver', livesLine,
           420, notKept and 296 or 320, 360, notKept and 104 or 130, kLoseLifeFont),
     LabelledButton('btnOk', 'common_ok', 512, 488, false,
                    { default = true, cancel = true, command = function() CloseWindow() end }),

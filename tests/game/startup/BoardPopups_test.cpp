@@ -187,30 +187,51 @@ TEST_F(BoardPopupsTest, LoseLifeShowsTheHeartsLeftOrTheEndOfTheGame) {
 // The best a quick game keeps is the total of its last won level: the pop-up
 // of a quick game's end says that the points since then do not count (in
 // Joker's words, whose levels are its rounds); a life lost with lives left,
-// and the quest's end (which keeps no such best), say nothing of it.
+// and the quest's end (which keeps no such best), say nothing of it. A quick
+// Joker game ends with its last round whatever lives are left: that pop-up
+// says so instead of offering the level again.
 TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest) {
-    std::vector<std::string> said;
+    const std::string levelWon =
+        "The points since your last won level do not count toward your best.";
+    const std::string roundWon =
+        "Your best keeps the Total of your last won round: a lost round's points do not count.";
+    const std::string lastRound =
+        "That was the last round: the game ends here, and the next starts at round 1.";
+    struct Seen {
+        std::string note;
+        std::string lives;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> said;
     RunGame("    for _, game in ipairs({ { 'quick', 1, 'Blitz' }, { 'quick', 0, 'Blitz' },\n"
             "                           { 'quest', 0, 'Blitz' }, { 'quick', 0, 'Joker' },\n"
-            "                           { 'quick', 1, 'Joker' } }) do\n"
+            "                           { 'quick', 1, 'Joker' }, { 'quick', 2, 'Joker', 1 },\n"
+            "                           { 'quest', 2, 'Joker', 1 } }) do\n"
             "        gGameStyle = game[1]\n"
             "        gLifeCount = game[2]\n"
             "        gGameMode = game[3]\n"
+            "        gJokerLastRound = game[4] == 1\n"
             "        DoModal('scripts/lose_life.lua')\n"
             "    end\n",
             [&] {
                 if (TopModal() == "scripts/lose_life.lua" && Find("btnOk")) {
                     Find("btnOk")->SetName(TString("handled"));
                     TWindow* note = Find("lblNotKept");
-                    said.push_back(note && note->IsVisible() ? TextOf("lblNotKept") : "-");
+                    TWindow* lives = Find("lblLivesLeft");
+                    said.push_back({note && note->IsVisible() ? TextOf("lblNotKept") : "-",
+                                    lives && lives->IsVisible() ? TextOf("lblLivesLeft") : "-"});
                     Key(platform::kVkReturn, '\r');
                 }
             });
-    EXPECT_EQ((std::vector<std::string>{
-                  "-", "The points since your last won level do not count toward your best.", "-",
-                  "Your best keeps the Total of your last won round: a lost round's points do "
-                  "not count.",
-                  "-"}),
+    const std::string one = "One life is left: play the level again!";
+    const std::string two = "Two lives are left: play the level again!";
+    EXPECT_EQ((std::vector<Seen>{{"-", one},
+                                 {levelWon, "-"},
+                                 {"-", "-"},
+                                 {roundWon, "-"},
+                                 {"-", one},
+                                 {roundWon, lastRound},
+                                 {"-", two}}),
               said);
 }
 
