@@ -195,8 +195,7 @@ TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest)
         "The points since your last won level do not count toward your best.";
     const std::string roundWon =
         "Your best keeps the Total of your last won round: a lost round's points do not count.";
-    const std::string lastRound =
-        "That was the last round: the game ends here, and the next starts at round 1.";
+    const std::string lastRound = "That was the last round: the game ends here.";
     struct Seen {
         std::string note;
         std::string lives;
@@ -238,53 +237,79 @@ TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest)
 // Where a pop-up's words stand: the quit question and the question of the
 // way to the menu read inside their panel's inner frame (20 px in from the
 // picture's sides, 58 px below its top) with room all round and above the
-// buttons; the credits roll ends above Back, so no line passes under it.
+// buttons; a panel's title stands in the band above that frame; the credits
+// roll ends above Back, so no line passes under it.
 TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBack) {
     constexpr int32_t kRoom = 16;
+    constexpr int32_t kSide = 20;
+    constexpr int32_t kBand = 58;
+    // The text a label draws, on the screen.
+    const auto drawn = [this](const char* name) {
+        auto* label = dynamic_cast<TText*>(Find(name));
+        if (!label)
+            return TRect();
+        const TRect text = label->GetTextExtent();
+        const TRect at = label->GetScreenRect();
+        return TRect(at.left + text.left, at.top + text.top, at.left + text.right,
+                     at.top + text.bottom);
+    };
     struct Seen {
         std::string screen;
         TRect text;
-        TRect frame;
+        TRect panel;
         int32_t buttonsTop = 0;
     };
     std::vector<Seen> questions;
+    std::vector<Seen> titles;
     TRect credits;
     TRect back;
-    RunGame("    DoModal('scripts/quit_verify.lua')\n"
-            "    gConfirmText = GetString('pause_quit_question')\n"
-            "    DoModal('scripts/confirm.lua')\n"
-            "    DoModal('scripts/credits.lua')\n",
-            [&] {
-                const std::string top = TopModal();
-                if ((top == "scripts/quit_verify.lua" || top == "scripts/confirm.lua") &&
-                    Find("btnNo")) {
-                    auto* question = dynamic_cast<TText*>(Find("lblQuestion"));
-                    TWindow* panel = Find("bmpPanel");
-                    ASSERT_NE(nullptr, question) << top;
-                    ASSERT_NE(nullptr, panel) << top;
-                    TRect text = question->GetTextExtent();
-                    const TRect at = question->GetScreenRect();
-                    text = TRect(at.left + text.left, at.top + text.top, at.left + text.right,
-                                 at.top + text.bottom);
-                    TRect frame = panel->GetScreenRect();
-                    frame =
-                        TRect(frame.left + 20, frame.top + 58, frame.right - 20, frame.bottom - 20);
-                    questions.push_back({top, text, frame, Find("btnYes")->GetScreenRect().top});
-                    Press("btnNo");
-                } else if (top == "scripts/credits.lua" && Find("btnBack") && Find("wndCredits") &&
-                           credits.bottom == 0) {
-                    credits = Find("wndCredits")->GetScreenRect();
-                    back = Find("btnBack")->GetScreenRect();
-                    Press("btnBack");
-                }
-            });
+    RunGame(
+        "    DoModal('scripts/quit_verify.lua')\n"
+        "    gConfirmText = GetString('pause_quit_question')\n"
+        "    DoModal('scripts/confirm.lua')\n"
+        "    gReward = 1\n"
+        "    DoModal('scripts/reward.lua')\n"
+        "    gGameStyle = 'quick'\n"
+        "    DoModal('scripts/pause.lua')\n"
+        "    DoModal('scripts/credits.lua')\n",
+        [&] {
+            const std::string top = TopModal();
+            if ((top == "scripts/quit_verify.lua" || top == "scripts/confirm.lua") &&
+                Find("btnNo")) {
+                ASSERT_NE(nullptr, Find("bmpPanel")) << top;
+                questions.push_back({top, drawn("lblQuestion"), Find("bmpPanel")->GetScreenRect(),
+                                     Find("btnYes")->GetScreenRect().top});
+                Press("btnNo");
+            } else if (top == "scripts/reward.lua" && Find("btnOk") && titles.empty()) {
+                ASSERT_NE(nullptr, Find("bmpContainer"));
+                titles.push_back({top, drawn("lblTitle"), Find("bmpContainer")->GetScreenRect()});
+                Press("btnOk");
+            } else if (top == "scripts/pause.lua" && Find("btnResume") && titles.size() == 1) {
+                ASSERT_NE(nullptr, Find("bmpPanel"));
+                titles.push_back({top, drawn("lblTitle"), Find("bmpPanel")->GetScreenRect()});
+                Press("btnResume");
+            } else if (top == "scripts/credits.lua" && Find("btnBack") && Find("wndCredits") &&
+                       credits.bottom == 0) {
+                credits = Find("wndCredits")->GetScreenRect();
+                back = Find("btnBack")->GetScreenRect();
+                Press("btnBack");
+            }
+        });
     ASSERT_EQ(2u, questions.size());
     for (const Seen& q : questions) {
+        const TRect frame(q.panel.left + kSide, q.panel.top + kBand, q.panel.right - kSide,
+                          q.panel.bottom - kSide);
         EXPECT_GT(q.text.bottom, q.text.top) << q.screen << ": no text";
-        EXPECT_GE(q.text.left - q.frame.left, kRoom) << q.screen;
-        EXPECT_GE(q.frame.right - q.text.right, kRoom) << q.screen;
-        EXPECT_GE(q.text.top - q.frame.top, kRoom) << q.screen;
+        EXPECT_GE(q.text.left - frame.left, kRoom) << q.screen;
+        EXPECT_GE(frame.right - q.text.right, kRoom) << q.screen;
+        EXPECT_GE(q.text.top - frame.top, kRoom) << q.screen;
         EXPECT_GE(q.buttonsTop - q.text.bottom, kRoom) << q.screen;
+    }
+    ASSERT_EQ(2u, titles.size());
+    for (const Seen& t : titles) {
+        EXPECT_GT(t.text.bottom, t.text.top) << t.screen << ": no title";
+        EXPECT_GE(t.text.top, t.panel.top) << t.screen;
+        EXPECT_LE(t.text.bottom, t.panel.top + kBand) << t.screen << ": the title meets the frame";
     }
     ASSERT_GT(credits.bottom, 0) << "the credits never stood";
     EXPECT_LE(credits.bottom, back.top) << "the roll passes under Back";
