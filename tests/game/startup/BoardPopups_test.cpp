@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -313,6 +314,64 @@ TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBa
     }
     ASSERT_GT(credits.bottom, 0) << "the credits never stood";
     EXPECT_LE(credits.bottom, back.top) << "the roll passes under Back";
+}
+
+// The words of a level's panels fit the box that holds them: each mode's
+// first-play instructions and each reward, to win and won.
+TEST_F(BoardPopupsTest, TheLevelPanelsWordsFitTheirBoxes) {
+    struct Seen {
+        std::string what;
+        TRect text;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&](const char* name, const std::string& what) {
+        auto* label = dynamic_cast<TText*>(Find(name));
+        ASSERT_NE(nullptr, label) << what;
+        seen.push_back({what, label->GetTextExtent(), label->GetWidth(), label->GetHeight()});
+    };
+    RunGame("    for _, mode in ipairs({ 'Classic', 'Blitz', 'Strategy', 'Rome', 'Joker' }) do\n"
+            "        gGameMode = mode\n"
+            "        DoModal('scripts/instruction_level.lua')\n"
+            "    end\n"
+            "    for reward = 1, 5 do\n"
+            "        gReward = reward\n"
+            "        gRewardWon = nil\n"
+            "        DoModal('scripts/reward.lua')\n"
+            "        gRewardWon = true\n"
+            "        DoModal('scripts/reward.lua')\n"
+            "    end\n",
+            [&] {
+                // OK once the panel has faded in and says it takes clicks.
+                const std::string top = TopModal();
+                const std::string log = ReadFile((UserFolder() / "logfile.txt").string());
+                size_t ready = 0;
+                for (size_t at = log.find("Screen takes clicks: " + top); at != std::string::npos;
+                     at = log.find("Screen takes clicks: " + top, at + 1))
+                    ++ready;
+                const auto count = [&](const std::string& prefix) {
+                    return static_cast<size_t>(
+                        std::count_if(seen.begin(), seen.end(),
+                                      [&](const Seen& s) { return s.what.rfind(prefix, 0) == 0; }));
+                };
+                if (!Find("btnOk") || ready <= count(top))
+                    return;
+                if (top == "scripts/instruction_level.lua")
+                    look("lblPage", top + " " + Global("gGameMode"));
+                else if (top == "scripts/reward.lua")
+                    look("lblReward", top + " " + Global("gReward") +
+                                          (Global("gRewardWon").empty() ? "" : " won"));
+                else
+                    return;
+                Press("btnOk");
+            });
+    ASSERT_EQ(15u, seen.size());
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.text.bottom, s.text.top) << s.what << ": no words";
+        EXPECT_LE(s.text.bottom - s.text.top, s.height) << s.what;
+        EXPECT_LE(s.text.right - s.text.left, s.width) << s.what;
+    }
 }
 
 TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheLevel) {
