@@ -1727,7 +1727,7 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
         break;
     case Screens::kJokerInTheQuest:
         // Node 4 plays Joker, whose card is the Joker score card; its win
-        // gives the wild tile, which the reward pop-up then tells.
+        // gives the wild card, which the reward pop-up then tells.
         steps.push_back(QuestWonUpTo(3));
         QuestMap(steps, false);
         PlayNode(steps, 4);
@@ -1738,11 +1738,11 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
             const std::string said = text && text->IsKindOf(TText::GetClassId())
                                          ? static_cast<TText*>(text)->GetText().ToStd()
                                          : std::string();
-            if (said.find("wild tile joins the cards from now on") == std::string::npos)
+            if (said.find("wild card joins the cards from now on") == std::string::npos)
                 mProblems.push_back("the reward pop-up after node 4 says: " + said);
             return true;
         });
-        steps.push_back(Watch("the wild tile won is told", kWatchMs));
+        steps.push_back(Watch("the wild card won is told", kWatchMs));
         steps.push_back({"OK: the map", Click("btnOk"), [this] { return MapReady(); }});
         steps.push_back(Watch("the map stands again", kWatchMs));
         break;
