@@ -273,8 +273,11 @@ Append(board, {
              x = 8, y = 704 },
     BottomPanel(),
     TopPanel(),
-    -- Inside the board, last: over the panels and the score card's veil,
-    -- under the curtains that the board draws over its children.
+})
+-- Inside the board, last: over the panels and the score card's veil, under
+-- the curtains that the board draws over its children. (A list of its own:
+-- TopPanel gives two windows only as the last item of its list.)
+Append(board, {
     LabelledButton('btnPause', 'game_pause', 47, 14, false,
                    { command = function() DoModal('scripts/pause.lua') end }),
 })
