@@ -272,6 +272,8 @@ TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBa
         "    DoModal('scripts/reward.lua')\n"
         "    gGameStyle = 'quick'\n"
         "    DoModal('scripts/pause.lua')\n"
+        "    gLifeCount = 0\n"
+        "    DoModal('scripts/lose_life.lua')\n"
         "    DoModal('scripts/credits.lua')\n",
         [&] {
             const std::string top = TopModal();
@@ -289,6 +291,10 @@ TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBa
                 ASSERT_NE(nullptr, Find("bmpPanel"));
                 titles.push_back({top, drawn("lblTitle"), Find("bmpPanel")->GetScreenRect()});
                 Press("btnResume");
+            } else if (top == "scripts/lose_life.lua" && Find("btnOk") && titles.size() == 2) {
+                ASSERT_NE(nullptr, Find("bmpBG"));
+                titles.push_back({top, drawn("lblTitle"), Find("bmpBG")->GetScreenRect()});
+                Press("btnOk");
             } else if (top == "scripts/credits.lua" && Find("btnBack") && Find("wndCredits") &&
                        credits.bottom == 0) {
                 credits = Find("wndCredits")->GetScreenRect();
@@ -306,7 +312,7 @@ TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBa
         EXPECT_GE(q.text.top - frame.top, kRoom) << q.screen;
         EXPECT_GE(q.buttonsTop - q.text.bottom, kRoom) << q.screen;
     }
-    ASSERT_EQ(2u, titles.size());
+    ASSERT_EQ(3u, titles.size());
     for (const Seen& t : titles) {
         EXPECT_GT(t.text.bottom, t.text.top) << t.screen << ": no title";
         EXPECT_GE(t.text.top, t.panel.top) << t.screen;
