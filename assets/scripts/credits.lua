@@ -15,8 +15,11 @@ MakeDialog {
             -- The picture darkened under the lines: white reads on the pale
             -- sunset too.
             Veil(),
+            -- The roll ends above Back: no line passes under the button, and
+            -- its blank stretch of one window high brings the first line in
+            -- at the foot as the last leaves the top.
             wndCredits {
-                name = 'wndCredits', x = 0, y = 0, w = 1024, h = 768,
+                name = 'wndCredits', x = 0, y = 0, w = 1024, h = 672,
                 time = 2000, slotheight = 40, columngap = 162, columnwidth = 350,
                 font = 'loc/en/font/helsinki.mvec', fontsize = 24,
                 fontcolor = { 1, 1, 1, 1 },

@@ -59,10 +59,21 @@ function showAlphaBackground(show)
     EnableWindow('bmpAlphaBackground', show and true or false)
 end
 
+-- Whether the lost level is a quick Joker game's last round, which ends
+-- the game whatever lives are left: the round display reads "3 / 3".
+local function JokerLastRound()
+    if gGameMode ~= 'Joker' or gGameStyle == 'quest' then
+        return false
+    end
+    local _, _, round, rounds = string.find(GetLabel('txtBestCombo') or '', '(%d+)%s*/%s*(%d+)')
+    return round ~= nil and tonumber(round) >= tonumber(rounds)
+end
+
 -- A lost level: the pop-up tells the lives left; once it is closed the
 -- game books the loss (the board is the top window again by then).
 function ShowLoseLife(lives)
     gLifeCount = tonumber(lives) or 0
+    gJokerLastRound = JokerLastRound()
     DoModal('scripts/lose_life.lua')
     -- The game was left (a host's request) while the pop-up stood.
     if gQuitToMenu or gRestartGame then
@@ -263,12 +274,17 @@ Append(board, {
     BottomPanel(),
     TopPanel(),
 })
+-- Inside the board, last: over the panels and the score card's veil, under
+-- the curtains that the board draws over its children. (A list of its own:
+-- TopPanel gives two windows only as the last item of its list.)
+Append(board, {
+    LabelledButton('btnPause', 'game_pause', 47, 14, false,
+                   { command = function() DoModal('scripts/pause.lua') end }),
+})
 
 MakeDialog {
     Bitmap { name = 'bmpBackground', image = 'gpx/menu/background.jpg', x = 0, y = 0 },
     wndCorvalo(board),
-    LabelledButton('btnPause', 'game_pause', 47, 14, false,
-                   { command = function() DoModal('scripts/pause.lua') end }),
     -- Graphics-less, over everything: DisableAllButtons shows it.
     Button { name = 'btnBlocker', x = 0, y = 0, w = 1024, h = 768 },
 }

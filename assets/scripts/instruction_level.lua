@@ -27,7 +27,7 @@ MakeDialog {
         Bitmap {
             name = 'bmpContainer', image = 'gpx/ui/panel_400x300.png', alpha = true,
             x = 312, y = 234,
-            Label('lblTitle', 'instruction_title', 20, 16, 360, 60, kTitleFont),
+            Label('lblTitle', 'instruction_title', 20, 6, 360, 52, kTitleFont),
             Label('lblPage', page, 30, 80, 340, 110),
             LabelledButton('btnOk', 'common_ok', 120, 200, false,
                            { default = true, cancel = true,

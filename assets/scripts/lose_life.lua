@@ -2,8 +2,9 @@
 -- lost before are gone, the player's avatar drooping and, beside it, the
 -- lives left, or "Game over" when no life is left. gLifeCount (the lives
 -- left) is set by ShowLoseLife. A quick game that ends here says that its
--- best is the total of its last won level: the points scored since then
--- are not kept as the best.
+-- best is the total of its last won level (in Joker, where each round is a
+-- level, of its last won round): the points scored since then are not kept
+-- as the best.
 ReadFile('scripts/common.lua')
 
 local lives = math.max(0, math.min(gLifeCount or 0, 2))
@@ -19,7 +20,14 @@ for i = 1, 3 do
 end
 
 local kNotKeptFont = { 'loc/en/font/helsinki.mvec', 18, { 0.20, 0.16, 0.30, 1 } }
-local notKept = lives == 0 and gGameStyle ~= 'quest'
+-- A quick Joker game ends with its last round, won or lost, whatever lives
+-- are left (gJokerLastRound, set by ShowLoseLife).
+local jokerEnds = lives > 0 and gJokerLastRound and gGameStyle ~= 'quest'
+local notKept = (lives == 0 or jokerEnds) and gGameStyle ~= 'quest'
+local livesLine = lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none'
+if jokerEnds then
+    livesLine = 'lose_life_joker_last'
+end
 
 -- The words stand in the middle of the panel, right of the avatar; a quick
 -- game's end makes room under them for the line on its best.
@@ -29,17 +37,17 @@ local popup = {
     Bitmap { name = 'bmpPanelBlack', image = 'gpx/ui/panel_black.png', alpha = true,
              scale = 64, x = 0, y = 0 },
     Bitmap(hearts),
-    Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 198,
-          360, 60, kTitleFont),
-    Label(lives > 0 and 'lblLivesLeft' or 'lblGameOver',
-          lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none',
+    Label('lblTitle', lives > 0 and 'lose_life_title' or 'lose_life_game_over', 332, 190,
+          360, 52, kTitleFont),
+    Label(lives > 0 and 'lblLivesLeft' or 'lblGameOver', livesLine,
           420, notKept and 296 or 320, 360, notKept and 104 or 130, kLoseLifeFont),
     LabelledButton('btnOk', 'common_ok', 512, 488, false,
                    { default = true, cancel = true, command = function() CloseWindow() end }),
 }
 if notKept then
     popup[table.getn(popup) + 1] =
-        Label('lblNotKept', 'lose_life_not_kept', 420, 404, 360, 60, kNotKeptFont)
+        Label('lblNotKept', gGameMode == 'Joker' and 'lose_life_not_kept_joker' or 'lose_life_not_kept',
+              420, 404, 360, 60, kNotKeptFont)
 end
 
 MakeDialog { wndLoseLife(popup) }

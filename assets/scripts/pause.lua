@@ -63,7 +63,7 @@ MakeDialog {
             Bounce = 0.15, Time = 250,
             Bitmap { name = 'bmpPanel', image = 'gpx/ui/panel_600x400.png', alpha = true,
                      x = 0, y = 0 },
-            Label('lblTitle', 'pause_title', 120, 14, 360, 60, kTitleFont),
+            Label('lblTitle', 'pause_title', 120, 6, 360, 52, kTitleFont),
             LabelledButton('btnResume', 'pause_resume', 220, 130, false,
                            { default = true, cancel = true, command = Resume }),
             LabelledButton('btnAchievements', 'pause_achievements', 130, 196, false,

@@ -14,7 +14,7 @@ MakeDialog {
         Bitmap {
             name = 'bmpContainer', image = 'gpx/ui/panel_600x400.png', alpha = true,
             x = 212, y = 184,
-            Label('lblTitle', 'quest_panel_title', 120, 14, 360, 60, kTitleFont),
+            Label('lblTitle', 'quest_panel_title', 120, 6, 360, 52, kTitleFont),
             Label('lblText', 'quest_panel_text', 60, 110, 480, 150),
             LabelledButton('btnContinue', 'common_continue', 220, 300, false,
                            { default = true, cancel = true,

@@ -18,7 +18,8 @@ end
 MakeDialog {
     Veil(),
     Bitmap { name = 'bmpPanel', image = 'gpx/ui/panel_400x300.png', x = 312, y = 234 },
-    Label('lblQuestion', 'quit_question', 332, 264, 360, 130, kTitleFont),
+    -- In the panel's inner frame above the buttons, well clear of its edges.
+    Label('lblQuestion', 'quit_question', 352, 304, 320, 118, kTitleFont),
     LabelledButton('btnYes', 'quit_yes', 342, 434, false, {
         default = true,
         command = function()

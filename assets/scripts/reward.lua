@@ -22,8 +22,8 @@ MakeDialog {
         Bitmap {
             name = 'bmpContainer', image = 'gpx/ui/panel_400x300.png', alpha = true,
             x = 312, y = 234,
-            Label('lblTitle', gRewardWon and 'reward_won_title' or 'reward_title', 20, 16, 360,
-                  60, kTitleFont),
+            Label('lblTitle', gRewardWon and 'reward_won_title' or 'reward_title', 20, 6, 360,
+                  52, kTitleFont),
             Label('lblReward', (gRewardWon and 'reward_won_' or 'reward_') .. reward, 30, 80,
                   340, 110),
             LabelledButton('btnOk', 'common_ok', 120, 200, false,

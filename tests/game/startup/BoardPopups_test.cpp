@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -185,27 +186,198 @@ TEST_F(BoardPopupsTest, LoseLifeShowsTheHeartsLeftOrTheEndOfTheGame) {
 }
 
 // The best a quick game keeps is the total of its last won level: the pop-up
-// of a quick game's end says that the points since then do not count; a
-// life lost with lives left, and the quest's end (which keeps no such
-// best), say nothing of it.
+// of a quick game's end says that the points since then do not count (in
+// Joker's words, whose levels are its rounds); a life lost with lives left,
+// and the quest's end (which keeps no such best), say nothing of it. A quick
+// Joker game ends with its last round whatever lives are left: that pop-up
+// says so instead of offering the level again.
 TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest) {
-    std::vector<std::string> said;
-    RunGame("    for _, game in ipairs({ { 'quick', 1 }, { 'quick', 0 }, { 'quest', 0 } }) do\n"
+    const std::string levelWon =
+        "The points since your last won level do not count toward your best.";
+    const std::string roundWon =
+        "Your best keeps the Total of your last won round: a lost round's points do not count.";
+    const std::string lastRound = "That was the last round: the game ends here.";
+    struct Seen {
+        std::string note;
+        std::string lives;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> said;
+    RunGame("    for _, game in ipairs({ { 'quick', 1, 'Blitz' }, { 'quick', 0, 'Blitz' },\n"
+            "                           { 'quest', 0, 'Blitz' }, { 'quick', 0, 'Joker' },\n"
+            "                           { 'quick', 1, 'Joker' }, { 'quick', 2, 'Joker', 1 },\n"
+            "                           { 'quest', 2, 'Joker', 1 } }) do\n"
             "        gGameStyle = game[1]\n"
             "        gLifeCount = game[2]\n"
+            "        gGameMode = game[3]\n"
+            "        gJokerLastRound = game[4] == 1\n"
             "        DoModal('scripts/lose_life.lua')\n"
             "    end\n",
             [&] {
                 if (TopModal() == "scripts/lose_life.lua" && Find("btnOk")) {
                     Find("btnOk")->SetName(TString("handled"));
                     TWindow* note = Find("lblNotKept");
-                    said.push_back(note && note->IsVisible() ? TextOf("lblNotKept") : "-");
+                    TWindow* lives = Find("lblLivesLeft");
+                    said.push_back({note && note->IsVisible() ? TextOf("lblNotKept") : "-",
+                                    lives && lives->IsVisible() ? TextOf("lblLivesLeft") : "-"});
                     Key(platform::kVkReturn, '\r');
                 }
             });
-    EXPECT_EQ((std::vector<std::string>{
-                  "-", "The points since your last won level do not count toward your best.", "-"}),
+    const std::string one = "One life is left: play the level again!";
+    const std::string two = "Two lives are left: play the level again!";
+    EXPECT_EQ((std::vector<Seen>{{"-", one},
+                                 {levelWon, "-"},
+                                 {"-", "-"},
+                                 {roundWon, "-"},
+                                 {"-", one},
+                                 {roundWon, lastRound},
+                                 {"-", two}}),
               said);
+}
+
+// Where a pop-up's words stand: the quit question and the question of the
+// way to the menu read inside their panel's inner frame (20 px in from the
+// picture's sides, 58 px below its top) with room all round and above the
+// buttons; a panel's title stands in the band above that frame; the credits
+// roll ends above Back, so no line passes under it.
+TEST_F(BoardPopupsTest, TheQuestionsStandClearOfTheirFrameAndTheCreditsClearOfBack) {
+    constexpr int32_t kRoom = 16;
+    constexpr int32_t kSide = 20;
+    constexpr int32_t kBand = 58;
+    // The text a label draws, on the screen.
+    const auto drawn = [this](const char* name) {
+        auto* label = dynamic_cast<TText*>(Find(name));
+        if (!label)
+            return TRect();
+        const TRect text = label->GetTextExtent();
+        const TRect at = label->GetScreenRect();
+        return TRect(at.left + text.left, at.top + text.top, at.left + text.right,
+                     at.top + text.bottom);
+    };
+    struct Seen {
+        std::string screen;
+        TRect text;
+        TRect panel;
+        int32_t buttonsTop = 0;
+    };
+    std::vector<Seen> questions;
+    std::vector<Seen> titles;
+    TRect credits;
+    TRect back;
+    RunGame(
+        "    DoModal('scripts/quit_verify.lua')\n"
+        "    gConfirmText = GetString('pause_quit_question')\n"
+        "    DoModal('scripts/confirm.lua')\n"
+        "    gReward = 1\n"
+        "    DoModal('scripts/reward.lua')\n"
+        "    gGameStyle = 'quick'\n"
+        "    DoModal('scripts/pause.lua')\n"
+        "    gLifeCount = 0\n"
+        "    DoModal('scripts/lose_life.lua')\n"
+        "    DoModal('scripts/credits.lua')\n",
+        [&] {
+            const std::string top = TopModal();
+            if ((top == "scripts/quit_verify.lua" || top == "scripts/confirm.lua") &&
+                Find("btnNo")) {
+                ASSERT_NE(nullptr, Find("bmpPanel")) << top;
+                questions.push_back({top, drawn("lblQuestion"), Find("bmpPanel")->GetScreenRect(),
+                                     Find("btnYes")->GetScreenRect().top});
+                Press("btnNo");
+            } else if (top == "scripts/reward.lua" && Find("btnOk") && titles.empty()) {
+                ASSERT_NE(nullptr, Find("bmpContainer"));
+                titles.push_back({top, drawn("lblTitle"), Find("bmpContainer")->GetScreenRect()});
+                Press("btnOk");
+            } else if (top == "scripts/pause.lua" && Find("btnResume") && titles.size() == 1) {
+                ASSERT_NE(nullptr, Find("bmpPanel"));
+                titles.push_back({top, drawn("lblTitle"), Find("bmpPanel")->GetScreenRect()});
+                Press("btnResume");
+            } else if (top == "scripts/lose_life.lua" && Find("btnOk") && titles.size() == 2) {
+                ASSERT_NE(nullptr, Find("bmpBG"));
+                titles.push_back({top, drawn("lblTitle"), Find("bmpBG")->GetScreenRect()});
+                Press("btnOk");
+            } else if (top == "scripts/credits.lua" && Find("btnBack") && Find("wndCredits") &&
+                       credits.bottom == 0) {
+                credits = Find("wndCredits")->GetScreenRect();
+                back = Find("btnBack")->GetScreenRect();
+                Press("btnBack");
+            }
+        });
+    ASSERT_EQ(2u, questions.size());
+    for (const Seen& q : questions) {
+        const TRect frame(q.panel.left + kSide, q.panel.top + kBand, q.panel.right - kSide,
+                          q.panel.bottom - kSide);
+        EXPECT_GT(q.text.bottom, q.text.top) << q.screen << ": no text";
+        EXPECT_GE(q.text.left - frame.left, kRoom) << q.screen;
+        EXPECT_GE(frame.right - q.text.right, kRoom) << q.screen;
+        EXPECT_GE(q.text.top - frame.top, kRoom) << q.screen;
+        EXPECT_GE(q.buttonsTop - q.text.bottom, kRoom) << q.screen;
+    }
+    ASSERT_EQ(3u, titles.size());
+    for (const Seen& t : titles) {
+        EXPECT_GT(t.text.bottom, t.text.top) << t.screen << ": no title";
+        EXPECT_GE(t.text.top, t.panel.top) << t.screen;
+        EXPECT_LE(t.text.bottom, t.panel.top + kBand) << t.screen << ": the title meets the frame";
+    }
+    ASSERT_GT(credits.bottom, 0) << "the credits never stood";
+    EXPECT_LE(credits.bottom, back.top) << "the roll passes under Back";
+}
+
+// The words of a level's panels fit the box that holds them: each mode's
+// first-play instructions and each reward, to win and won.
+TEST_F(BoardPopupsTest, TheLevelPanelsWordsFitTheirBoxes) {
+    struct Seen {
+        std::string what;
+        TRect text;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&](const char* name, const std::string& what) {
+        auto* label = dynamic_cast<TText*>(Find(name));
+        ASSERT_NE(nullptr, label) << what;
+        seen.push_back({what, label->GetTextExtent(), label->GetWidth(), label->GetHeight()});
+    };
+    RunGame("    for _, mode in ipairs({ 'Classic', 'Blitz', 'Strategy', 'Rome', 'Joker' }) do\n"
+            "        gGameMode = mode\n"
+            "        DoModal('scripts/instruction_level.lua')\n"
+            "    end\n"
+            "    for reward = 1, 5 do\n"
+            "        gReward = reward\n"
+            "        gRewardWon = nil\n"
+            "        DoModal('scripts/reward.lua')\n"
+            "        gRewardWon = true\n"
+            "        DoModal('scripts/reward.lua')\n"
+            "    end\n",
+            [&] {
+                // OK once the panel has faded in and says it takes clicks.
+                const std::string top = TopModal();
+                const std::string log = ReadFile((UserFolder() / "logfile.txt").string());
+                size_t ready = 0;
+                for (size_t at = log.find("Screen takes clicks: " + top); at != std::string::npos;
+                     at = log.find("Screen takes clicks: " + top, at + 1))
+                    ++ready;
+                const auto count = [&](const std::string& prefix) {
+                    return static_cast<size_t>(
+                        std::count_if(seen.begin(), seen.end(),
+                                      [&](const Seen& s) { return s.what.rfind(prefix, 0) == 0; }));
+                };
+                if (!Find("btnOk") || ready <= count(top))
+                    return;
+                if (top == "scripts/instruction_level.lua")
+                    look("lblPage", top + " " + Global("gGameMode"));
+                else if (top == "scripts/reward.lua")
+                    look("lblReward", top + " " + Global("gReward") +
+                                          (Global("gRewardWon").empty() ? "" : " won"));
+                else
+                    return;
+                Press("btnOk");
+            });
+    ASSERT_EQ(15u, seen.size());
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.text.bottom, s.text.top) << s.what << ": no words";
+        EXPECT_LE(s.text.bottom - s.text.top, s.height) << s.what;
+        EXPECT_LE(s.text.right - s.text.left, s.width) << s.what;
+    }
 }
 
 TEST_F(BoardPopupsTest, TheScoreCardShowsItsValuesAndContinueClearsItAndEndsTheLevel) {

@@ -441,6 +441,16 @@ protected:
                              ClickAtCentre(button);
                          },
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
+        // The board draws its curtains over its own windows: the pause
+        // button is one of them, so the opening curtains cover it.
+        steps.push_back(Await("the pause button under the board's curtains", [this] {
+            TWindow* board = OfClass(Root(), "wndCorvalo");
+            if (!board)
+                return false;
+            if (!board->FindChild(TString("btnPause"), int32_t{-1}))
+                mProblems.push_back("the pause button stands outside the board, over its curtains");
+            return true;
+        }));
         // The level waits for them: its opening banner does not stand
         // half drawn behind them.
         steps.push_back(Await("the mode's instructions, the banner not yet begun", [this] {
@@ -1717,7 +1727,7 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
         break;
     case Screens::kJokerInTheQuest:
         // Node 4 plays Joker, whose card is the Joker score card; its win
-        // gives the wild tile, which the reward pop-up then tells.
+        // gives the wild card, which the reward pop-up then tells.
         steps.push_back(QuestWonUpTo(3));
         QuestMap(steps, false);
         PlayNode(steps, 4);
@@ -1728,11 +1738,11 @@ TEST_P(GameFlowPictureTest, EveryPartialFrameIsTheWholeFrame) {
             const std::string said = text && text->IsKindOf(TText::GetClassId())
                                          ? static_cast<TText*>(text)->GetText().ToStd()
                                          : std::string();
-            if (said.find("wild tile joins the cards from now on") == std::string::npos)
+            if (said.find("wild card joins the cards from now on") == std::string::npos)
                 mProblems.push_back("the reward pop-up after node 4 says: " + said);
             return true;
         });
-        steps.push_back(Watch("the wild tile won is told", kWatchMs));
+        steps.push_back(Watch("the wild card won is told", kWatchMs));
         steps.push_back({"OK: the map", Click("btnOk"), [this] { return MapReady(); }});
         steps.push_back(Watch("the map stands again", kWatchMs));
         break;
