@@ -55,6 +55,10 @@ void TPrefsDB::SetWritesInBackground(bool background) {
     gWritesInBackground = background;
 }
 
+void TPrefsDB::FlushAll() {
+    FlushLive();
+}
+
 TPrefsDB::TPrefsDB(bool autoCommit)
     : mAutoCommit(autoCommit), mFile(OpenAfterTheirWrites(autoCommit)) {
     Start();

@@ -74,6 +74,10 @@ public:
     // has the commit, and says whether it took it, as tools that report
     // each change and tests that make the disk fail at chosen steps need.
     static void SetWritesInBackground(bool background);
+    // Waits until every database of the process has its commits in the
+    // file, as an end through exit() does. Any thread may call it: a
+    // program that must end while its main thread is held uses it.
+    static void FlushAll();
 
     // The deciphered value of key, or defaultText when the key or the
     // player is absent. Reading never adds players.
