@@ -96,8 +96,8 @@ TEST(QuitSignals, FirstSignalIsAQuitSecondEndsTheHeldProgramWithZeroThirdByTheSi
         ASSERT_EQ(pipe(out), 0);
         int status = StatusOfChild([&row, &out] {
             dup2(out[1], 1);
-            // A child that nothing ends fails the row instead of hanging.
-            alarm(60);
+            // A child that nothing ends fails its row instead of hanging.
+            alarm(30);
             gRowSignal = row.later;
             gRowThird = row.third;
             platform::SetQuitSignalLastResort(&RowLastResort);
@@ -135,8 +135,8 @@ TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
         ASSERT_EQ(pipe(out), 0);
         int status = StatusOfChild([signal, &out] {
             dup2(out[1], 1);
-            // A child that nothing ends fails the row instead of hanging.
-            alarm(60);
+            // A child that nothing ends fails its row instead of hanging.
+            alarm(30);
             gRowThird = false;
             platform::SetQuitSignalBound(50);
             platform::SetQuitSignalLastResort(&RowLastResort);
@@ -159,7 +159,7 @@ TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
     ASSERT_EQ(pipe(out), 0);
     int status = StatusOfChild([&out] {
         dup2(out[1], 1);
-        alarm(60);
+        alarm(30);
         gRowThird = false;
         platform::SetQuitSignalBound(50);
         platform::SetQuitSignalLastResort(&RowLastResort);
