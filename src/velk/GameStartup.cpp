@@ -67,6 +67,35 @@ bool ReactToEvent(const TEvent& event) {
     return true;
 }
 
+// Clicks, wheel turns and keys: what a durable point holds back.
+bool IsHeldInput(const TEvent& event) {
+    switch (event.type) {
+    case kEventLeftButtonDown:
+    case kEventOtherButton:
+    case kEventLeftButtonUp:
+    case kEventKeyDown:
+    case kEventKeyUp:
+    case kEventCharacter:
+    case kEventUnicodeCharacter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A durable point holds the input until the saves before it are on the
+// disk; the frames go on meanwhile. A held click or key is dropped: it
+// was made on a screen that did not take clicks yet.
+void HoldInputWhileSaving(TEvent& event) {
+    if (!gGameSettings)
+        return;
+    gGameSettings->ServeHeldInput();
+    if (gGameSettings->IsHoldingInput() && IsHeldInput(event)) {
+        event.type = kEventNothing;
+        event.code = 0;
+    }
+}
+
 // A hosting page or a plug-in module may ask for a new game or for the
 // main menu. While anything hosts the game, the screen script is given the
 // chance to ask for such requests after each event ("CheckHostRequests",
@@ -141,6 +170,7 @@ int GameMain(TApplication* application, const char*) {
             application->GetEvent(event);
             if (event.type == kEventQuit)
                 break;
+            HoldInputWhileSaving(event);
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;

@@ -219,6 +219,31 @@ bool TPrefsDB::Flush() {
     return mLastWritten;
 }
 
+uint64_t TPrefsDB::StartFlush() {
+    if (!mMemory || !mWriter.joinable()) {
+        mStartedFlushWritten = Flush();
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mAttempted == mRequested && mLastWritten)
+        return mAttempted;
+    const uint64_t asked = ++mRequested;
+    mWake.notify_one();
+    return asked;
+}
+
+bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
+    if (!mMemory || !mWriter.joinable()) {
+        written = mStartedFlushWritten;
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mAttempted < attempt)
+        return false;
+    written = mLastWritten;
+    return true;
+}
+
 bool TPrefsDB::IsWritten() {
     if (!mMemory)
         return true;
