@@ -56,12 +56,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -282,7 +284,13 @@ protected:
             if (mDrawing)
                 KeepDrawingLight();
             EachPass();
-            clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
+            // The disk's time is not the game's: while the game holds its
+            // input for the saves to reach the disk, the hand clock stands
+            // and the pass gives the writing thread a moment of real time.
+            if (gGameSettings && gGameSettings->IsHoldingInput())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
             const uint32_t now = clock.NowMs();
             if (++waits > kWaitLimit) {
                 mProblems.push_back("the flow ran out of time at: " + steps[next].what);
