@@ -149,7 +149,7 @@ Play PlayFor(double seconds, bool hold) {
                 ++play.saves;
             }
             if (n % 300 == 170) {
-                settings.GetPrefs()->SetInt("vlkSound", n % 2, -1, true);
+                settings.GetPrefs()->SetInt("vlkSound", n / 300 % 2, -1, true);
                 ++play.saves;
             }
             if (n % 600 == 350) {
@@ -217,15 +217,24 @@ int main(int argc, char** argv) {
 
     std::printf("bench_save_stall: 60 frames a second, each sync 200 ms slower, on %s\n",
                 folder.c_str());
+    // Each run on a database file of its own, made anew.
+    auto freshFile = [&folder](const char* name) {
+        const std::string own = folder + "/" + name;
+        std::filesystem::create_directories(own);
+        SetUserDataFolder(TString(own.c_str()));
+    };
     if (background > 0) {
         TPrefsDB::SetWritesInBackground(true);
+        freshFile("held");
         Print("written in the background, durable points hold the input:", background,
               PlayFor(background, true));
+        freshFile("waited");
         Print("written in the background, durable points wait in the frame:", background,
               PlayFor(background, false));
     }
     if (atOnce > 0) {
         TPrefsDB::SetWritesInBackground(false);
+        freshFile("at-once");
         Print("written before Commit returns:", atOnce, PlayFor(atOnce, true));
         TPrefsDB::SetWritesInBackground(true);
     }
