@@ -69,9 +69,8 @@ struct SignalRow {
 };
 
 const SignalRow kSignalRows[] = {
-    {SIGTERM, SIGINT, false, true}, {SIGINT, SIGTERM, false, true},
-    {SIGHUP, SIGHUP, false, true},  {SIGHUP, SIGTERM, false, true},
-    {SIGTERM, SIGHUP, true, false},
+    {SIGTERM, SIGINT, false, true}, {SIGINT, SIGTERM, false, true}, {SIGHUP, SIGHUP, false, true},
+    {SIGHUP, SIGTERM, false, true}, {SIGTERM, SIGHUP, true, false},
 };
 
 int gRowSignal = 0;

@@ -27,8 +27,8 @@ struct SignalCase {
 };
 
 const SignalCase kCases[] = {
-    {"Sigterm", SIGTERM, false},    {"Sigint", SIGINT, false},
-    {"Sighup", SIGHUP, false},      {"SigtermWhileHeld", SIGTERM, true},
+    {"Sigterm", SIGTERM, false},       {"Sigint", SIGINT, false},
+    {"Sighup", SIGHUP, false},         {"SigtermWhileHeld", SIGTERM, true},
     {"SighupWhileHeld", SIGHUP, true},
 };
 

@@ -777,7 +777,6 @@ TEST_F(GameSettingsStoreTest, FailedStore_LeavesTheLastWholeProfile) {
 
 } // namespace
 
-
 // The points from which the game counts a save as kept: a screen about to
 // take clicks, a player made, chosen or deleted (the screens' call after
 // it). While the saves made before them wait for the disk the game goes on
@@ -817,8 +816,8 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
              LogTakesClicks(screen);
          },
          true, 3},
-        {"WaitUntilSaved", [&] { EXPECT_TRUE(mSettings->WaitUntilSaved("a test's point")); },
-         false, 3},
+        {"WaitUntilSaved", [&] { EXPECT_TRUE(mSettings->WaitUntilSaved("a test's point")); }, false,
+         3},
     };
     int round = 0;
     for (const auto& point : points) {
