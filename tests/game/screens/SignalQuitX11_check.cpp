@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -84,10 +85,13 @@ TEST_P(SignalQuit, OneSigtermEndsTheBusyHostedGameWithZero) {
     }
     ASSERT_EQ(Errors().find("The screen script ended"), std::string::npos) << Errors();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    const XClock::time_point signalled = XClock::now();
     // The game ends within about a second and one script step; this
     // limit only fails a game that the signal did not end.
     const Ending ending = WaitForExit(std::chrono::seconds(30));
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << Errors();
+    std::printf("The game ended %.2f s after the signal\n",
+                std::chrono::duration<double>(XClock::now() - signalled).count());
     CheckSanitizersQuiet();
 }
 
