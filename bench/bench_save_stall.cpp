@@ -7,9 +7,16 @@
 // any two frames, which a busy machine also makes), with the commits
 // written in the background (as the game does) and written before Commit
 // returns (as the game once did), and how many syncs each thread made.
-// Two thirds of a second after each profile save (about a curtain's time)
-// it reaches the durable point that a screen reaches before it takes
-// clicks, and prints how long that waited for the disk.
+//
+// It reaches the game's durable points as the game does: two thirds of a
+// second after each profile save (about a curtain's time) a screen takes
+// clicks, right after the options' value their OK closes them, and every
+// tenth second a player is chosen (the profile loaded and saved). For
+// each kind it prints how long the saves took to reach the disk and the
+// longest frame gap meanwhile, reached two ways: holding the input while
+// the frames go on (HoldInputUntilSaved, served once a frame, as the
+// game's loop does) and waiting in the frame (WaitUntilSaved, as the game
+// once did).
 //
 //   bench_save_stall [seconds in the background [seconds written at once]]
 //                    (default: 60 and 10)
@@ -45,26 +52,39 @@ void SlowSync() {
     std::this_thread::sleep_for(kSlowSync);
 }
 
+// The durable points' kinds.
+constexpr const char* kPointNames[] = {"a screen takes clicks", "the options close",
+                                       "a player's change"};
+constexpr int kPointKinds = 3;
+
+struct PointFigures {
+    int reached = 0;
+    // Reached while saves waited for the disk.
+    int waited = 0;
+    // Until the saves were in the file, and the longest frame gap
+    // meanwhile (the frame with the point and the one after it included).
+    double longestWaitMs = 0;
+    double longestGapMs = 0;
+};
+
 struct Play {
     double longestGapMs = 0;
     double longestSaveMs = 0;
     // The longest gap from a frame that saved to the next one.
     double longestAfterSaveMs = 0;
     int saves = 0;
-    // The durable points after a profile save: how many,
-    // how many waited, and the longest and the total wait.
-    int durablePoints = 0;
-    int durableWaits = 0;
-    double longestDurableMs = 0;
-    double durableMs = 0;
+    PointFigures points[kPointKinds];
+    // Frames drawn while the input was held.
+    int heldFrames = 0;
     int syncsMain = 0;
     int syncsOther = 0;
     double endMs = 0;
 };
 
 // Plays at 60 frames a second for the given time, saving as described
-// above, and measures the frames.
-Play PlayFor(double seconds) {
+// above, and measures the frames. With hold the durable points hold the
+// input and the frames go on; without, the frame waits in them.
+Play PlayFor(double seconds, bool hold) {
     Play play;
     const auto frame = std::chrono::microseconds(16667);
     Clock::time_point endStart;
@@ -79,45 +99,72 @@ Play PlayFor(double seconds) {
         Clock::time_point last = Clock::now();
         Clock::time_point next = last + frame;
         bool saved = false;
-        bool durable = false;
+        // The point that waits for its saves: its kind (-1 none), when it
+        // came and the longest frame gap since.
+        int pending = -1;
+        Clock::time_point pendingSince;
+        double pendingGapMs = 0;
+        auto reach = [&](int kind) {
+            PointFigures& point = play.points[kind];
+            ++point.reached;
+            if (settings.GetPrefs()->IsWritten() && !settings.IsHoldingInput())
+                return;
+            ++point.waited;
+            if (pending < 0) {
+                pending = kind;
+                pendingSince = Clock::now();
+                pendingGapMs = 0;
+            }
+            if (hold)
+                settings.HoldInputUntilSaved(kPointNames[kind]);
+            else
+                settings.WaitUntilSaved(kPointNames[kind]);
+        };
         for (int n = 1; n <= frames; ++n) {
             const Clock::time_point start = Clock::now();
-            // The frame that waited at a durable point is counted there.
-            if (!durable)
-                play.longestGapMs =
-                    std::max(play.longestGapMs,
-                             std::chrono::duration<double, std::milli>(start - last).count());
-            durable = false;
+            const double gapMs = std::chrono::duration<double, std::milli>(start - last).count();
+            play.longestGapMs = std::max(play.longestGapMs, gapMs);
             if (saved)
-                play.longestAfterSaveMs =
-                    std::max(play.longestAfterSaveMs,
-                             std::chrono::duration<double, std::milli>(start - last).count());
+                play.longestAfterSaveMs = std::max(play.longestAfterSaveMs, gapMs);
             last = start;
-            saved = n % 60 == 0 || n % 300 == 150;
+            // The game's loop serves the hold first in each pass.
+            settings.ServeHeldInput();
+            if (pending >= 0) {
+                pendingGapMs = std::max(pendingGapMs, gapMs);
+                if (settings.IsHoldingInput()) {
+                    ++play.heldFrames;
+                } else {
+                    PointFigures& point = play.points[pending];
+                    point.longestGapMs = std::max(point.longestGapMs, pendingGapMs);
+                    point.longestWaitMs = std::max(
+                        point.longestWaitMs,
+                        std::chrono::duration<double, std::milli>(start - pendingSince).count());
+                    pending = -1;
+                }
+            }
+            saved = n % 60 == 0 || n % 300 == 170 || n % 600 == 350;
             if (n % 60 == 0) {
                 settings.GetUserState()->totalScore = n;
                 settings.SaveUserData();
                 ++play.saves;
             }
-            if (n % 300 == 150) {
-                settings.GetPrefs()->SetInt("vlkSound", n % 2, -1, true);
+            if (n % 300 == 170) {
+                settings.GetPrefs()->SetInt("vlkSound", n / 300 % 2, -1, true);
+                ++play.saves;
+            }
+            if (n % 600 == 350) {
+                settings.ChangeUserData();
                 ++play.saves;
             }
             play.longestSaveMs =
                 std::max(play.longestSaveMs,
                          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            if (n % 60 == 40 && n > 60) {
-                durable = true;
-                const bool waits = !settings.GetPrefs()->IsWritten();
-                const Clock::time_point before = Clock::now();
-                settings.WaitUntilSaved("the bench's screen");
-                const double waited =
-                    std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-                ++play.durablePoints;
-                play.durableWaits += waits ? 1 : 0;
-                play.durableMs += waited;
-                play.longestDurableMs = std::max(play.longestDurableMs, waited);
-            }
+            if (n % 60 == 40 && n > 60)
+                reach(0);
+            if (n % 300 == 170)
+                reach(1);
+            if (n % 600 == 350)
+                reach(2);
             std::this_thread::sleep_until(next);
             next += frame;
         }
@@ -134,13 +181,17 @@ void Print(const char* how, double seconds, const Play& play) {
                 "    longest frame gap after a save %7.1f ms (any frame %7.1f ms), longest save "
                 "%7.1f ms\n"
                 "    syncs while playing: %d on the main thread; %d on others by the end, which "
-                "waits %.1f ms\n"
-                "    durable points 0.67 s after a save: %d, %d of them waited, longest %.1f ms, "
-                "mean %.1f ms\n",
+                "waits %.1f ms\n",
                 how, seconds, play.saves, play.longestAfterSaveMs, play.longestGapMs,
-                play.longestSaveMs, play.syncsMain, play.syncsOther, play.endMs, play.durablePoints,
-                play.durableWaits, play.longestDurableMs,
-                play.durablePoints ? play.durableMs / play.durablePoints : 0.0);
+                play.longestSaveMs, play.syncsMain, play.syncsOther, play.endMs);
+    for (int kind = 0; kind < kPointKinds; ++kind) {
+        const PointFigures& point = play.points[kind];
+        std::printf("    durable point, %-22s %3d, %3d waited: saves in after %7.1f ms at most, "
+                    "longest frame gap meanwhile %7.1f ms\n",
+                    (std::string(kPointNames[kind]) + ":").c_str(), point.reached, point.waited,
+                    point.longestWaitMs, point.longestGapMs);
+    }
+    std::printf("    frames drawn with the input held: %d\n", play.heldFrames);
 }
 
 } // namespace
@@ -166,13 +217,25 @@ int main(int argc, char** argv) {
 
     std::printf("bench_save_stall: 60 frames a second, each sync 200 ms slower, on %s\n",
                 folder.c_str());
+    // Each run on a database file of its own, made anew.
+    auto freshFile = [&folder](const char* name) {
+        const std::string own = folder + "/" + name;
+        std::filesystem::create_directories(own);
+        SetUserDataFolder(TString(own.c_str()));
+    };
     if (background > 0) {
         TPrefsDB::SetWritesInBackground(true);
-        Print("written in the background:", background, PlayFor(background));
+        freshFile("held");
+        Print("written in the background, durable points hold the input:", background,
+              PlayFor(background, true));
+        freshFile("waited");
+        Print("written in the background, durable points wait in the frame:", background,
+              PlayFor(background, false));
     }
     if (atOnce > 0) {
         TPrefsDB::SetWritesInBackground(false);
-        Print("written before Commit returns:", atOnce, PlayFor(atOnce));
+        freshFile("at-once");
+        Print("written before Commit returns:", atOnce, PlayFor(atOnce, true));
         TPrefsDB::SetWritesInBackground(true);
     }
     std::error_code ignored;

@@ -20,6 +20,7 @@
 #include "velk/settings/vlkGameSettings.h"
 
 #include <cstdio>
+#include <deque>
 
 namespace {
 
@@ -67,6 +68,62 @@ bool ReactToEvent(const TEvent& event) {
     }
     return true;
 }
+
+// A durable point holds the input until the saves before it are on the
+// disk; the frames go on meanwhile. The clicks and keys that come then
+// wait here and are handed on, in order, once the hold ends: none acts
+// before the saves are in, and none is lost.
+class HeldInput {
+public:
+    // The next event of the loop: a held one once the hold has ended, else
+    // the pump's. A click or key that comes while the input is held is
+    // kept and "nothing" handed on in its place, so that frames go on.
+    void Next(TApplication* application, TEvent& event) {
+        if (gGameSettings)
+            gGameSettings->ServeHeldInput();
+        const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
+        if (!holding && !mEvents.empty()) {
+            event = mEvents.front();
+            mEvents.pop_front();
+            return;
+        }
+        application->GetEvent(event);
+        if (!holding || !IsHeldInput(event))
+            return;
+        if (mEvents.size() < kMostHeld) {
+            mEvents.push_back(event);
+        } else if (!mOverflowLogged) {
+            mOverflowLogged = true;
+            LogPrintf("More than %zu clicks and keys came while the saves reached the disk; the "
+                      "later ones are dropped",
+                      kMostHeld);
+        }
+        event.type = kEventNothing;
+        event.code = 0;
+    }
+
+private:
+    // Clicks, wheel turns and keys.
+    static bool IsHeldInput(const TEvent& event) {
+        switch (event.type) {
+        case kEventLeftButtonDown:
+        case kEventOtherButton:
+        case kEventLeftButtonUp:
+        case kEventKeyDown:
+        case kEventKeyUp:
+        case kEventCharacter:
+        case kEventUnicodeCharacter:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A disk that never answers must not make the queue grow without end.
+    static constexpr size_t kMostHeld = 256;
+    std::deque<TEvent> mEvents;
+    bool mOverflowLogged = false;
+};
 
 // A hosting page or a plug-in module may ask for a new game or for the
 // main menu. While anything hosts the game, the screen script is given the
@@ -138,8 +195,9 @@ int GameMain(TApplication* application, const char*) {
         event.x = 0;
         event.y = 0;
         bool deathReported = false;
+        HeldInput held;
         for (;;) {
-            application->GetEvent(event);
+            held.Next(application, event);
             if (event.type == kEventQuit)
                 break;
             if (!deathReported && ScreenScriptDied()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,23 +58,123 @@ template <typename Body> int StatusOfChild(Body body) {
     return status;
 }
 
-TEST(QuitSignals, FirstSignalRaisesTheFlagOnceSecondEndsTheProcess) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        // Each child: the first signal is a quit request, taken once; the
-        // second, even after the flag was taken, ends it by that signal.
-        int status = StatusOfChild([signal] {
+// A child that gets the signals of a row: the first is a quit request,
+// taken once; the second has the watcher end it with 0, after the last
+// resort, while its main thread is held; a third ends it by the signal.
+struct SignalRow {
+    int signal;
+    int later;       // the second and third signal
+    bool third;      // a third comes while the last resort runs
+    bool exitedZero; // else ended by `later`
+};
+
+const SignalRow kSignalRows[] = {
+    {SIGTERM, SIGINT, false, true}, {SIGINT, SIGTERM, false, true}, {SIGHUP, SIGHUP, false, true},
+    {SIGHUP, SIGTERM, false, true}, {SIGTERM, SIGHUP, true, false},
+};
+
+int gRowSignal = 0;
+bool gRowThird = false;
+
+// The last resort of a row: marks that it ran (standard output is the
+// pipe the test reads), then, for a row with a third signal, waits for it.
+void RowLastResort() {
+    const char ran[] = "last resort\n";
+    [[maybe_unused]] const ssize_t written = write(1, ran, sizeof ran - 1);
+    if (gRowThird) {
+        kill(getpid(), gRowSignal);
+        for (;;)
+            pause();
+    }
+}
+
+TEST(QuitSignals, FirstSignalIsAQuitSecondEndsTheHeldProgramWithZeroThirdByTheSignal) {
+    for (const SignalRow& row : kSignalRows) {
+        SCOPED_TRACE(std::to_string(row.signal) + " then " + std::to_string(row.later));
+        int out[2] = {-1, -1};
+        ASSERT_EQ(pipe(out), 0);
+        int status = StatusOfChild([&row, &out] {
+            dup2(out[1], 1);
+            // A child that nothing ends fails its row instead of hanging.
+            alarm(30);
+            gRowSignal = row.later;
+            gRowThird = row.third;
+            platform::SetQuitSignalLastResort(&RowLastResort);
             platform::InstallQuitSignals();
             if (platform::TakeQuitSignal())
                 _exit(10);
-            std::raise(signal);
+            std::raise(row.signal);
             if (!platform::TakeQuitSignal() || platform::TakeQuitSignal())
                 _exit(11);
-            std::raise(signal == SIGTERM ? SIGINT : SIGTERM);
-            _exit(12);
+            std::raise(row.later);
+            if (platform::TakeQuitSignal())
+                _exit(12);
+            // Held for good: only the watcher can end it.
+            for (;;)
+                pause();
         });
-        EXPECT_TRUE(WIFSIGNALED(status)) << signal << " status " << status;
-        EXPECT_EQ(WTERMSIG(status), signal == SIGTERM ? SIGINT : SIGTERM);
+        close(out[1]);
+        char said[64] = {};
+        const ssize_t length = read(out[0], said, sizeof said - 1);
+        close(out[0]);
+        if (row.exitedZero) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.later)
+                << "status " << status;
+        }
+        EXPECT_EQ(std::string(said, length > 0 ? length : 0), "last resort\n");
     }
+}
+
+TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int out[2] = {-1, -1};
+        ASSERT_EQ(pipe(out), 0);
+        int status = StatusOfChild([signal, &out] {
+            dup2(out[1], 1);
+            // A child that nothing ends fails its row instead of hanging.
+            alarm(30);
+            gRowThird = false;
+            platform::SetQuitSignalBound(50);
+            platform::SetQuitSignalLastResort(&RowLastResort);
+            platform::InstallQuitSignals();
+            std::raise(signal);
+            for (;;)
+                pause();
+        });
+        close(out[1]);
+        char said[64] = {};
+        const ssize_t length = read(out[0], said, sizeof said - 1);
+        close(out[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(std::string(said, length > 0 ? length : 0), "last resort\n");
+    }
+}
+
+TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
+    int out[2] = {-1, -1};
+    ASSERT_EQ(pipe(out), 0);
+    int status = StatusOfChild([&out] {
+        dup2(out[1], 1);
+        alarm(30);
+        gRowThird = false;
+        platform::SetQuitSignalBound(50);
+        platform::SetQuitSignalLastResort(&RowLastResort);
+        platform::InstallQuitSignals();
+        std::raise(SIGTERM);
+        if (!platform::TakeQuitSignal())
+            _exit(10);
+        for (;;)
+            pause();
+    });
+    close(out[1]);
+    char said[64] = {};
+    const ssize_t length = read(out[0], said, sizeof said - 1);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(std::string(said, length > 0 ? length : 0), "last resort\n");
 }
 
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -83,6 +85,29 @@ public:
         while (ReadSome()) {
         }
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    // Sends the signal to the child (its group with ownGroup) and waits
+    // for it to end, collecting what it reported; its wait status. A child
+    // that has not ended within the limit (one that hangs) is killed, and
+    // -1 given.
+    int SignalAndWait(int signal, std::chrono::seconds limit) {
+        if (mPid <= 0)
+            return -1;
+        kill(mOwnGroup ? -mPid : mPid, signal);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(mPid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                Kill();
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        mPid = -1;
+        while (ReadSome()) {
+        }
+        return status;
     }
 
     const std::vector<int>& Numbers() const { return mNumbers; }

@@ -54,9 +54,10 @@ protected:
 
     std::string Folder() const { return (mRoot.Path() / "game").string(); }
 
-    // Starts the laid-out program and waits for its window.
-    void Launch() {
-        Start(Folder() + "/corvalo", nullptr);
+    // Starts the laid-out program, with the arguments given, and waits for
+    // its window.
+    void Launch(std::vector<std::string> arguments = {}) {
+        Start(Folder() + "/corvalo", nullptr, std::move(arguments));
         mWindow = FindWindow("^Corvalo$");
         ASSERT_FALSE(mWindow.empty());
         ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);

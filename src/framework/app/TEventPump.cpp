@@ -173,7 +173,12 @@ void TPlatform::GetEvent(TEvent& event) {
     // Every path below makes its event; what the caller left in the record
     // is never handed back.
     MakeEvent(event, kEventNothing, 0, 0, 0, 0);
-    TakeQuitSignal();
+    // A quit signal is answered before anything else: messages that always
+    // wait (a host's, a busy script's) must not hold it back.
+    if (TakeQuitSignal()) {
+        MakeEvent(event, kEventQuit, 0, 0, 0, 0);
+        return;
+    }
     // 1.
     if ((IsQuarrowPortal() || IsMsnPortal() || mPageHosted) && mExternalParent != 0 &&
         !ExternalParentExists()) {
@@ -191,8 +196,7 @@ void TPlatform::GetEvent(TEvent& event) {
             platform::SleepMs(1);
             // A host may hold the game for good: a signal ends a waiting
             // game as it ends a running one.
-            TakeQuitSignal();
-            if (mQuitPosted.exchange(false)) {
+            if (TakeQuitSignal() || mQuitPosted.exchange(false)) {
                 MakeEvent(event, kEventQuit, 0, 0, 0, 0);
                 return;
             }
@@ -229,11 +233,11 @@ void TPlatform::GetEvent(TEvent& event) {
     }
 }
 
-void TPlatform::TakeQuitSignal() {
-    if (platform::TakeQuitSignal()) {
-        LogPrintf("Quit requested by a signal");
-        mQuitPosted = true;
-    }
+bool TPlatform::TakeQuitSignal() {
+    if (!platform::TakeQuitSignal())
+        return false;
+    LogPrintf("Quit requested by a signal");
+    return true;
 }
 
 // The load broadcast goes out at the first call and the session-ready one

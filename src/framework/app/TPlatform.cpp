@@ -5,6 +5,7 @@
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/files/TFolder.h"
 #include "framework/core/log/TLog.h"
+#include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/settings/TCommandLine.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/xml/TStringTable.h"
@@ -14,6 +15,7 @@
 #include "framework/graphics/text/TFontCache.h"
 #include "framework/graphics/vector/TNbMiniVecDraw.h"
 #include "framework/host/PortalInstallers.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "platform/desktop/Desktop.h"
@@ -40,6 +42,21 @@ constexpr char kFallbackProductName[] = "Quillmoor Application";
 // checks while there is nothing to draw.
 constexpr unsigned kCursorFrameMs = 16;
 constexpr unsigned kCursorIdleMs = 250;
+// After a quit signal the main thread gets the longest script step the
+// watchdog lets run and this much more to take the quit, then as long
+// again for its shut down, before the program is ended for it.
+constexpr uint32_t kQuitSignalMarginMs = 2000;
+
+// A quit signal's last resort, on the signal watcher's thread: the main
+// thread is held where nothing can stop it, so the saves it made are
+// written from here before the process ends.
+void EndHeldProgram() {
+    LogAlwaysPrintf("The game did not get to its quit within %d ms of the signal; its saves are "
+                    "written and it ends now",
+                    kLuaDefaultRunLimitMs + static_cast<int>(kQuitSignalMarginMs));
+    TPrefsDB::FlushAll();
+    LogAlwaysPrintf("The saves are written; the game ends");
+}
 
 TString CurrentFolder() {
     std::string folder;
@@ -138,6 +155,8 @@ TPlatform::TPlatform(const StartInfo& start) {
             mProductName = kFallbackProductName;
         }
     }
+    platform::SetQuitSignalBound(kLuaDefaultRunLimitMs + kQuitSignalMarginMs);
+    platform::SetQuitSignalLastResort(&EndHeldProgram);
     platform::InstallQuitSignals();
     // 11. Priorities above normal need privileges on Linux; the thread
     // keeps its schedule through its own waits.

@@ -261,8 +261,9 @@ private:
     // How long the idle pass may wait for a message.
     uint32_t IdleWaitMs() const;
     void WaitForMessage(uint32_t ms);
-    // A SIGINT or SIGTERM that came posts a quit.
-    void TakeQuitSignal();
+    // Whether a quit signal (SIGINT, SIGTERM, SIGHUP) came since the last
+    // call.
+    bool TakeQuitSignal();
     void FirstCall();
     // Sets "sessionready" once its time has come after the first call.
     void ServeSessionReady();

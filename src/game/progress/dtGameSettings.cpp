@@ -692,7 +692,7 @@ void dtGameSettings::ChangeUserData() {
 
 void dtGameSettings::ChangePlayer() {
     ChangeUserData();
-    WaitUntilSaved("the player's change goes on");
+    HoldInputUntilSaved("the player's change goes on");
 }
 
 void dtGameSettings::StartGameAgain() {

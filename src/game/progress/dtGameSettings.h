@@ -57,9 +57,9 @@ public:
     void SaveUserData() override { Save(); }
     // Load, then save: after the current player changed.
     void ChangeUserData();
-    // ChangeUserData, then waits until the saves are in the file
-    // (WaitUntilSaved): the script's "gfn_changeUserData", which the
-    // screens call once a player was made, chosen or deleted.
+    // ChangeUserData, then no click or key is taken until the saves are
+    // in the file (HoldInputUntilSaved): the script's "gfn_changeUserData",
+    // which the screens call once a player was made, chosen or deleted.
     void ChangePlayer();
     // The game the script globals name starts again from its beginning and
     // is saved: in quick play the mode and difficulty from their first

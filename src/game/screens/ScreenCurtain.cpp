@@ -60,10 +60,6 @@ uint32_t WindowAnimatorTime(TWindow& window) {
 }
 
 void LogTakesClicks(TWindow& window, const char* part) {
-    // What the player was told is saved (a level's end, a quest place,
-    // the screen before) is in the file before the screen takes a click.
-    if (gGameSettings)
-        gGameSettings->WaitUntilSaved("a screen takes clicks");
     // The screen at the bottom of the stack holds what is built into it
     // (the main menu): such a window goes by its own name.
     TWindowManager* manager = TWindowManager::Instance();
@@ -76,12 +72,18 @@ void LogTakesClicks(TWindow& window, const char* part) {
                 screen = up->GetName();
             break;
         }
-    // A run that keeps no log (hosted in a window of another program) says
-    // it on standard error, where the program that drives it reads it.
     if (part)
-        LogAlwaysPrintf("Screen takes clicks: %s: %s", screen.CStr(), part);
+        screen = TString::Format("%s: %s", screen.CStr(), part);
+    // What the player was told is saved (a level's end, a quest place,
+    // the screen before) is in the file before the screen takes a click:
+    // the game draws on meanwhile, with the input held. A run that keeps
+    // no log (hosted in a window of another program) says it on standard
+    // error, where the program that drives it reads it.
+    auto say = [screen] { LogAlwaysPrintf("Screen takes clicks: %s", screen.CStr()); };
+    if (gGameSettings)
+        gGameSettings->HoldInputUntilSaved("a screen takes clicks", say);
     else
-        LogAlwaysPrintf("Screen takes clicks: %s", screen.CStr());
+        say();
 }
 
 void LeaveToMainMenu() {

@@ -48,8 +48,9 @@ uint32_t WindowAnimatorTime(TWindow& window);
 // scripts/worldmap.lua"; a window built into the bottom screen, as the
 // main menu is, by its own name), then the part of it when one is given.
 // A program that drives the game waits for it before it clicks; a run that
-// keeps no log says it on standard error. Every save made before it is in
-// the file first (vlkGameSettings::WaitUntilSaved), so that a kill from
+// keeps no log says it on standard error. The line waits until every save
+// made before it is in the file, with the input held and the frames going
+// on meanwhile (vlkGameSettings::HoldInputUntilSaved), so that a kill from
 // then on costs none of them.
 void LogTakesClicks(TWindow& window, const char* part = nullptr);
 

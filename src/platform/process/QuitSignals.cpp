@@ -1,21 +1,43 @@
 #include "platform/process/QuitSignals.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-volatile std::sig_atomic_t gQuitSignalled = 0;
-volatile std::sig_atomic_t gSignalsReceived = 0;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// What the handler and the main thread tell the watcher, one byte each.
+constexpr char kSignalled = 'S';
+constexpr char kQuitTaken = 'T';
+constexpr char kStopWatching = 'U';
+
+// Lock-free, so the handler may use them: a process signal may come on any
+// thread, two of them on two threads at once.
+std::atomic<int> gQuitSignalled{0};
+std::atomic<int> gSignalsReceived{0};
+std::atomic<int> gWakeWrite{-1};
+std::atomic<uint32_t> gBoundMs{7000};
+std::atomic<void (*)()> gLastResort{nullptr};
 
 struct Installed {
     std::mutex mutex;
     int count = 0;
-    struct sigaction previousInt {};
-    struct sigaction previousTerm {};
+    struct sigaction previous[kSignalCount] {};
+    int wakeRead = -1;
+    std::thread watcher;
 };
 
 Installed& TheInstalled() {
@@ -23,17 +45,81 @@ Installed& TheInstalled() {
     return *installed;
 }
 
-// The first signal asks for a quit; a second one ends the process at once,
-// the signal's own way, for a program that cannot get to its quit (a loop
-// that never comes back to the event pump).
+void Tell(char byte) {
+    const int fd = gWakeWrite.load();
+    if (fd >= 0) {
+        // The pipe never fills in practice (a byte a signal, a quit and an
+        // end); a full one drops the byte rather than block a handler.
+        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+    }
+}
+
+// The first signal asks for a quit; a second one tells the watcher to end
+// the program now; a third ends it at once, the signal's own way.
 void OnQuitSignal(int signalNumber) {
-    if (gSignalsReceived) {
+    const int savedErrno = errno;
+    const int received = gSignalsReceived.fetch_add(1) + 1;
+    if (received >= 3) {
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
+        errno = savedErrno;
         return;
     }
-    gSignalsReceived = 1;
-    gQuitSignalled = 1;
+    if (received == 1)
+        gQuitSignalled = 1;
+    Tell(kSignalled);
+    errno = savedErrno;
+}
+
+[[noreturn]] void EndNow() {
+    if (void (*lastResort)() = gLastResort.load())
+        lastResort();
+    _exit(0);
+}
+
+// Waits for what the handler and the main thread tell it. After the first
+// signal the main thread has the bound to take its quit; after it took it,
+// the bound again to get through its shut down. The main thread may be
+// held inside a step that cannot be stopped (a native call that runs on,
+// a compile, a disk that holds a write): one signal must still end the
+// program, with the saves it had made.
+void Watch(int wakeRead) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> deadline;
+    int signals = 0;
+    for (;;) {
+        int timeoutMs = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+            timeoutMs = static_cast<int>(std::max<int64_t>(0, left.count()));
+        }
+        pollfd wake{wakeRead, POLLIN, 0};
+        const int ready = poll(&wake, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return;
+        if (ready == 0)
+            EndNow();
+        char byte = 0;
+        if (read(wakeRead, &byte, 1) != 1)
+            continue;
+        switch (byte) {
+        case kSignalled:
+            if (++signals > 1)
+                EndNow();
+            deadline = Clock::now() + std::chrono::milliseconds(gBoundMs.load());
+            break;
+        case kQuitTaken:
+            deadline = Clock::now() + std::chrono::milliseconds(gBoundMs.load());
+            break;
+        case kStopWatching:
+            return;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -45,12 +131,21 @@ void InstallQuitSignals() {
         return;
     }
     gSignalsReceived = 0;
+    gQuitSignalled = 0;
+    int wake[2] = {-1, -1};
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+        installed.wakeRead = wake[0];
+        gWakeWrite = wake[1];
+        installed.watcher = std::thread(Watch, wake[0]);
+    }
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
+    for (int signalNumber : kSignals)
+        sigaddset(&action.sa_mask, signalNumber);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &installed.previousInt);
-    sigaction(SIGTERM, &action, &installed.previousTerm);
+    for (int i = 0; i < kSignalCount; ++i)
+        sigaction(kSignals[i], &action, &installed.previous[i]);
 }
 
 void UninstallQuitSignals() {
@@ -59,16 +154,34 @@ void UninstallQuitSignals() {
     if (installed.count == 0 || --installed.count > 0) {
         return;
     }
-    sigaction(SIGINT, &installed.previousInt, nullptr);
-    sigaction(SIGTERM, &installed.previousTerm, nullptr);
+    for (int i = 0; i < kSignalCount; ++i)
+        sigaction(kSignals[i], &installed.previous[i], nullptr);
+    if (installed.watcher.joinable()) {
+        Tell(kStopWatching);
+        installed.watcher.join();
+    }
+    const int wakeWrite = gWakeWrite.exchange(-1);
+    if (wakeWrite >= 0)
+        close(wakeWrite);
+    if (installed.wakeRead >= 0)
+        close(installed.wakeRead);
+    installed.wakeRead = -1;
 }
 
 bool TakeQuitSignal() {
-    if (!gQuitSignalled) {
+    if (!gQuitSignalled.exchange(0)) {
         return false;
     }
-    gQuitSignalled = 0;
+    Tell(kQuitTaken);
     return true;
+}
+
+void SetQuitSignalBound(uint32_t ms) {
+    gBoundMs = ms;
+}
+
+void SetQuitSignalLastResort(void (*lastResort)()) {
+    gLastResort = lastResort;
 }
 
 } // namespace platform

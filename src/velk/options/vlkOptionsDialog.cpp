@@ -119,6 +119,7 @@ void vlkOptionsDialog::SaveVolumeLevels() {
         if (gGameAssetMap)
             gGameAssetMap->SetMusicVolume(mMusicSlider->GetValue());
     }
-    // The options close on this: what they set is saved from here on.
-    gGameSettings->WaitUntilSaved("the options close");
+    // The options close on this: what they set is saved before the next
+    // click or key is taken.
+    gGameSettings->HoldInputUntilSaved("the options close");
 }

@@ -29,8 +29,9 @@ public:
 
     // Stores the sliders' volumes ("vlkSound", "vlkMusic") and makes the
     // music slider's value the music volume; a missing slider stores
-    // nothing. Returns once they are in the file (WaitUntilSaved), with
-    // the full screen and mute the dialog stored as they changed.
+    // nothing. No click or key is taken until they are in the file
+    // (HoldInputUntilSaved), with the full screen and mute the dialog
+    // stored as they changed.
     void SaveVolumeLevels();
 
     TSlider* GetSoundSlider() const { return mSoundSlider; }

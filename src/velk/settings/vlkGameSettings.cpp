@@ -318,6 +318,46 @@ bool vlkGameSettings::WaitUntilSaved(const char* before) {
     return written;
 }
 
+void vlkGameSettings::HoldInputUntilSaved(const char* before, std::function<void()> then) {
+    if (!mHold && (!mPrefs || mPrefs->IsWritten())) {
+        if (then)
+            then();
+        return;
+    }
+    if (!mHold) {
+        mHold.emplace();
+        mHold->since = std::chrono::steady_clock::now();
+    }
+    // The latest attempt covers every save so far, those of the points
+    // before too.
+    mHold->attempt = mPrefs->StartFlush();
+    mHold->points.emplace_back(before, std::move(then));
+    ServeHeldInput();
+}
+
+void vlkGameSettings::ServeHeldInput() {
+    bool written = false;
+    if (!mHold || !mPrefs->IsFlushed(mHold->attempt, written))
+        return;
+    HeldInput hold = std::move(*mHold);
+    mHold.reset();
+    const auto waited = std::chrono::steady_clock::now() - hold.since;
+    for (auto& [before, then] : hold.points) {
+        if (waited >= kNotedWait)
+            LogPrintf("vlkGameSettings: held the input %lld ms for the saves to reach the disk "
+                      "before %s",
+                      static_cast<long long>(
+                          std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()),
+                      before.c_str());
+        if (!written)
+            LogPrintf("vlkGameSettings: the saves did not reach the disk before %s; they wait "
+                      "for the next save",
+                      before.c_str());
+        if (then)
+            then();
+    }
+}
+
 int vlkGameSettings::qvd_createNewUser(lua_State* L) {
     CheckStoredSize(L, 1, kMaxNameBytes, "a player's name");
     if (GetUserCount() >= TPrefsDB::kMaxUsers)

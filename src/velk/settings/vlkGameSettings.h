@@ -2,8 +2,15 @@
 
 #include "framework/core/text/TString.h"
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class TPrefsDB;
 struct lua_State;
@@ -71,6 +78,15 @@ public:
     // are made; a wait of 50 ms or more is logged with its length. False
     // when the file did not take the saves (they wait for the next commit).
     bool WaitUntilSaved(const char* before);
+    // The running game's durable point: the same promise without stopping
+    // the frames. The input is held (IsHoldingInput: the game's loop hands
+    // no click or key on) until every save so far is in the file; then
+    // `then` runs: what must not be seen before (a screen's "takes
+    // clicks" line). Points reached meanwhile wait for the last of them
+    // and run in order. The game's loop calls ServeHeldInput every pass.
+    void HoldInputUntilSaved(const char* before, std::function<void()> then = nullptr);
+    bool IsHoldingInput() const { return mHold.has_value(); }
+    void ServeHeldInput();
     vlkUserProgress* GetProgress() const { return mProgress.get(); }
 
     // The script functions, one per "qvd_" name: arguments from stack
@@ -124,6 +140,14 @@ private:
     void ApplyMute(int mute);
 
     std::unique_ptr<TPrefsDB> mPrefs;
+    // The durable points waiting for the disk, the write attempt that
+    // covers them and when the first came.
+    struct HeldInput {
+        uint64_t attempt = 0;
+        std::chrono::steady_clock::time_point since;
+        std::vector<std::pair<std::string, std::function<void()>>> points;
+    };
+    std::optional<HeldInput> mHold;
     // The bytes of each key and value of a player's profile, for the
     // bound on what scripts make it hold.
     struct ProfileTally {

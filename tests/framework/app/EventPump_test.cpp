@@ -635,6 +635,21 @@ TEST_F(PumpFixture, SuspendLoop_ASignalEndsIt) {
     platform::UninstallQuitSignals();
 }
 
+// Messages that always wait (a host's records, a busy script's timers)
+// hold back neither a signal's quit nor, after it, the messages.
+TEST_F(PumpFixture, ASignalIsAnsweredBeforeWaitingMessages) {
+    platform::InstallQuitSignals();
+    for (int i = 0; i < 3; ++i)
+        Feed(kWmKeyDown, 'A');
+    EXPECT_EQ(Next().type, kEventKeyDown);
+    // A closed terminal: caught as SIGTERM and SIGINT are.
+    raise(SIGHUP);
+    EXPECT_EQ(Next().type, kEventQuit);
+    EXPECT_EQ(Next().type, kEventKeyDown);
+    EXPECT_EQ(Next().type, kEventKeyDown);
+    platform::UninstallQuitSignals();
+}
+
 TEST_F(PumpFixture, LostDisplay_RestoredInsideThePump) {
     mRenderer->LoseDevice();
     EXPECT_EQ(Next().type, kEventNothing);

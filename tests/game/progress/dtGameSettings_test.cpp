@@ -777,51 +777,78 @@ TEST_F(GameSettingsStoreTest, FailedStore_LeavesTheLastWholeProfile) {
 
 } // namespace
 
-namespace {
-
-// A disk whose every sync takes 100 ms: long after a durable point that
-// did not wait has returned.
-void SlowSync() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-} // namespace
-
-// The points from which the game counts a save as kept return only once
-// the saves made before them are in the file: a screen about to take
-// clicks, and a player made, chosen or deleted (the screens' call after
-// it).
-TEST_F(GameSettingsStoreTest, TheDurablePointsReturnOnceTheSavesAreInTheFile) {
+// The points from which the game counts a save as kept: a screen about to
+// take clicks, a player made, chosen or deleted (the screens' call after
+// it). While the saves made before them wait for the disk the game goes on
+// (the point returns) with its input held, and the screen's line waits;
+// once they are in the file the hold ends and the line comes. A tool's
+// WaitUntilSaved returns only then.
+TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheFile) {
     mSettings->ChangeUserData();
+    // The writing thread's syncs wait for the gate.
     support::InstallSqliteFaults();
-    support::gSqliteFaults.onSync = &SlowSync;
+    support::SyncGate& gate = support::gSyncGate;
     struct Restored {
         vlkGameSettings* global = gGameSettings;
         ~Restored() {
+            support::gSyncGate.Open();
             gGameSettings = global;
-            support::gSqliteFaults = support::SqliteFaults();
         }
     } restored;
     gGameSettings = mSettings.get();
     std::unique_ptr<TWindow, void (*)(TWindow*)> screenWindow(TWindow::Create(),
                                                               [](TWindow* w) { w->DeleteThis(); });
     TWindow& screen = *screenWindow;
+    screen.SetName("durable");
+    const std::string line = "Screen takes clicks: durable";
     const struct {
         const char* name;
         std::function<void()> reach;
+        bool holds; // else it returns once the saves are in
+        size_t lines;
     } points[] = {
-        {"a screen takes clicks", [&] { LogTakesClicks(screen); }},
-        {"gfn_changeUserData", [&] { ASSERT_TRUE(Script().DoLuaString("gfn_changeUserData()")); }},
-        {"WaitUntilSaved", [&] { EXPECT_TRUE(mSettings->WaitUntilSaved("a test's point")); }},
+        {"a screen takes clicks", [&] { LogTakesClicks(screen); }, true, 1},
+        {"gfn_changeUserData", [&] { ASSERT_TRUE(Script().DoLuaString("gfn_changeUserData()")); },
+         true, 1},
+        {"a screen twice",
+         [&] {
+             LogTakesClicks(screen);
+             LogTakesClicks(screen);
+         },
+         true, 3},
+        {"WaitUntilSaved", [&] { EXPECT_TRUE(mSettings->WaitUntilSaved("a test's point")); }, false,
+         3},
     };
     int round = 0;
     for (const auto& point : points) {
         SCOPED_TRACE(point.name);
         ++round;
         User().totalScore = round;
+        gate.Close();
         ASSERT_TRUE(mSettings->Save());
-        point.reach();
+        ASSERT_FALSE(Prefs().IsWritten());
+        const size_t before = LogCount(line);
+        if (point.holds) {
+            point.reach();
+            EXPECT_TRUE(mSettings->IsHoldingInput());
+            mSettings->ServeHeldInput();
+            EXPECT_TRUE(mSettings->IsHoldingInput());
+            EXPECT_EQ(LogCount(line), before)
+                << "the screen took clicks before the saves were in the file";
+            gate.Open();
+            // Each pass of the game's loop serves the hold, until the
+            // disk has taken the saves.
+            while (mSettings->IsHoldingInput()) {
+                mSettings->ServeHeldInput();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } else {
+            gate.Open();
+            point.reach();
+        }
+        EXPECT_FALSE(mSettings->IsHoldingInput());
         EXPECT_TRUE(Prefs().IsWritten());
         EXPECT_EQ(Prefs().GetChangesWaiting(), 0u);
+        EXPECT_EQ(LogCount(line), point.lines);
     }
 }

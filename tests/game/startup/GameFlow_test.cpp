@@ -48,12 +48,14 @@
 #include "support/BoardTraceReader.h"
 #include "support/DriverLeaks.h"
 #include "support/ScreenLog.h"
+#include "support/SqliteFaults.h"
 #include "support/StoredQuestMap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -61,6 +63,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -281,7 +284,13 @@ protected:
             if (mDrawing)
                 KeepDrawingLight();
             EachPass();
-            clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
+            // The disk's time is not the game's: while the game holds its
+            // input for the saves to reach the disk, the hand clock stands
+            // and the pass gives the writing thread a moment of real time.
+            if (gGameSettings && gGameSettings->IsHoldingInput())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
             const uint32_t now = clock.NowMs();
             if (++waits > kWaitLimit) {
                 mProblems.push_back("the flow ran out of time at: " + steps[next].what);
@@ -802,6 +811,67 @@ TEST_F(GameFlowTest, TheCloseQuestionHoldsTheLevel) {
 
 // Change player: a player added and deleted again, or another one deleted,
 // leaves the one who was playing in play, with their own progress.
+// On a disk that holds the saves' writes, the options' OK closes them and
+// the game goes on drawing, but the menu says it takes clicks only once
+// the volumes are in the file, and a click made before (on Quick play) is
+// kept until then: it acts after the saves are in, not before, and is not
+// lost.
+class GameFlowSlowDiskTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        // Before the game opens its database, so that its file goes
+        // through the gate.
+        support::InstallSqliteFaults();
+        GameFlowTest::SetUp();
+    }
+    void TearDown() override {
+        support::gSyncGate.Open();
+        GameFlowTest::TearDown();
+    }
+};
+
+TEST_F(GameFlowSlowDiskTest, AClickWhileTheSavesWaitActsOnceTheyAreIn) {
+    std::vector<Step> steps;
+    FirstStart(steps);
+    steps.push_back({"menu Options", Click("btnOptions"),
+                     [this] { return Shows("scripts/options.lua", "vlkOptionsDialog"); }});
+    steps.push_back(AtOnce(
+        "the disk holds the writes", [] { support::gSyncGate.Close(); }, [] { return true; }));
+    steps.push_back({"OK closes the options", Click("btnOk"), [this] {
+                         TWindow* top = Top();
+                         return top && !top->GetParent();
+                     }});
+    int heldPasses = 0;
+    steps.push_back(AtOnce("Quick play while the saves wait", Click("btnQuickPlay"), [&, this] {
+        const bool opened = Shows("scripts/quickplay.lua", "wndQuickPlay");
+        if (heldPasses < 30) {
+            if (!gGameSettings->IsHoldingInput()) {
+                mProblems.push_back("the input was not held while the disk held the writes");
+                return true;
+            }
+            if (opened) {
+                mProblems.push_back("Quick play opened before the volumes were in the file");
+                return true;
+            }
+            if (++heldPasses == 30)
+                support::gSyncGate.Open();
+            return false;
+        }
+        return opened;
+    }));
+    steps.push_back({"Back: the menu", Click("btnBack"), [this] { return MenuReady(); }});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    EXPECT_EQ(heldPasses, 30);
+    // The menu took clicks once the volumes were in, then the held click
+    // opened Quick play.
+    const size_t closed = mLog.find("Screen closed: scripts/options.lua");
+    ASSERT_NE(closed, std::string::npos);
+    const size_t takes = mLog.find("Screen takes clicks: mainmenu", closed);
+    ASSERT_NE(takes, std::string::npos) << mLog;
+    EXPECT_LT(takes, mLog.find("Screen opened: scripts/quickplay.lua", closed));
+}
+
 TEST_F(GameFlowTest, DeletingAPlayerKeepsTheOneWhoPlays) {
     const auto progressAvatar = [] {
         ProgressStore* progress = GetLevelServices().progress;

@@ -110,21 +110,30 @@ TEST_F(OptionsDialogTest, SlidersActAtOnceAndTheScriptFunctionStoresThem) {
     dialog->DeleteThis();
 }
 
-// OK stores the volumes and the options close only once they are in the
-// file, on a disk whose every sync takes 100 ms.
-TEST_F(OptionsDialogTest, OkReturnsOnceTheVolumesAreInTheFile) {
+// OK stores the volumes; the options close at once, and no click or key
+// is taken until the volumes are in the file: on a disk that holds the
+// writing thread's syncs, the input stays held until it lets them go.
+TEST_F(OptionsDialogTest, OkHoldsTheInputUntilTheVolumesAreInTheFile) {
     support::InstallSqliteFaults();
-    support::gSqliteFaults.onSync = [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    };
-    struct Restored {
-        ~Restored() { support::gSqliteFaults = support::SqliteFaults(); }
-    } restored;
+    support::SyncGate& gate = support::gSyncGate;
+    struct Opened {
+        ~Opened() { support::gSyncGate.Open(); }
+    } opened;
     vlkOptionsDialog* dialog = MakeDialog(true);
     dialog->GetSoundSlider()->SetValue(0.3f);
+    gate.Close();
     ASSERT_TRUE(RunLuaString("gfn_saveVolumeLevels()"));
-    EXPECT_TRUE(gGameSettings->GetPrefs()->IsWritten());
     EXPECT_EQ(gGameSettings->GetAudioSetting(1), 30);
+    EXPECT_FALSE(gGameSettings->GetPrefs()->IsWritten());
+    EXPECT_TRUE(gGameSettings->IsHoldingInput());
+    gGameSettings->ServeHeldInput();
+    EXPECT_TRUE(gGameSettings->IsHoldingInput());
+    gate.Open();
+    while (gGameSettings->IsHoldingInput()) {
+        gGameSettings->ServeHeldInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gGameSettings->GetPrefs()->IsWritten());
     dialog->DeleteThis();
 }
 

@@ -56,6 +56,10 @@ void TPrefsDB::SetWritesInBackground(bool background) {
     gWritesInBackground = background;
 }
 
+void TPrefsDB::FlushAll() {
+    FlushLive();
+}
+
 TPrefsDB::TPrefsDB(bool autoCommit)
     : mAutoCommit(autoCommit), mFile(OpenAfterTheirWrites(autoCommit)) {
     Start();
@@ -227,6 +231,31 @@ bool TPrefsDB::Flush() {
     mWake.notify_one();
     mWritten.wait(lock, [&] { return mAttempted >= asked; });
     return mLastWritten;
+}
+
+uint64_t TPrefsDB::StartFlush() {
+    if (!mMemory || !mWriter.joinable()) {
+        mStartedFlushWritten = Flush();
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mAttempted == mRequested && mLastWritten)
+        return mAttempted;
+    const uint64_t asked = ++mRequested;
+    mWake.notify_one();
+    return asked;
+}
+
+bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
+    if (!mMemory || !mWriter.joinable()) {
+        written = mStartedFlushWritten;
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mAttempted < attempt)
+        return false;
+    written = mLastWritten;
+    return true;
 }
 
 bool TPrefsDB::IsWritten() {

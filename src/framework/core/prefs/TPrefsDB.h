@@ -78,6 +78,10 @@ public:
     // has the commit, and says whether it took it, as tools that report
     // each change and tests that make the disk fail at chosen steps need.
     static void SetWritesInBackground(bool background);
+    // Waits until every database of the process has its commits in the
+    // file, as an end through exit() does. Any thread may call it: a
+    // program that must end while its main thread is held uses it.
+    static void FlushAll();
 
     // The deciphered value of key, or defaultText when the key or the
     // player is absent. Reading never adds players.
@@ -117,6 +121,13 @@ public:
     // failed (the changes wait for the next commit); a file that stopped
     // taking changes counts as written, as for Commit.
     bool Flush();
+    // Flush() in two halves, for a caller that must not wait: asks for
+    // every commit so far to be written and gives the attempt's number;
+    // IsFlushed says, without waiting, whether that attempt has been made,
+    // and then whether it wrote them (as Flush's result). Without a
+    // writing thread the first half writes them itself.
+    uint64_t StartFlush();
+    bool IsFlushed(uint64_t attempt, bool& written);
     // Whether every commit so far is in the file, so that Flush() would
     // return at once (as for Flush, a file that stopped taking changes
     // counts as written). Does not wait.
@@ -171,6 +182,8 @@ private:
     // thread, or by the caller when there is none.
     TPrefsChangeList mUnwritten;
     std::atomic<bool> mPersistent{false};
+    // What StartFlush wrote without a writing thread.
+    bool mStartedFlushWritten = true;
 
     std::mutex mLock;
     std::condition_variable mWake;

@@ -1107,6 +1107,42 @@ TEST_F(TPrefsDBBackgroundTest, SavesReturnWhileTheDiskHoldsTheWrite) {
     EXPECT_EQ(reopened.GetInt("players", 0, -1), 2);
 }
 
+// A flush in two halves: the ask returns at once and the answer never
+// waits; it says done only once the commits before the ask are in the
+// file, whether the disk held them or wrote them at once (no thread).
+TEST_F(TPrefsDBBackgroundTest, AFlushAskedThenAnsweredNeverWaits) {
+    support::SyncGate& gate = support::gSyncGate;
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.IsPersistent());
+        const GateOpenedAtTheEnd openAtTheEnd;
+        bool written = false;
+        // Nothing waits: done at once.
+        EXPECT_TRUE(db.IsFlushed(db.StartFlush(), written));
+        EXPECT_TRUE(written);
+        gate.Close();
+        ASSERT_TRUE(db.SetInt("score", 1, 0, true));
+        const uint64_t asked = db.StartFlush();
+        EXPECT_EQ(gate.SyncsByCloser(), 0) << "the ask waited on the disk";
+        gate.WaitUntilHolding();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(db.IsFlushed(asked, written));
+        gate.Open();
+        while (!db.IsFlushed(asked, written))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(db.IsWritten());
+        EXPECT_EQ(Query("SELECT key FROM uservalues WHERE key='score'").size(), 1u);
+    }
+    TPrefsDB::SetWritesInBackground(false);
+    TPrefsDB db(mPath, true);
+    ASSERT_TRUE(db.SetInt("score", 2, 0, true));
+    bool written = false;
+    EXPECT_TRUE(db.IsFlushed(db.StartFlush(), written));
+    EXPECT_TRUE(written);
+    TPrefsDB::SetWritesInBackground(true);
+}
+
 // The destructor waits for the last commits, the one it makes included,
 // and a database without auto-commit drops only what it never committed.
 TEST_F(TPrefsDBBackgroundTest, TheEndWaitsForEveryCommit) {

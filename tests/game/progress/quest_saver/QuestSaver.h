@@ -13,6 +13,14 @@
 //     chosen by the seed). One save every 10 ms, about as often as the
 //     issue's run of quest-map saves. With slow 1 every sync of the
 //     database file takes 200 ms more, as on a slow disk.
+//   quit <user data folder> <game data folder> <key> <slow> <seed> <held>
+//     As save, with the game's quit signals (SIGINT, SIGTERM, SIGHUP)
+//     installed and the game's last resort (the saves written before a
+//     forced end): a signal ends the loop, and the saver ends through its
+//     destructors, as the game's shut down does. With held 1, after five
+//     saves it prints "held" and its main thread waits for ever, as one
+//     held in a step nothing can stop; the signal watcher must end it,
+//     here a second after the signal.
 //   check <user data folder> <game data folder> <key>
 //     Prints three lines: SQLite's integrity check of "prefsdb.dat"
 //     ("ok" for a sound file), then the stored save (the best score of
@@ -25,6 +33,7 @@
 #include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
+#include "platform/process/QuitSignals.h"
 #include "velk/data/vlkXmlData.h"
 #include "velk/game/GameConfig.h"
 
@@ -39,6 +48,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace quest_saver {
 
@@ -56,14 +66,22 @@ inline int StoredSave(const clsMetamap& map) {
 }
 
 inline int RunQuestSaver(int argc, char** argv) {
-    const bool save = argc == 7 && std::strcmp(argv[1], "save") == 0;
+    const bool quit = argc == 8 && std::strcmp(argv[1], "quit") == 0;
+    const bool save = quit || (argc == 7 && std::strcmp(argv[1], "save") == 0);
     const bool check = argc == 5 && std::strcmp(argv[1], "check") == 0;
     if (!save && !check) {
         std::fprintf(stderr,
                      "usage: %s save <user folder> <game data folder> <key> <slow> <seed>\n"
+                     "       %s quit <user folder> <game data folder> <key> <slow> <seed> <held>\n"
                      "       %s check <user folder> <game data folder> <key>\n",
-                     argv[0], argv[0]);
+                     argv[0], argv[0], argv[0]);
         return 2;
+    }
+    const bool held = quit && std::atoi(argv[7]) != 0;
+    if (quit) {
+        platform::SetQuitSignalBound(1000);
+        platform::SetQuitSignalLastResort([] { TPrefsDB::FlushAll(); });
+        platform::InstallQuitSignals();
     }
     const std::string userFolder = argv[2];
     if (check) {
@@ -98,7 +116,16 @@ inline int RunQuestSaver(int argc, char** argv) {
         return 0;
     }
     std::mt19937 random(static_cast<unsigned>(std::atoi(argv[6])));
-    for (int r = StoredSave(*map) + 1;; ++r) {
+    const int first = StoredSave(*map) + 1;
+    for (int r = first;; ++r) {
+        if (quit && platform::TakeQuitSignal())
+            return 0;
+        if (held && r == first + 5) {
+            std::printf("held\n");
+            std::fflush(stdout);
+            for (;;)
+                pause();
+        }
         for (int k = 0; k < map->GetNodeCount(); ++k)
             map->GetNode(k)->bestScore = r;
         settings.SaveMetamap();
