@@ -139,8 +139,11 @@ int GameMain(TApplication* application, const char*) {
         bool deathReported = false;
         for (;;) {
             application->GetEvent(event);
-            if (event.type == kEventQuit)
+            if (event.type == kEventQuit) {
+                if (gCurrentGame)
+                    gCurrentGame->OnQuit();
                 break;
+            }
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;
@@ -151,8 +154,11 @@ int GameMain(TApplication* application, const char*) {
                              "The game cannot go on; close its window to quit.\n",
                              error.CStr());
             }
-            if (!ReactToEvent(event))
+            if (!ReactToEvent(event)) {
+                if (gCurrentGame)
+                    gCurrentGame->OnQuit();
                 break;
+            }
             if (manager)
                 manager->HandleEvent(event);
             LetScriptTakeHostRequests();
