@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -277,6 +278,10 @@ struct HostedWay {
     const char* portal;
     int how; // a code from the page, or a way of ending
 };
+
+void PrintTo(const HostedWay& way, std::ostream* out) {
+    *out << way.name;
+}
 
 std::string WayName(const ::testing::TestParamInfo<HostedWay>& info) {
     return info.param.name;
