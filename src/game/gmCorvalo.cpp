@@ -391,8 +391,8 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
 }
 
 gmCorvalo::ShownValues gmCorvalo::ShownValues::Of(const dtUserState& user) {
-    return {user.level,      user.roundCounter,  user.lives,      user.bestCombo,
-            user.levelScore, user.totalScore,    user.infiniteLevel, user.extraScore};
+    return {user.level,      user.roundCounter, user.lives,         user.bestCombo,
+            user.levelScore, user.totalScore,   user.infiniteLevel, user.extraScore};
 }
 
 void gmCorvalo::ShownValues::ApplyTo(dtUserState& user) const {

@@ -304,8 +304,7 @@ void SubmitPortalScore(int32_t score) {
     PortalState& s = State();
     if (!IsPortalMode())
         return;
-    const uint32_t seconds =
-        s.newGameTaken && s.replacedTimed ? s.replacedSeconds : ClockSeconds();
+    const uint32_t seconds = s.newGameTaken && s.replacedTimed ? s.replacedSeconds : ClockSeconds();
     if (s.quarrow) {
         PostToPortalHost(Format("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time><level>%d"
                                 "</level><sublevel>%d</sublevel></game>\")",

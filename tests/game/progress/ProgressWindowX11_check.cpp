@@ -135,9 +135,8 @@ protected:
     // The check's levels laid out; the level the store holds is said
     // before each board opens.
     void LayOutLevels() {
-        ASSERT_EQ(RunProgram({"sh", CORVALO_TEST_DATA "/board/layout.sh", Folder(),
-                              CORVALO_PROGRAM, CORVALO_BINARY_DIR "/assets", "Classic", "quick",
-                              "easy"}),
+        ASSERT_EQ(RunProgram({"sh", CORVALO_TEST_DATA "/board/layout.sh", Folder(), CORVALO_PROGRAM,
+                              CORVALO_BINARY_DIR "/assets", "Classic", "quick", "easy"}),
                   0);
         std::ofstream(Folder() + "/assets/scripts/board_level.lua", std::ios::app)
             << "print('stored level ' .. qvd_getCurrentUserInt('UserClassicLevelEasy', 0))\n";
@@ -239,7 +238,8 @@ TEST_P(CardSignal, KeepsTheWonLevel) {
     RestartOpensLevelTwo(prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(WhileTheCardStands, CardSignal, ::testing::Values(SIGTERM, SIGHUP, SIGKILL),
+INSTANTIATE_TEST_SUITE_P(WhileTheCardStands, CardSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGKILL),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // The progress screen's buttons, in the window.
