@@ -263,7 +263,7 @@ protected:
     long SubmittedTime() const {
         std::smatch m;
         return std::regex_search(mText, m, std::regex("<time>(\\d+)</time>")) ? std::stol(m[1])
-                                                                               : -1;
+                                                                              : -1;
     }
 
     PortalPage page;
