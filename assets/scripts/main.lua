@@ -38,15 +38,11 @@ end
 
 -- A won level's score card left some other way than by its Continue (a
 -- host's request, the card's Restart, Pause's Main menu, quitting): the
--- level is booked first, as Continue books it, and a hosting page hears
--- that the game ended (its score, then its end). True when a card waited
--- for its booking; a card is booked once, however many ways meet.
+-- level, booked as the card showed, is kept, and a hosting page hears
+-- that the game ended (its score, then its end). True when a card stood;
+-- a card is left once, however many ways meet.
 function LeaveScoreCard()
-    if gfn_bookScoreCard and gfn_bookScoreCard() then
-        SetState(kGameOver, 1)
-        return true
-    end
-    return false
+    return gfn_bookScoreCard ~= nil and gfn_bookScoreCard()
 end
 
 -- Leaves whatever stands above the main menu, as Pause's Main menu does:

@@ -65,8 +65,16 @@ int ScriptOnEndLevel(lua_State* state) {
     return 0;
 }
 
-// "gfn_bookScoreCard()": true when a won level's card waited for its
-// booking and has been booked now.
+// "gfn_endGameAfterThisLevel()": the won level whose card is being built
+// is the last the host allows (its booking ends the quick game).
+int ScriptEndGameAfterThisLevel(lua_State*) {
+    if (gmCorvalo* game = CurrentGame())
+        game->EndGameAfterThisLevel();
+    return 0;
+}
+
+// "gfn_bookScoreCard()": true when a won level's card stood and has been
+// left now.
 int ScriptBookScoreCard(lua_State* state) {
     gmCorvalo* game = CurrentGame();
     lua_pushboolean(state, game && game->BookScoreCardOnLeave());
@@ -158,6 +166,7 @@ gmCorvalo::gmCorvalo(TWindow* owner) : mTrace(BoardTrace::FromEnvironment()) {
         script->RegisterFunction("onEndLevel", &ScriptOnEndLevel);
         script->RegisterFunction("gfn_CreateLevel", &ScriptCreateLevel);
         script->RegisterFunction("gfn_bookScoreCard", &ScriptBookScoreCard);
+        script->RegisterFunction("gfn_endGameAfterThisLevel", &ScriptEndGameAfterThisLevel);
     }
     SetLivesAtStart(mUser ? mUser->lives : 0);
 }
@@ -381,18 +390,65 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
     return NextStep::kEndSequence;
 }
 
-bool gmCorvalo::BookScoreCardOnLeave() {
-    if (!mCardToBook)
-        return false;
-    mCardToBook = false;
-    mCardLeft = true;
-    const NextStep step = BookEndOfLevel();
-    // The stored level moves on to the next, as making it would move it.
-    if (step == NextStep::kNextQuickLevel)
-        PrepareLevel();
+gmCorvalo::ShownValues gmCorvalo::ShownValues::Of(const dtUserState& user) {
+    return {user.level,      user.roundCounter, user.lives,         user.bestCombo,
+            user.levelScore, user.totalScore,   user.infiniteLevel, user.extraScore};
+}
+
+void gmCorvalo::ShownValues::ApplyTo(dtUserState& user) const {
+    user.level = level;
+    user.roundCounter = roundCounter;
+    user.lives = lives;
+    user.bestCombo = bestCombo;
+    user.levelScore = levelScore;
+    user.totalScore = totalScore;
+    user.infiniteLevel = infiniteLevel;
+    user.extraScore = extraScore;
+}
+
+void gmCorvalo::StoreNextQuickLevel() {
+    dtUserState& u = *mUser;
+    const int mode = ModeFromWord(GetScriptGlobal("gGameMode"));
+    const int d = DifficultyIndexFromName(GetScriptGlobal("gGameDifficulty"));
+    if (mode == kModeNone || u.levelOffset == 0)
+        return;
+    // The level just won, as its making stored it, and the step to the
+    // next; making the next level later takes no second step.
+    u.modeLevel[mode][d] += u.levelOffset;
+    u.levelOffset = 0;
+}
+
+void gmCorvalo::ScoreCardShown() {
+    if (!mUser || mCardStanding || mCardLeft)
+        return;
+    dtUserState& u = *mUser;
+    const ShownValues shown = ShownValues::Of(u);
+    mCardStep = BookEndOfLevel();
+    if (mCardStep == NextStep::kNextQuickLevel)
+        StoreNextQuickLevel();
     SaveUserData();
-    LogPrintf("gmCorvalo: the won level was booked as its score card was left");
+    mBookedValues = ShownValues::Of(u);
+    shown.ApplyTo(u);
+    mCardStanding = true;
+    LogPrintf("gmCorvalo: the won level is booked as its score card shows");
+}
+
+bool gmCorvalo::BookScoreCardOnLeave() {
+    if (!mCardStanding)
+        return false;
+    mCardStanding = false;
+    mCardLeft = true;
+    mLastLevel = false;
+    mBookedValues.ApplyTo(*mUser);
+    // Saved again: a save made while the card stood held the shown values.
+    SaveUserData();
+    LogPrintf("gmCorvalo: the score card of the booked level was left");
+    GetLevelServices().states->SetValue(TString("gameover"), 1);
     return true;
+}
+
+void gmCorvalo::OnQuit() {
+    BookScoreCardOnLeave();
 }
 
 void gmCorvalo::onEndLevel() {
@@ -400,10 +456,21 @@ void gmCorvalo::onEndLevel() {
         LogPrintf("gmCorvalo: the level was booked as its score card was left; nothing follows it");
         return;
     }
-    mCardToBook = false;
     RunLevelScript(TString("showAlphaBackground(false)"));
+    if (mCardStanding) {
+        // Booked as the card showed; the host's last level was known then.
+        mCardStanding = false;
+        mLastLevel = false;
+        mBookedValues.ApplyTo(*mUser);
+        FollowEndOfLevel(mCardStep);
+        return;
+    }
+    FollowEndOfLevel(BookEndOfLevel());
+}
+
+void gmCorvalo::FollowEndOfLevel(NextStep step) {
     BoardScreen* screen = GetBoardScreen();
-    switch (BookEndOfLevel()) {
+    switch (step) {
     case NextStep::kNothing:
         break;
     case NextStep::kCreateLevel:

@@ -3,6 +3,7 @@
 #include "framework/core/text/TString.h"
 #include "velk/game/vlkGame.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -62,15 +63,23 @@ public:
     // instead of leading to the next. Taken by the next booking.
     void EndGameAfterThisLevel() { mLastLevel = true; }
 
-    // A won level's score card stands: the level waits for its booking,
-    // which the card's Continue makes (onEndLevel).
-    void ScoreCardShown() { mCardToBook = true; }
+    // A won level's score card has been built: the level is booked now,
+    // as it stands on the card, and saved, so that the save is on the disk
+    // before the card takes clicks and no way out of the game from then on
+    // costs it. What the board shows of the level (its score, lives and
+    // combo) stays as it was until the card is left; the card's Continue
+    // (onEndLevel) then only goes on to what follows.
+    void ScoreCardShown();
     // The card is left some other way (a host's request, Restart, Pause's
-    // Main menu, quitting): the level is booked now as Continue books it,
-    // and saved, without what Continue goes on to (the next level, the
-    // closing of the board). False when no card waits for its booking;
-    // once booked, the card's Continue books nothing more.
+    // Main menu, quitting): the booked level is kept without what Continue
+    // goes on to (the next level, the closing of the board), and a hosting
+    // page hears that the game ended ("gameover"). False when no card
+    // stands; a card is left once, however many ways meet.
     bool BookScoreCardOnLeave();
+    bool IsScoreCardStanding() const { return mCardStanding; }
+    // The game is ending (the quit question, a closed host, a signal): a
+    // card that stands is left as above.
+    void OnQuit() override;
 
     dtUserState* GetUser() const { return mUser; }
     // The owner window as the board screen; null when it is none.
@@ -89,9 +98,36 @@ public:
     int GetCurrentNodeGoal() const;
 
 private:
+    // The values of the level just played that the board shows and the
+    // booking of its end may change (the host's last level starts the
+    // mode over).
+    struct ShownValues {
+        int32_t level = 0;
+        int32_t roundCounter = 0;
+        int32_t lives = 0;
+        int32_t bestCombo = 0;
+        int32_t levelScore = 0;
+        int32_t totalScore = 0;
+        int32_t infiniteLevel = 0;
+        int32_t extraScore = 0;
+
+        static ShownValues Of(const dtUserState& user);
+        void ApplyTo(dtUserState& user) const;
+    };
+
+    // What follows the end of a level, once booked.
+    void FollowEndOfLevel(NextStep step);
+    // The stored level of a quick game moves on to the next, as making
+    // the next level would move it, without making it.
+    void StoreNextQuickLevel();
+
     dtUserState* mUser = nullptr;
     bool mLastLevel = false;
-    bool mCardToBook = false;
+    // A won level's card stands, its level booked: mCardStep follows its
+    // Continue, with the booked values in place of the shown ones.
+    bool mCardStanding = false;
+    NextStep mCardStep = NextStep::kNothing;
+    ShownValues mBookedValues;
     // The card was left and its level booked: the level has ended.
     bool mCardLeft = false;
     // Null unless the environment asks for the board trace.

@@ -198,8 +198,11 @@ int GameMain(TApplication* application, const char*) {
         HeldInput held;
         for (;;) {
             held.Next(application, event);
-            if (event.type == kEventQuit)
+            if (event.type == kEventQuit) {
+                if (gCurrentGame)
+                    gCurrentGame->OnQuit();
                 break;
+            }
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;
@@ -211,8 +214,11 @@ int GameMain(TApplication* application, const char*) {
                 // left may be black or still.
                 vlkHaltNotice::Show();
             }
-            if (!ReactToEvent(event))
+            if (!ReactToEvent(event)) {
+                if (gCurrentGame)
+                    gCurrentGame->OnQuit();
                 break;
+            }
             if (manager)
                 manager->HandleEvent(event);
             LetScriptTakeHostRequests();

@@ -331,6 +331,137 @@ TEST_F(GameObjectTest, QuestLivesAtStartComeFromTheNode) {
     EXPECT_EQ(gmCorvalo::NextStep::kNodeCompleted, game->BookEndOfLevel());
 }
 
+// A won quick level's card: the level is booked and saved as the card
+// shows (the next level, the best), while the board goes on showing the
+// level it ended; every way off the card then books nothing more. Continue
+// makes the next level; the other ways keep the booking and tell the host
+// the game ended, once however many ways meet.
+TEST_F(GameObjectTest, AWonLevelIsBookedAsItsCardShowsAndOnceWhateverLeavesIt) {
+    enum Way { kContinue, kLeave, kQuit };
+    const struct Case {
+        const char* name;
+        std::vector<Way> ways;
+        int starts;
+        int gameOvers;
+    } cases[] = {
+        {"Continue", {kContinue}, 2, 0},
+        {"a host's request or a button", {kLeave}, 1, 1},
+        {"the game ends", {kQuit}, 1, 1},
+        {"a button, then the game ends", {kLeave, kQuit}, 1, 1},
+        {"Continue, then the game ends", {kContinue, kQuit}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        starts = 0;
+        fakes.states.written.clear();
+        fakes.scripts.SetGame("Classic", "quick", "easy");
+        user->modeLevel[1][E] = 1;
+        user->modeLives[1][E] = 3;
+        user->lives = 3;
+        game->gfn_CreateLevel();
+        ASSERT_EQ(1, starts);
+        // What the level leaves when it shows its card.
+        user->score[1][E] = 6700;
+        user->levelScore = 6700;
+        user->bestCombo = 4;
+        std::vector<std::pair<int, int>> saved;
+        fakes.progress.onSave = [&](const dtUserState& u) {
+            saved.emplace_back(u.modeLevel[1][E], u.highScore[1][E]);
+        };
+
+        game->ScoreCardShown();
+        ASSERT_EQ(1u, saved.size());
+        EXPECT_EQ(std::make_pair(2, 6700), saved[0]) << "the next level and the best, saved";
+        EXPECT_TRUE(game->IsScoreCardStanding());
+        EXPECT_EQ(6700, user->levelScore) << "the board still shows the level";
+        EXPECT_EQ(1, user->level);
+        EXPECT_EQ(1, starts);
+
+        for (Way way : c.ways) {
+            if (way == kContinue)
+                game->onEndLevel();
+            else if (way == kLeave)
+                EXPECT_TRUE(game->BookScoreCardOnLeave());
+            else
+                game->OnQuit();
+        }
+        EXPECT_FALSE(game->IsScoreCardStanding());
+        EXPECT_FALSE(game->BookScoreCardOnLeave()) << "left once";
+        EXPECT_EQ(c.starts, starts);
+        EXPECT_EQ(2, user->modeLevel[1][E]) << "one step to the next level";
+        EXPECT_EQ(6700, user->highScore[1][E]);
+        EXPECT_EQ(6700, user->score[1][E]);
+        for (const auto& save : saved)
+            EXPECT_EQ(std::make_pair(2, 6700), save);
+        int gameOvers = 0;
+        for (const std::string& written : fakes.states.written)
+            gameOvers += written == "gameover=1";
+        EXPECT_EQ(c.gameOvers, gameOvers);
+        // A later level's end is booked as usual.
+        if (c.starts == 2) {
+            game->onEndLevel();
+            EXPECT_EQ(3, user->modeLevel[1][E]);
+        }
+    }
+}
+
+// The host's last level: its card books the end of the quick game, but
+// the board shows the level it ended until the card is left.
+TEST_F(GameObjectTest, TheHostsLastLevelIsBookedAsItsCardShows) {
+    fakes.scripts.SetGame("Classic", "quick", "easy");
+    user->modeLevel[1][E] = 2;
+    user->modeLives[1][E] = 2;
+    user->score[1][E] = 7000;
+    user->lives = 2;
+    user->levelScore = 3000;
+    user->totalScore = 7000;
+    user->level = 2;
+    game->SetLivesAtStart(2);
+    int savedLevel = 0, savedBest = 0;
+    fakes.progress.onSave = [&](const dtUserState& u) {
+        savedLevel = u.modeLevel[1][E];
+        savedBest = u.highScore[1][E];
+    };
+    game->EndGameAfterThisLevel();
+    game->ScoreCardShown();
+    EXPECT_EQ(1, savedLevel) << "the mode starts over";
+    EXPECT_EQ(7000, savedBest);
+    EXPECT_EQ(3000, user->levelScore);
+    EXPECT_EQ(2, user->lives);
+    EXPECT_EQ(2, user->level);
+    EXPECT_EQ(0, screen->log.Count("CloseCurtains"));
+    // Continue: the board closes on the booked values.
+    game->EndGameAfterThisLevel();
+    game->onEndLevel();
+    EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
+    EXPECT_EQ(0, user->levelScore);
+    EXPECT_EQ(gGameTuning.game.lives, user->lives);
+    EXPECT_EQ(1, user->modeLevel[1][E]);
+    // The next booking is not the host's last.
+    user->lives = 3;
+    game->SetLivesAtStart(3);
+    EXPECT_EQ(gmCorvalo::NextStep::kNextQuickLevel, game->BookEndOfLevel());
+}
+
+// A quest node's card: the node is completed once, as the card shows.
+TEST_F(GameObjectTest, AQuestNodeIsCompletedOnceAsItsCardShows) {
+    fakes.scripts.SetGame("Classic", "quest", "easy");
+    user->levelScore = 300;
+    user->lives = 3;
+    game->SetLivesAtStart(3);
+    game->ScoreCardShown();
+    ASSERT_EQ(1u, fakes.questMap.completed.size());
+    EXPECT_EQ(1, fakes.progress.saves);
+    EXPECT_EQ(0, screen->log.Count("CloseCurtains"));
+    game->onEndLevel();
+    EXPECT_EQ(1u, fakes.questMap.completed.size());
+    EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
+    game->OnQuit();
+    EXPECT_EQ(1u, fakes.questMap.completed.size());
+}
+
 // Winning on and on from the first record: the levels past the table run
 // on the last record and count how far past they are.
 TEST_F(GameObjectTest, QuickPlayRunsPastTheTable) {

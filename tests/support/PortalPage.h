@@ -69,6 +69,9 @@ public:
         mGameEnd = -1;
     }
 
+    // The page goes (its socket closes), as when a player closes the tab.
+    void Close() { mPage.Close(); }
+
     // Takes the texts that have come whole.
     void Gather() {
         platform::HostRecord record;

@@ -76,6 +76,7 @@ protected:
         explicit RecordingGame(std::vector<std::string>& log) : mLog(log) {}
         void gfn_CreateLevel() override {}
         void OnCloseRequest() override { mLog.push_back("close"); }
+        void OnQuit() override { mLog.push_back("quit"); }
         void SetPaused(bool paused) override {
             mLog.push_back(paused ? "pause" : "resume");
             // Left in the queue: only an event that reaches the window
@@ -185,11 +186,14 @@ TEST_F(GameMainTest, CloseRequestsAskUnlessTheQuestionIsOpen) {
         const char* opened;
         std::vector<std::string> gameCalls;
     } cases[] = {
-        {"0", true, "scripts/quit_verify.lua;scripts/quit_verify.lua;", {"close", "close"}},
+        {"0", true, "scripts/quit_verify.lua;scripts/quit_verify.lua;", {"close", "close", "quit"}},
         {"0", false, "scripts/quit_verify.lua;scripts/quit_verify.lua;", {}},
-        {"1", true, "", {"close", "close"}},
+        {"1", true, "", {"close", "close", "quit"}},
         {"false", false, "scripts/quit_verify.lua;scripts/quit_verify.lua;", {}},
-        {"nil", true, "scripts/quit_verify.lua;scripts/quit_verify.lua;", {"close", "close"}},
+        {"nil",
+         true,
+         "scripts/quit_verify.lua;scripts/quit_verify.lua;",
+         {"close", "close", "quit"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quitVerifyActive) + (c.withGame ? " with a game" : ""));
@@ -220,7 +224,7 @@ TEST_F(GameMainTest, AfterTheScreenScriptDiedClosingTheWindowQuitsAtOnce) {
     EXPECT_EQ(RunGame({{{platform::kWmKeyDown, 'A'}}, {{platform::kWmClose, 0}}}), 1);
     gCurrentGame = nullptr;
     EXPECT_EQ(Global("gOpened"), "") << "no quit question";
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"quit"}) << "the game is told it ends";
     const std::string text = support::ReadLogText();
     EXPECT_NE(text.find("The screen script ended in an error: "), std::string::npos) << text;
     EXPECT_NE(text.find("the screen broke"), std::string::npos);
@@ -239,7 +243,7 @@ TEST_F(GameMainTest, ActivationPausesTheGameAndTellsTheHosts) {
                        {{platform::kWmActivateApp, 0}},
                        {{platform::kWmQuit, 0}}}),
               0);
-    EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume", "pause"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume", "pause", "quit"}));
     EXPECT_EQ(TGameState::GetInstance()->GetState("WindowActivated").ToStd(), "0");
 }
 

@@ -56,6 +56,16 @@ struct PortalState {
     int32_t maxLevels = 0;
     int32_t comInterval = -1;
     bool noRestartOnNextGame = true;
+    // A new portal game was taken on the page's request (7, 8) and its
+    // first level has not begun: an end the game tells now is that of the
+    // game the request replaced (a won level's card left for it), which
+    // neither ends the new game nor waits for an answer the page does not
+    // expect.
+    bool newGameTaken = false;
+    // A 7 replaced a running game: that game's play time, which its score
+    // carries should the game tell its end after the 7.
+    bool replacedTimed = false;
+    uint32_t replacedSeconds = 0;
     TClock clock;
     // Said once a run: a waiting message that reached no host.
     bool noHostLogged = false;
@@ -226,6 +236,8 @@ void HandlePortalWindowMessage(int32_t code) {
         EndPortalWait();
         break;
     case 7:
+        s.replacedTimed = s.gameActive;
+        s.replacedSeconds = ClockSeconds();
         s.gameActive = true;
         s.broadcastYet = false;
         s.lastBroadcast = 0;
@@ -292,16 +304,17 @@ void SubmitPortalScore(int32_t score) {
     PortalState& s = State();
     if (!IsPortalMode())
         return;
+    const uint32_t seconds = s.newGameTaken && s.replacedTimed ? s.replacedSeconds : ClockSeconds();
     if (s.quarrow) {
         PostToPortalHost(Format("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time><level>%d"
                                 "</level><sublevel>%d</sublevel></game>\")",
-                                static_cast<long>(score), static_cast<long>(ClockSeconds()),
-                                s.level, s.sublevel),
+                                static_cast<long>(score), static_cast<long>(seconds), s.level,
+                                s.sublevel),
                          false, kGameEndKind);
         s.scoreSubmitted = true;
     } else {
         PostToPortalHost(Format("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")",
-                                static_cast<long>(score), static_cast<long>(ClockSeconds())),
+                                static_cast<long>(score), static_cast<long>(seconds)),
                          false, kGameEndKind);
     }
 }
@@ -309,6 +322,10 @@ void SubmitPortalScore(int32_t score) {
 void SendPortalGameEnd() {
     if (!IsPortalMode())
         return;
+    if (State().newGameTaken) {
+        PostToPortalHost("GameEnd(\"<gamedata></gamedata>\")", false, kGameEndKind);
+        return;
+    }
     State().gameActive = false;
     PostToPortalHost("GameEnd(\"<gamedata></gamedata>\")", true, kGameEndKind);
 }
@@ -330,8 +347,12 @@ void BroadcastPortalScore(int32_t score) {
 void SetPortalLevel(int32_t level, int32_t sublevel) {
     if (!IsPortalMode())
         return;
-    State().level = level;
-    State().sublevel = sublevel;
+    PortalState& s = State();
+    s.level = level;
+    s.sublevel = sublevel;
+    // A level is under way: any game the page replaced has been told of.
+    s.newGameTaken = false;
+    s.replacedTimed = false;
 }
 
 void SendMaxLevelReached() {
@@ -501,6 +522,7 @@ bool TakePortalRestartRequest() {
     s.restartPending = false;
     if (pending) {
         s.gameActive = true;
+        s.newGameTaken = true;
         UpdatePortalMute();
     }
     return pending;
@@ -515,6 +537,8 @@ bool TakePortalJumpToMenuRequest() {
     if (pending) {
         s.noRestartOnNextGame = true;
         s.gameActive = false;
+        s.newGameTaken = false;
+        s.replacedTimed = false;
         UpdatePortalMute();
     }
     return pending;

@@ -231,11 +231,11 @@ void lvCorvaloJoker::EndOfRound() {
             mUser->extraScore = gGameTuning.score.jokerBonus;
         if (mBottom)
             mBottom->SetAvatarVisible(false);
-        mGame.ScoreCardShown();
         if (mTop) {
             mTop->SetTotalScore(stored);
             mTop->ShowJokerScoreCard(mJokerBonusGiven);
         }
+        mGame.ScoreCardShown();
         return;
     }
     mResultHandled = true;

@@ -948,7 +948,6 @@ void lvCorvaloLevel::FinishWon() {
     if (mBottom)
         mBottom->SetAvatarVisible(false);
     const int32_t total = mBottom ? mBottom->StoreScore() : mUser->levelScore;
-    mGame.ScoreCardShown();
     if (mTop) {
         mTop->SetTotalScore(total);
         mTop->ShowScoreCard();
@@ -958,6 +957,8 @@ void lvCorvaloLevel::FinishWon() {
         const int d = word == TString("easy") ? 0 : word == TString("medium") ? 1 : 2;
         mUser->modeBestCombo[mModeId][d] = mUser->bestCombo;
     }
+    // Booked once the card shows what was won, with the best combo.
+    mGame.ScoreCardShown();
     mFinishing = false;
     mEnded = true;
 }
@@ -1012,6 +1013,9 @@ void lvCorvaloLevel::FinishLost() {
 }
 
 void lvCorvaloLevel::AvatarCheck() {
+    // What the node won is told once its card has been left.
+    if (mGame.IsScoreCardStanding())
+        return;
     QuestMap* map = GetLevelServices().questMap;
     const bool pending = map && map->IsAvatarUnlockPending();
     if (pending && !mRewardPopupShown) {

@@ -41,6 +41,10 @@ public:
     virtual void Draw();
     virtual void EmptyHook16() {}
     virtual void EmptyHook17() {}
+    // The program is about to end, by whatever way (the quit question, a
+    // host that went away, a signal): what the player won and has not yet
+    // been kept is kept now. Nothing here.
+    virtual void OnQuit() {}
 
     // Replaces the current level (deleting the one before); null for none.
     void SetLevel(vlkGameLevel* level);

@@ -253,6 +253,71 @@ TEST_F(PortalHandlerTest, Code7_EndsAWaitAndRestartsThePortalClock) {
     EXPECT_EQ(texts.back(), "GameBreak(\"<data><breakpoint>1</breakpoint></data>\")");
 }
 
+// The page asks for a new game (7 or 8) while the game still has to tell
+// the end of the one it played (a won level's card stood): the request is
+// taken, then the old game's score and end go out. The score carries the
+// old game's time, the end waits for nothing, and the new game is live:
+// its score goes out, its sound plays. The new game's own end is an
+// ordinary one again.
+TEST_F(PortalHandlerTest, NewGameTakenBeforeTheOldGamesEnd_KeepsTheNewGameLive) {
+    const struct Case {
+        const char* commandLine;
+        int code;
+        const char* submit;
+    } cases[] = {
+        {"-msn -wnd=7", 7, "ScoreSubmit(\"<game><score>6700</score><time>38</time></game>\")"},
+        {"-msn -wnd=7", 8, "ScoreSubmit(\"<game><score>6700</score><time>38</time></game>\")"},
+        {"-quarrow -wnd=7", 7,
+         "ScoreSubmit(\"<game><score>6700</score><time>38</time><level>1</level><sublevel>0"
+         "</sublevel></game>\")"},
+        {"-quarrow -wnd=7", 8,
+         "ScoreSubmit(\"<game><score>6700</score><time>38</time><level>1</level><sublevel>0"
+         "</sublevel></game>\")"},
+    };
+    const std::string end = "GameEnd(\"<gamedata></gamedata>\")";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commandLine << ", code " << c.code);
+        TearDown();
+        SetUp();
+        TSoundManager sound;
+        sound.SetMasterVolume(0.5f);
+        Start(c.commandLine);
+        Code(7);
+        Set("sublevel", "0");
+        Set("level", "1");
+        Set("score", "6700");
+        clock.Advance(38400);
+        page.Texts();
+
+        Code(c.code);
+        ASSERT_TRUE(registry->QueryRestartMode());
+        Set("gameover", "1");
+        EXPECT_EQ(page.Texts(), (Texts{c.submit, end}));
+        EXPECT_FALSE(registry->QuerySuspendGame()) << "no wait the page does not expect";
+        EXPECT_TRUE(IsPortalGameActive());
+        EXPECT_FALSE(registry->QueryMuteGame());
+        EXPECT_FLOAT_EQ(sound.GetMasterVolume(), 0.5f);
+
+        // The new game's board: its score goes out (after a 7 at once,
+        // after an 8 once five seconds have passed since the last).
+        Set("sublevel", "0");
+        Set("level", "1");
+        clock.Advance(5000);
+        Set("score", "0");
+        const Texts broadcast = page.Texts();
+        ASSERT_EQ(broadcast.size(), 1u);
+        EXPECT_EQ(broadcast[0].rfind("ScoreBroadcast(\"<game><score>0</score><time>", 0), 0u)
+            << broadcast[0];
+        // Its own end is an ordinary one: it ends the game, and msn waits.
+        Set("gameover", "1");
+        const Texts last = page.Texts();
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_EQ(last[1], end);
+        EXPECT_EQ(registry->QuerySuspendGame(), std::string(c.commandLine).find("-msn") == 0);
+        EXPECT_FALSE(IsPortalGameActive());
+    }
+}
+
 TEST_F(PortalHandlerTest, ScoreBroadcasts_AtMostEveryFiveSeconds) {
     Start("-msn -wnd=7");
     Code(7);

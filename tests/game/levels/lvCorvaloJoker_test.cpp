@@ -261,12 +261,17 @@ TEST_F(JokerTest, ALossPastTheRoundsToWinStillWins) {
     }
 }
 
+// What the node won is told once its card has been left (Continue), not
+// over the card.
 TEST_F(JokerTest, TheAvatarPopUpThenTheBoardCloses) {
     OpenQuest(1, 3);
     ASSERT_TRUE(WaitForInput());
     ClickAll(GoodSlots());
     ASSERT_TRUE(PlayRoundOut());
     fakes.questMap.avatarPending = true;
+    Frames(3);
+    EXPECT_EQ(0, fakes.scripts.Count("DoModal('scripts/avatar_unlocked.lua')"));
+    game->onEndLevel();
     Frames(3);
     EXPECT_EQ(1, fakes.scripts.Count("DoModal('scripts/avatar_unlocked.lua')"));
     fakes.questMap.avatarPending = false;
@@ -282,6 +287,9 @@ TEST_F(JokerTest, TheWonPowerUpsPopUpThenTheBoardCloses) {
     ClickAll(GoodSlots());
     ASSERT_TRUE(PlayRoundOut());
     fakes.questMap.wonPowerUp = 3;
+    Frames(3);
+    EXPECT_EQ(0, fakes.scripts.Count("ShowRewardWon(3)"));
+    game->onEndLevel();
     Frames(3);
     EXPECT_EQ(1, fakes.scripts.Count("ShowRewardWon(3)"));
     EXPECT_EQ(0, fakes.questMap.wonPowerUp);

@@ -5,6 +5,9 @@
 // and doctors the stored profile between runs.
 //  - A won Classic level, Continue, then the game closed (or killed at
 //    once): the next run opens level 2, and the store says 2.
+//  - A won Classic level whose card stands when the game ends by one
+//    SIGTERM or SIGHUP, or by SIGKILL once the card takes clicks: the
+//    level is kept (level 2, the score and the best).
 //  - The progress screen (tests/data/progress): an avatar and Save are
 //    there again after a restart; doctored profiles come back whole.
 //  - The program's folder moved with mv: the next start finds the player
@@ -125,11 +128,23 @@ bool EasySlot(int row, int column, std::pair<int, int>& point) {
     return true;
 }
 
-class WonLevel : public ProgressWindow, public ::testing::WithParamInterface<bool> {
+// The check's Classic levels (any two tiles match), played on the board
+// of the first.
+class ClassicLevels : public ProgressWindow {
 protected:
-    // Wins the first Classic level of the check's levels (any two tiles
-    // match) and presses Continue on the score card; the next level opens.
-    void WinFirstLevelAndContinue(const std::string& prefix) {
+    // The check's levels laid out; the level the store holds is said
+    // before each board opens.
+    void LayOutLevels() {
+        ASSERT_EQ(RunProgram({"sh", CORVALO_TEST_DATA "/board/layout.sh", Folder(), CORVALO_PROGRAM,
+                              CORVALO_BINARY_DIR "/assets", "Classic", "quick", "easy"}),
+                  0);
+        std::ofstream(Folder() + "/assets/scripts/board_level.lua", std::ios::app)
+            << "print('stored level ' .. qvd_getCurrentUserInt('UserClassicLevelEasy', 0))\n";
+    }
+
+    // Wins the first level; its score card has come to rest and takes
+    // clicks.
+    void WinFirstLevel(const std::string& prefix) {
         ASSERT_TRUE(CaptureFirstPicture(prefix + "-curtains")) << "the window stays black";
         ASSERT_TRUE(WaitForOutput("open scripts/game.lua")) << Output() << Errors();
         // The opening: the curtains, the countdown, the cards dealt; then
@@ -148,9 +163,30 @@ protected:
             ASSERT_NO_FATAL_FAILURE(ClickOnBoard(first));
             ASSERT_NO_FATAL_FAILURE(ClickOnBoard(second));
         }
-        // The card once it has slid in and come to rest; Continue on it.
+        // The card once it has slid in and come to rest.
         ASSERT_TRUE(WaitForLog(kScoreCardTakesClicks, cards + 1)) << RunLog();
         ASSERT_TRUE(WaitForScoreCard(prefix + "-score-card", true)) << Output();
+    }
+
+    // A restart opens the level after the first, as the store says.
+    void RestartOpensLevelTwo(const std::string& prefix) {
+        Launch();
+        ASSERT_TRUE(WaitForOutput("stored level 2")) << Output();
+        ASSERT_TRUE(CaptureFirstPicture(prefix + "-restart"));
+        ASSERT_TRUE(WaitForOutput("open scripts/game.lua")) << Output();
+        ASSERT_TRUE(WaitForBoardOfLevel(0)) << Output();
+        Capture(prefix + "-restart-level-2");
+        EndCleanly();
+        EXPECT_EQ(Stored("UserClassicLevelEasy"), "2");
+    }
+};
+
+class WonLevel : public ClassicLevels, public ::testing::WithParamInterface<bool> {
+protected:
+    // Wins the first level and presses Continue on the score card; the
+    // next level opens.
+    void WinFirstLevelAndContinue(const std::string& prefix) {
+        WinFirstLevel(prefix);
         ClickAt(638, 526);
         ASSERT_TRUE(WaitForScoreCard(prefix + "-level-2", false)) << Output();
     }
@@ -159,12 +195,7 @@ protected:
 TEST_P(WonLevel, NextRunOpensLevelTwo) {
     const bool killed = GetParam();
     const std::string prefix = killed ? "killed" : "closed";
-    ASSERT_EQ(RunProgram({"sh", CORVALO_TEST_DATA "/board/layout.sh", Folder(), CORVALO_PROGRAM,
-                          CORVALO_BINARY_DIR "/assets", "Classic", "quick", "easy"}),
-              0);
-    // The level the store holds, said before each board opens.
-    std::ofstream(Folder() + "/assets/scripts/board_level.lua", std::ios::app)
-        << "print('stored level ' .. qvd_getCurrentUserInt('UserClassicLevelEasy', 0))\n";
+    ASSERT_NO_FATAL_FAILURE(LayOutLevels());
     Launch();
     WinFirstLevelAndContinue(prefix);
     if (killed) {
@@ -175,19 +206,41 @@ TEST_P(WonLevel, NextRunOpensLevelTwo) {
     }
     EXPECT_EQ(Stored("UserClassicLevelEasy"), "2");
     EXPECT_EQ(Stored("UserDataVersion"), "3");
-
-    Launch();
-    ASSERT_TRUE(WaitForOutput("stored level 2")) << Output();
-    ASSERT_TRUE(CaptureFirstPicture(prefix + "-restart"));
-    ASSERT_TRUE(WaitForOutput("open scripts/game.lua")) << Output();
-    ASSERT_TRUE(WaitForBoardOfLevel(0)) << Output();
-    Capture(prefix + "-restart-level-2");
-    EndCleanly();
-    EXPECT_EQ(Stored("UserClassicLevelEasy"), "2");
+    RestartOpensLevelTwo(prefix);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedOrKilled, WonLevel, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Killed" : "Closed"; });
+
+// The game ends by a signal while a won level's card stands, taking
+// clicks: the level is kept, whatever the signal.
+class CardSignal : public ClassicLevels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CardSignal, KeepsTheWonLevel) {
+    const int signal = GetParam();
+    const std::string prefix = std::string("card-") + sigabbrev_np(signal);
+    ASSERT_NO_FATAL_FAILURE(LayOutLevels());
+    Launch();
+    ASSERT_NO_FATAL_FAILURE(WinFirstLevel(prefix));
+    kill(mChild, signal);
+    const Ending ending = WaitForExit();
+    if (signal == SIGKILL) {
+        EXPECT_EQ(ending.kind, Ending::kSignalled) << ending.Describe();
+    } else {
+        // Ended, by its own exit or by the signal's default.
+        EXPECT_NE(ending.kind, Ending::kStillRunning) << ending.Describe();
+    }
+    CheckQuiet();
+    EXPECT_EQ(Stored("UserClassicLevelEasy"), "2") << "the next level";
+    const std::string score = Stored("UserScoreClassicSmall");
+    EXPECT_NE(score, "0");
+    EXPECT_EQ(Stored("UserHighScoreClassicSmall"), score) << "the best";
+    RestartOpensLevelTwo(prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheCardStands, CardSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGKILL),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // The progress screen's buttons, in the window.
 constexpr int kCatX = 112 + 610 + 80, kButtonY = 84 + 420 + 24;

@@ -25,6 +25,14 @@
 //    way to the menu (1) and its new game (8, 7) while a won level's card
 //    stands: the level is booked (the best, the next level) and the page
 //    hears the game's score and its end before the game goes on.
+//  - CardEnding (both kinds): the game ends while a won level's card
+//    stands, the page having closed its socket, or by one SIGTERM (the
+//    page hears the score and the end): exit code 0, and the store holds
+//    the level booked (the next level, the score, the best).
+//  - CardRequest (both kinds, 7 and 8): the page's new game while a won
+//    level's card stands: the score carries the level's play time, and the
+//    new game is live: no wait the page does not expect, its score
+//    broadcast and, with msn, its sound (the disk audio driver's bytes).
 // Every run ends with Alt+F4: exit code 0, nothing from the sanitizers, no
 // script error.
 
@@ -32,7 +40,13 @@
 #include "support/PortalPage.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -217,9 +231,69 @@ protected:
         return stored;
     }
 
+    // The first level of Classic easy played to a win in a hosted run of
+    // the portal kind ("-quarrow" or "-msn"), its card come to rest.
+    // mBoardAt: when its board took clicks.
+    void WinFirstLevel(const std::string& portal) {
+        if (portal == "-msn") {
+            ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
+        } else {
+            RegisterAndClose();
+            LaunchHosted({portal});
+            ASSERT_TRUE(WaitForText(kReady));
+            ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
+            page.Code(7);
+            OpenQuickBoard("PanelClassic", 1);
+            ASSERT_TRUE(WaitForText(kClassicReady));
+        }
+        mBoardAt = XClock::now();
+        ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    }
+    // The store holds the won level booked: the next level, its score and
+    // the best; the score stored, or -1.
+    long CheckLevelBooked() {
+        EXPECT_EQ(StoredHosted("UserClassicLevelEasy"), "2") << "the next level";
+        const std::string score = StoredHosted("UserScoreClassicSmall");
+        EXPECT_EQ(StoredHosted("UserHighScoreClassicSmall"), score) << "the best";
+        const long stored = std::regex_match(score, std::regex("\\d+")) ? std::stol(score) : -1;
+        EXPECT_GT(stored, 0) << score;
+        return stored;
+    }
+    // The seconds in the ScoreSubmit waited for last; -1 for none.
+    long SubmittedTime() const {
+        std::smatch m;
+        return std::regex_search(mText, m, std::regex("<time>(\\d+)</time>")) ? std::stol(m[1])
+                                                                              : -1;
+    }
+
     PortalPage page;
     size_t mSeen = 0;
     std::string mText;
+    XClock::time_point mBoardAt;
+};
+
+// A run of each portal kind, for a table of ways.
+struct HostedWay {
+    const char* name;
+    const char* portal;
+    int how; // a code from the page, or a way of ending
+};
+
+void PrintTo(const HostedWay& way, std::ostream* out) {
+    *out << way.name;
+}
+
+std::string WayName(const ::testing::TestParamInfo<HostedWay>& info) {
+    return info.param.name;
+}
+
+class HostedWays : public HostedPlay, public ::testing::WithParamInterface<HostedWay> {
+protected:
+    void SetUp() override {
+        HostedPlay::SetUp();
+        // A frame's name holds no folder.
+        std::replace(mFramePrefix.begin(), mFramePrefix.end(), '/', '-');
+    }
 };
 
 TEST_F(HostedPlay, QuarrowQuickGame) {
@@ -525,5 +599,134 @@ TEST_F(HostedPlay, MsnRequestsOnTheScoreCard) {
     EXPECT_EQ(page.Count("ScoreSubmit"), 2u) << Texts();
     EndCleanly();
 }
+
+// The game ends while a won level's card stands: the page closed its
+// socket (the game cannot tell it anything), or one SIGTERM (the page
+// hears the score and the end). The level is kept either way.
+constexpr int kPageCloses = 0;
+constexpr int kTerminated = 1;
+
+using CardEnding = HostedWays;
+
+TEST_P(CardEnding, KeepsTheWonLevel) {
+    const HostedWay way = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WinFirstLevel(way.portal));
+    const size_t submits = page.Count("ScoreSubmit");
+    if (way.how == kPageCloses)
+        page.Close();
+    else
+        kill(mChild, SIGTERM);
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
+    CheckQuiet();
+    const long stored = CheckLevelBooked();
+    if (way.how == kTerminated) {
+        ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+        EXPECT_EQ(SubmittedScore(), stored) << mText;
+        ASSERT_TRUE(WaitForText(kEnd));
+        EXPECT_EQ(page.Count("ScoreSubmit"), submits + 1) << Texts();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheCardStands, CardEnding,
+                         ::testing::Values(HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+                                           HostedWay{"MsnTerminated", "-msn", kTerminated}),
+                         WayName);
+
+// The page's new game (7 or 8) while a won level's card stands: the
+// level's score with its time, its end, then the new game, which is as
+// live as one started from the board.
+using CardRequest = HostedWays;
+
+TEST_P(CardRequest, StartsALiveGame) {
+    const HostedWay way = GetParam();
+    const bool msn = std::string(way.portal) == "-msn";
+    const std::string sound = (Folder() / "sound.raw").string();
+    if (msn) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "10", 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(WinFirstLevel(way.portal));
+    const size_t boards = Count("open scripts/game.lua");
+    const XClock::time_point requested = XClock::now();
+    page.Code(static_cast<uint32_t>(way.how));
+
+    // The level's score, with the time it was played (the portal clock
+    // runs from the board's first click on at least), then its end.
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    const long played =
+        std::chrono::duration_cast<std::chrono::seconds>(requested - mBoardAt).count();
+    EXPECT_GT(SubmittedScore(), 0) << mText;
+    EXPECT_GE(SubmittedTime(), std::max(1L, played - 1)) << mText;
+    ASSERT_TRUE(WaitForText(kEnd));
+    const size_t ended = mSeen;
+
+    // The new game opens without an answer to the end.
+    ASSERT_NO_FATAL_FAILURE(WaitForGameLine("open scripts/game.lua", boards + 1)) << Output();
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    if (msn)
+        page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+    std::uintmax_t heard = std::filesystem::exists(sound) ? std::filesystem::file_size(sound) : 0;
+    Capture("new-game");
+
+    // Its score goes out (at once after a 7; after an 8 once five seconds
+    // have passed since the last, while it is played).
+    const PictureFit fit = Fit();
+    std::string last;
+    ASSERT_TRUE(WaitUntil(
+        "a score broadcast of the new game",
+        [&] {
+            page.Gather();
+            if (!BroadcastsFrom(ended).empty())
+                return true;
+            const std::string text = ReadWholeFile(TracePath());
+            const TracedBoard board = ParseBoardTrace(text);
+            if (text == last || !board.input || board.busy)
+                return false;
+            const std::vector<const TracedSlot*> move = PerfectMove(board);
+            if (move.empty())
+                return false;
+            std::vector<std::pair<int, int>> places;
+            for (const TracedSlot* slot : move)
+                places.emplace_back(slot->CentreX(), slot->CentreY());
+            ClickEach(fit, places);
+            last = text;
+            return false;
+        },
+        kLevelLimit))
+        << Texts();
+
+    // With msn, its sound plays: bytes other than silence reach the disk
+    // audio file after the new board took clicks.
+    if (msn) {
+        ASSERT_TRUE(WaitUntil("the new game's sound", [&] {
+            page.Gather();
+            std::ifstream file(sound, std::ios::binary);
+            file.seekg(static_cast<std::streamoff>(heard));
+            char chunk[4096];
+            while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+                const std::streamsize n = file.gcount();
+                heard += static_cast<std::uintmax_t>(n);
+                if (std::any_of(chunk, chunk + n, [](char c) { return c != 0; }))
+                    return true;
+            }
+            return false;
+        }));
+    }
+    EXPECT_EQ(page.Count("ScoreSubmit"), 1u) << Texts();
+    EXPECT_EQ(StoredHosted("UserClassicLevelEasy"), "1") << "the new game starts over";
+    EndCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheCard, CardRequest,
+                         ::testing::Values(HostedWay{"QuarrowSeven", "-quarrow", 7},
+                                           HostedWay{"QuarrowEight", "-quarrow", 8},
+                                           HostedWay{"MsnSeven", "-msn", 7},
+                                           HostedWay{"MsnEight", "-msn", 8}),
+                         WayName);
 
 } // namespace

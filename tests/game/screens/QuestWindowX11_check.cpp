@@ -10,6 +10,7 @@
 #include "support/StoredQuestMap.h"
 #include "support/XGameWindow.h"
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -251,6 +252,35 @@ TEST_F(QuestWindow, ANewPlayersFirstNodeWonAndKeptAcrossARestart) {
     EXPECT_EQ(CountInLog(Opened("quest_panel.lua")), 0u) << "the panel is for the first visit";
     EndCleanly();
     EXPECT_EQ(Stored("UserMetamap"), map) << "the map, the lives and the scores as they were";
+}
+
+// Node 2 won and the game killed while its score card stands, taking
+// clicks: the node is kept won and node 3 open, in the store and in the
+// next run.
+TEST_F(QuestWindow, ANodeWonIsKeptWhenTheGameIsKilledOnItsCard) {
+    RegisterAndClose();
+    DoctorQuest(1);
+    Launch();
+    OpenQuest();
+    PlayNode(2, "killed-node2");
+    ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
+    EXPECT_EQ(PlayToTheEnd("killed-node2"), 1) << RunLog();
+    ASSERT_TRUE(WaitForScoreCard("killed-node2", 0));
+    kill(mChild, SIGKILL);
+    const Ending ending = WaitForExit();
+    EXPECT_EQ(ending.kind, Ending::kSignalled) << ending.Describe();
+    const std::vector<int> won = StoredNode(2);
+    EXPECT_EQ(won.at(2), 1) << "node 2 won";
+    EXPECT_GT(won.at(3), 0) << "its best score";
+    EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
+
+    // The next run's map opens node 3 (and marks it shown).
+    Launch();
+    OpenQuest();
+    CaptureOpenMap("killed-node2-restart-map");
+    EndCleanly();
+    EXPECT_EQ(StoredNode(2).at(2), 1) << "node 2 won";
+    EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
 }
 
 // Nodes 1-10 won, node 11 open and not yet shown: the world is cleared

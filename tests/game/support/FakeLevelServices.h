@@ -4,6 +4,7 @@
 #include "game/progress/QuestMap.h"
 #include "game/state/dtUserState.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,7 +74,11 @@ class FakeProgressStore : public ProgressStore {
 public:
     dtUserState* GetUserState() override { return user; }
     void LoadUserData() override { ++loads; }
-    void SaveUserData() override { ++saves; }
+    void SaveUserData() override {
+        ++saves;
+        if (onSave && user)
+            onSave(*user);
+    }
     void SaveMetamap() override { ++metamapSaves; }
     void SetCurrentUserInt(const TString& key, int value) override { ints[key.ToStd()] = value; }
 
@@ -82,6 +87,8 @@ public:
     int saves = 0;
     int metamapSaves = 0;
     std::map<std::string, int> ints;
+    // Sees the record as each save writes it.
+    std::function<void(const dtUserState&)> onSave;
 };
 
 class FakeQuestMap : public QuestMap {
