@@ -227,8 +227,9 @@ TEST_P(CardSignal, KeepsTheWonLevel) {
     if (signal == SIGKILL) {
         EXPECT_EQ(ending.kind, Ending::kSignalled) << ending.Describe();
     } else {
-        // Ended, by its own exit or by the signal's default.
-        EXPECT_NE(ending.kind, Ending::kStillRunning) << ending.Describe();
+        // A hang-up or a termination is the player's way out too: the game
+        // ends by its own exit.
+        EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe();
     }
     CheckQuiet();
     EXPECT_EQ(Stored("UserClassicLevelEasy"), "2") << "the next level";

@@ -26,9 +26,9 @@
 //    stands: the level is booked (the best, the next level) and the page
 //    hears the game's score and its end before the game goes on.
 //  - CardEnding (both kinds): the game ends while a won level's card
-//    stands, the page having closed its socket, or by one SIGTERM (the
-//    page hears the score and the end): exit code 0, and the store holds
-//    the level booked (the next level, the score, the best).
+//    stands, the page having closed its socket, or by one SIGTERM or
+//    SIGHUP (the page hears the score and the end): exit code 0, and the
+//    store holds the level booked (the next level, the score, the best).
 //  - CardRequest (both kinds, 7 and 8): the page's new game while a won
 //    level's card stands: the score carries the level's play time, and the
 //    new game is live: no wait the page does not expect, its score
@@ -601,10 +601,11 @@ TEST_F(HostedPlay, MsnRequestsOnTheScoreCard) {
 }
 
 // The game ends while a won level's card stands: the page closed its
-// socket (the game cannot tell it anything), or one SIGTERM (the page
-// hears the score and the end). The level is kept either way.
+// socket (the game cannot tell it anything), or one SIGTERM or SIGHUP (the
+// page hears the score and the end). The level is kept either way.
 constexpr int kPageCloses = 0;
 constexpr int kTerminated = 1;
+constexpr int kHungUp = 2;
 
 using CardEnding = HostedWays;
 
@@ -615,12 +616,12 @@ TEST_P(CardEnding, KeepsTheWonLevel) {
     if (way.how == kPageCloses)
         page.Close();
     else
-        kill(mChild, SIGTERM);
+        kill(mChild, way.how == kHungUp ? SIGHUP : SIGTERM);
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
     CheckQuiet();
     const long stored = CheckLevelBooked();
-    if (way.how == kTerminated) {
+    if (way.how != kPageCloses) {
         ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
         EXPECT_EQ(SubmittedScore(), stored) << mText;
         ASSERT_TRUE(WaitForText(kEnd));
@@ -632,7 +633,9 @@ INSTANTIATE_TEST_SUITE_P(WhileTheCardStands, CardEnding,
                          ::testing::Values(HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
                                            HostedWay{"MsnPageCloses", "-msn", kPageCloses},
                                            HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
-                                           HostedWay{"MsnTerminated", "-msn", kTerminated}),
+                                           HostedWay{"MsnTerminated", "-msn", kTerminated},
+                                           HostedWay{"QuarrowHungUp", "-quarrow", kHungUp},
+                                           HostedWay{"MsnHungUp", "-msn", kHungUp}),
                          WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the
