@@ -1,6 +1,7 @@
 #include "game/screens/wndChangePlayer.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/core/math/ClampedInt.h"
 #include "framework/script/engine/LuaApi.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
@@ -33,10 +34,18 @@ TScript* WindowScript() {
     return manager ? manager->GetScript() : nullptr;
 }
 
-int32_t GlobalInt(const char* name) {
+double GlobalNumber(const char* name) {
     TScript* script = WindowScript();
-    return script ? static_cast<int32_t>(script->GetGlobalNumber(name)) : 0;
+    return script ? script->GetGlobalNumber(name) : 0;
 }
+
+int32_t GlobalInt(const char* name) {
+    return ClampedInt(GlobalNumber(name), INT32_MIN, INT32_MAX);
+}
+
+// Each player's slot is a button and a label that a script made: no list
+// holds more slots than the windows scripts may make.
+constexpr int32_t kMostSlots = static_cast<int32_t>(TWindowScript::kMaxScriptWindows);
 
 template <typename T> T* Numbered(const TWindow& parent, const char* pattern, int32_t number) {
     char name[32];
@@ -64,7 +73,12 @@ wndChangePlayer::wndChangePlayer() {
         BindScriptFunction(*script, "gfn_updateSelectedPlayerName", this,
                            &wndChangePlayer::UpdateSelectedPlayerName);
     }
-    mMaximum = GlobalInt("gMaximumNumberOfPlayers");
+    const double maximum = GlobalNumber("gMaximumNumberOfPlayers");
+    mMaximum = ClampedInt(maximum, 0, kMostSlots);
+    if (maximum != mMaximum)
+        LogPrintf("The player list: gMaximumNumberOfPlayers is %g, not a count from 0 to %d; "
+                  "the list has %d slots",
+                  maximum, kMostSlots, mMaximum);
 }
 
 void wndChangePlayer::PostInit(TWindowStyle& style) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -212,6 +213,23 @@ const HostileCase kCases[] = {
      "kept[i] = CreateNamedMessage(1, v) end",
      "CreateNamedMessage: not enough memory for the message", false, kScreensLimitMs, false,
      kSavedBound, kResidentBound},
+    // What windows keep of a script's texts: labels and their layout, names,
+    // a screen's hot keys.
+    {"LongLabelsInTextWindows",
+     "local v = '#' .. string.rep('x', 60000) for i = 1, 4000 do "
+     "GenericCreate { typename = 'Text', w = 20, h = 20, label = v } PopWindow() end",
+     "GenericCreate: not enough memory for the window's texts", false, kScreensLimitMs, false,
+     kSavedBound, kResidentBound},
+    {"LongWindowNames",
+     "local v = string.rep('n', 2^20) for i = 1, 1000 do "
+     "GenericCreate { typename = 'Window' } SetWindowName(v) PopWindow() end",
+     "SetWindowName: not enough memory for the name", false, kScreensLimitMs, false, kSavedBound,
+     kResidentBound},
+    {"LongHotKeyButtonNames",
+     "local v = string.rep('b', 2^20) for i = 1, 255 do "
+     "_RegisterHotkey('shift-ctrl-alt-' .. string.char(i), v) end",
+     "_RegisterHotkey: not enough memory for the key's button name", false, kScreensLimitMs, false,
+     kSavedBound, kResidentBound},
 
     // Keys that share one chain of the engine's hash (numbers whose 32-bit
     // halves add up to one value, 64-byte strings that differ only where
@@ -372,7 +390,9 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
     ASSERT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     EXPECT_TRUE(DrawsThePointer()) << RunLog();
     if (c.residentBound > 0) {
-        EXPECT_LT(PeakResidentBytes(), c.residentBound) << RunLog();
+        const size_t peak = PeakResidentBytes();
+        std::printf("%s: peak resident %zu MiB\n", c.name, peak >> 20);
+        EXPECT_LT(peak, c.residentBound) << RunLog();
     }
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();

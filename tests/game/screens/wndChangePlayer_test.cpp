@@ -5,11 +5,15 @@
 
 #include "game/screens/wndChangePlayer.h"
 
+#include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
+#include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TText.h"
 
 #include "ScreenFixture.h"
+#include "support/LogText.h"
+#include "support/TempFolder.h"
 
 #include <string>
 #include <vector>
@@ -151,6 +155,33 @@ TEST_F(ChangePlayerTest, AMissingButtonOrLabelIsSkipped) {
     EXPECT_EQ(nullptr, list->GetButtons()[2]);
     EXPECT_EQ(nullptr, list->GetButtons()[3]);
     EXPECT_TRUE(list->OnAnimate());
+}
+
+// The script says how many slots the list has: a count past the windows a
+// script may make, below 0 or not a number makes no more than those (each
+// slot is looked for among the windows and kept), with a log line.
+TEST_F(ChangePlayerTest, TheSlotsStopAtTheWindowsAScriptMayMake) {
+    struct Case {
+        const char* maximum;
+        size_t slots;
+    };
+    const size_t most = TWindowScript::kMaxScriptWindows;
+    support::TempFolder logs("corvalo-changeplayer-");
+    StartLog(logs.Path().string().c_str());
+    for (const Case& c : {Case{"1e12", most}, Case{"2^31", most}, Case{"1/0", most}, Case{"-5", 0},
+                          Case{"0/0", 0}}) {
+        const size_t mark = support::ReadLogText().size();
+        Run(std::string("gMaximumNumberOfPlayers = ") + c.maximum);
+        auto* list =
+            Make<wndChangePlayer>(wndChangePlayer::Create, "name = 'players'", screen, false);
+        PostInit(list);
+        EXPECT_EQ(c.slots + 1, list->GetButtons().size()) << c.maximum;
+        EXPECT_EQ(static_cast<int32_t>(c.slots), list->GetMaximum()) << c.maximum;
+        const std::string log = support::ReadLogText().substr(mark);
+        EXPECT_NE(log.find("gMaximumNumberOfPlayers is"), std::string::npos) << c.maximum << log;
+        EXPECT_TRUE(list->OnAnimate());
+    }
+    StartLog(nullptr);
 }
 
 } // namespace

@@ -572,6 +572,23 @@ bool TTextLayout::HasLinkAt(const TVec2* point, int32_t lineSpacing) {
     return changed;
 }
 
+size_t TTextLayout::GetHeldBytes() const {
+    // Each block the allocator hands out costs about this much beside it.
+    constexpr size_t kBlockCost = 16;
+    size_t bytes = mText.Length() + mHoverLink.Length() + 2 * kBlockCost;
+    bytes += mLines.capacity() * sizeof(mLines[0]) + mFonts.capacity() * sizeof(mFonts[0]);
+    for (const std::shared_ptr<TTextLine>& line : mLines) {
+        if (!line)
+            continue;
+        // The line and its share count, and the block of its runs.
+        bytes += sizeof(TTextLine) + 32 + 2 * kBlockCost;
+        bytes += line->runs.capacity() * sizeof(TTextRun);
+        for (const TTextRun& run : line->runs)
+            bytes += run.linkId.Length();
+    }
+    return bytes;
+}
+
 int32_t TTextLayout::GetLastPageStart(float scale, int32_t lineSpacing) const {
     float sum = 0.0f;
     for (int32_t i = GetLineCount() - 1; i >= 0; --i) {

@@ -139,6 +139,9 @@ public:
     // The index of the first line of the longest tail of lines that fits
     // the block's height; 0 when all fit.
     int32_t GetLastPageStart(float scale, int32_t lineSpacing) const;
+    // The memory the layout holds beside its own object: the text, the
+    // lines and their runs, with the allocator's share of each block.
+    size_t GetHeldBytes() const;
 
     // Draws the laid-out text through the current vector drawer with the
     // block's top-left corner at (x, y): into the target when one is given,

@@ -42,6 +42,7 @@ TWindowScript::~TWindowScript() {
         LuaCollectGarbage(main);
     mWindowTypes.clear();
     mWindows.clear();
+    mTextCharges.clear();
 }
 
 void TWindowScript::UpdateMovie() {
@@ -114,6 +115,52 @@ bool TWindowScript::AttachNewWindow(TWindow* window) {
 
 void TWindowScript::ForgetWindow(const TWindow* window) {
     mScriptWindows.erase(window);
+    // A script that failed between making a window and popping it leaves
+    // it on the stack, where the next call would find it deleted.
+    std::erase(mWindows, window);
+    auto charged = mTextCharges.find(window);
+    if (charged == mTextCharges.end())
+        return;
+    if (lua_State* main = GetMainState())
+        LuaReleaseNative(main, charged->second);
+    mTextCharges.erase(charged);
+}
+
+namespace {
+
+// The window, then the windows inside it that scripts did not make (a
+// button's label), each with the bytes its texts keep.
+void CollectTextBytes(const TWindow* window, const std::unordered_set<const TWindow*>& scriptMade,
+                      std::vector<std::pair<const TWindow*, size_t>>& held) {
+    held.emplace_back(window, window->GetTextBytes());
+    for (const TWindow* child : window->GetChildren()) {
+        if (!scriptMade.contains(child))
+            CollectTextBytes(child, scriptMade, held);
+    }
+}
+
+} // namespace
+
+bool TWindowScript::ChargeWindowTexts(TWindow* window) {
+    lua_State* main = GetMainState();
+    if (!window || !main)
+        return true;
+    std::vector<std::pair<const TWindow*, size_t>> held;
+    CollectTextBytes(window, mScriptWindows, held);
+    size_t before = 0;
+    size_t after = 0;
+    for (const auto& [inside, bytes] : held) {
+        auto charged = mTextCharges.find(inside);
+        before += charged == mTextCharges.end() ? 0 : charged->second;
+        after += bytes;
+    }
+    if (after > before && !LuaChargeNative(main, after - before, "a window's text"))
+        return false;
+    if (after < before)
+        LuaReleaseNative(main, before - after);
+    for (const auto& [inside, bytes] : held)
+        mTextCharges[inside] = bytes;
+    return true;
 }
 
 // ---- The coroutine

@@ -4,6 +4,7 @@
 #include "framework/ui/window/TWindow.h"
 
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,7 +102,8 @@ public:
     bool AttachNewWindow(TWindow* window);
     void SetCreationListener(TWindowCreationListener* listener) { mCreationListener = listener; }
     // The windows made by scripts that stand now (kMaxScriptWindows at
-    // most); a window is forgotten when it is deleted.
+    // most); a window is forgotten when it is deleted, and the charge of
+    // its texts goes back to the script's memory.
     size_t GetScriptWindowCount() const { return mScriptWindows.size(); }
     void ForgetWindow(const TWindow* window);
 
@@ -141,14 +143,14 @@ private:
     // ---- The script functions, in the order they are registered
     int PostCreate(lua_State* state);
     TString GetLabel(const TString& name);
-    void RegisterHotkey(const TString& key, const TString& button);
-    void SetLabel(const TString& name, const TString& text);
+    int RegisterHotkey(lua_State* state);
+    int SetLabel(lua_State* state);
     TString TagHotKey(const TString& hotKey, const TString& label, const TString& unused);
     void SetBitmap(const TString& name, const TString& image, double scale);
     void SetPosition(const TString& name, int32_t x, int32_t y);
     int SetCommand(lua_State* state);
     int StripKeyFromLabel(lua_State* state);
-    void SetWindowName(const TString& name);
+    int SetWindowName(lua_State* state);
     int FillRect(lua_State* state);
     double GetTimer();
     // The second argument, when given, stands for an absent setting.
@@ -183,6 +185,17 @@ private:
     void DestroyWindow(const TString& name);
     void DoFitToChildren();
 
+    // GenericCreate's work once the cap and the depth are checked: 1 when
+    // the window joined the tree, 0 when nothing was made, -1 when its
+    // texts did not fit the script's memory (the window is taken out).
+    int MakeScriptWindow(lua_State* state);
+    // The texts the window and the windows inside it that scripts did not
+    // make keep (TWindow::GetTextBytes) count against the script's memory
+    // budget, charged as they grow and released as they shrink or their
+    // window goes. False, with nothing changed in the account, when the
+    // growth does not fit: the caller puts back what it changed.
+    bool ChargeWindowTexts(TWindow* window);
+
     // Posts the message object at index 1, with the target.
     void PostScriptMessage(lua_State* state, TWindow* target);
     // PushModal for the scripts: a Lua error past the depth cap.
@@ -190,6 +203,8 @@ private:
 
     std::vector<TWindow*> mWindows;
     std::unordered_set<const TWindow*> mScriptWindows;
+    // What each window's texts are charged at now.
+    std::unordered_map<const TWindow*, size_t> mTextCharges;
     // A run of refusals at the window cap is logged once.
     bool mWindowCapLogged = false;
     std::map<TString, TWindowCreator> mWindowTypes;

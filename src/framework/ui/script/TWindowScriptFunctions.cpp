@@ -51,6 +51,14 @@ TWindowManager* Manager() {
     return TWindowManager::Instance();
 }
 
+// The text window that SetLabel changes for a window: a text window
+// itself, a button's "label"; null for any other.
+TText* LabelOf(TWindow* window) {
+    if (window && window->IsKindOf(TButton::GetClassId()))
+        window = window->FindChild(TString("label"), true);
+    return window && window->IsKindOf(TText::GetClassId()) ? static_cast<TText*>(window) : nullptr;
+}
+
 } // namespace
 
 void TWindowScript::RegisterFunctions() {
@@ -112,10 +120,16 @@ int TWindowScript::PostCreate(lua_State* state) {
     if (!current || !lua_istable(state, 1))
         return 0;
     lua_pushvalue(state, 1);
-    auto* table = new TLuaTable(state);
-    TWindowStyle style(table);
-    current->PostInit(style);
-    QueueRelease(table);
+    bool charged = false;
+    {
+        auto* table = new TLuaTable(state);
+        TWindowStyle style(table);
+        current->PostInit(style);
+        QueueRelease(table);
+        charged = ChargeWindowTexts(current);
+    }
+    if (!charged)
+        return luaL_error(state, "PostCreate: not enough memory for the window's texts");
     return 0;
 }
 
@@ -133,22 +147,38 @@ TString TWindowScript::GetLabel(const TString& name) {
     return name + TString("_is_not_a_TText_window_or_TButton");
 }
 
-void TWindowScript::RegisterHotkey(const TString& key, const TString& button) {
+int TWindowScript::RegisterHotkey(lua_State* state) {
     TWindowManager* manager = Manager();
     TWindow* top = manager ? manager->GetTopModal() : nullptr;
-    if (key.IsEmpty() || !top || !top->IsKindOf(TModalWindow::GetClassId()))
-        return;
-    static_cast<TModalWindow*>(top)->RegisterHotkey(key, button);
+    bool charged = true;
+    if (top && top->IsKindOf(TModalWindow::GetClassId()) && !ArgumentText(state, 1).IsEmpty()) {
+        auto* modal = static_cast<TModalWindow*>(top);
+        const TString key = ArgumentText(state, 1);
+        const auto& keys = modal->GetHotkeys();
+        const auto old = keys.find(TModalWindow::ParseHotkey(key));
+        const TString previous = old == keys.end() ? TString() : old->second;
+        modal->RegisterHotkey(key, ArgumentText(state, 2));
+        charged = ChargeWindowTexts(modal);
+        if (!charged)
+            modal->RegisterHotkey(key, previous);
+    }
+    if (!charged)
+        return luaL_error(state, "_RegisterHotkey: not enough memory for the key's button name");
+    return 0;
 }
 
-void TWindowScript::SetLabel(const TString& name, const TString& text) {
-    TWindow* window = FindInTopModal(name);
-    if (!window)
-        return;
-    if (window->IsKindOf(TText::GetClassId()))
-        static_cast<TText*>(window)->SetText(text);
-    else if (window->IsKindOf(TButton::GetClassId()))
-        static_cast<TButton*>(window)->SetLabel(text);
+int TWindowScript::SetLabel(lua_State* state) {
+    bool charged = true;
+    if (TText* label = LabelOf(FindInTopModal(ArgumentText(state, 1)))) {
+        const TString previous = label->GetText();
+        label->SetText(ArgumentText(state, 2));
+        charged = ChargeWindowTexts(label);
+        if (!charged)
+            label->SetText(previous);
+    }
+    if (!charged)
+        return luaL_error(state, "SetLabel: not enough memory for the text");
+    return 0;
 }
 
 TString TWindowScript::TagHotKey(const TString& hotKey, const TString& label, const TString&) {
@@ -208,9 +238,18 @@ int TWindowScript::StripKeyFromLabel(lua_State* state) {
     return 2;
 }
 
-void TWindowScript::SetWindowName(const TString& name) {
-    if (TWindow* current = GetCurrentWindow())
-        current->SetName(name);
+int TWindowScript::SetWindowName(lua_State* state) {
+    bool charged = true;
+    if (TWindow* current = GetCurrentWindow()) {
+        const TString previous = current->GetName();
+        current->SetName(ArgumentText(state, 1));
+        charged = ChargeWindowTexts(current);
+        if (!charged)
+            current->SetName(previous);
+    }
+    if (!charged)
+        return luaL_error(state, "SetWindowName: not enough memory for the name");
+    return 0;
 }
 
 int TWindowScript::FillRect(lua_State* state) {
@@ -395,6 +434,14 @@ int TWindowScript::GenericCreate(lua_State* state) {
         LogPrintf("GenericCreate: windows nest deeper than %d; not made", kMaxWindowDepth);
         return luaL_error(state, "windows nest deeper than %d", kMaxWindowDepth);
     }
+    const int made = MakeScriptWindow(state);
+    if (made < 0)
+        return luaL_error(state, "GenericCreate: not enough memory for the window's texts");
+    lua_pushboolean(state, made);
+    return 1;
+}
+
+int TWindowScript::MakeScriptWindow(lua_State* state) {
     lua_settop(state, 1);
     lua_pushvalue(state, 1);
     auto* table = new TLuaTable(state);
@@ -411,11 +458,24 @@ int TWindowScript::GenericCreate(lua_State* state) {
         lua_pushvalue(state, 1);
         if (main != state)
             lua_xmove(state, main, 1);
-        made = AttachNewWindow(creator());
+        TWindow* window = creator();
+        made = AttachNewWindow(window);
         lua_pop(main, 1);
+        if (made && !ChargeWindowTexts(window)) {
+            // Taken out as DestroyWindow does; its children are not made yet.
+            if (GetCurrentWindow() == window)
+                PopWindow();
+            if (TWindow* parent = window->GetParent())
+                parent->RemoveChild(window);
+            if (TWindowManager* manager = Manager())
+                manager->QueueDelete(window);
+            else
+                window->DeleteThis(1);
+            return -1;
+        }
     }
-    lua_pushboolean(state, made ? 1 : 0);
-    return 1;
+    lua_settop(state, 1);
+    return made ? 1 : 0;
 }
 
 int TWindowScript::CreateNamedMessage(lua_State* state) {

@@ -40,6 +40,9 @@ public:
     // Empty while a picture waits for its first draw.
     const std::shared_ptr<TTexture>& GetBitmap() const { return mTexture; }
     bool IsBitmapWaiting() const { return !mWaitingPicture.IsEmpty(); }
+    size_t GetTextBytes() const override {
+        return TWindow::GetTextBytes() + mWaitingPicture.Length();
+    }
     float GetScale() const { return mScale; }
     // Opaque only at 1.0 with a texture without an alpha channel.
     void SetAlpha(float alpha);

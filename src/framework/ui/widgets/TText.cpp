@@ -138,6 +138,10 @@ TString TText::GetText() const {
     return mLayout ? mLayout->GetText() : TString();
 }
 
+size_t TText::GetTextBytes() const {
+    return TWindow::GetTextBytes() + mLink.Length() + (mLayout ? mLayout->GetHeldBytes() : 0);
+}
+
 TRect TText::GetTextExtent() const {
     return mLayout ? mLayout->GetTextBounds(1.0f) : TRect();
 }

@@ -42,6 +42,7 @@ public:
     // rectangle changed.
     virtual void SetText(const TString& text);
     virtual TString GetText() const;
+    size_t GetTextBytes() const override;
 
     // False when width or height is 0; sizes the window to them.
     bool CreateLayout(const TString& text, int32_t width, int32_t height, int32_t alignment,

@@ -60,6 +60,9 @@ public:
     // The edited text; the cursor goes to its end.
     void SetText(const TString& text) override;
     TString GetText() const override { return mText; }
+    size_t GetTextBytes() const override {
+        return TText::GetTextBytes() + mText.Length() + mIgnore.Length();
+    }
 
     // Kind 0 (insert) within the length limit, 1 and 4 always.
     virtual bool AllowEdit(int32_t kind, int32_t character);

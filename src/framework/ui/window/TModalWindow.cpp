@@ -148,6 +148,15 @@ void TModalWindow::RegisterHotkey(const TString& key, const TString& button) {
         mHotKeys[normal] = button;
 }
 
+size_t TModalWindow::GetTextBytes() const {
+    // A map node holds its two texts and its links, in a block of its own.
+    constexpr size_t kNodeCost = 64;
+    size_t bytes = TWindow::GetTextBytes();
+    for (const auto& [key, button] : mHotKeys)
+        bytes += kNodeCost + key.Length() + button.Length();
+    return bytes;
+}
+
 bool TModalWindow::OnKeyDown(int8_t key, uint32_t modifiers) {
     // Registered keys end in a capital: a code from 'a' to 'z' (the
     // function keys among them) is none of them.

@@ -48,6 +48,7 @@ public:
     // key ("Control-Shift-s" gives "shift-ctrl-S").
     static TString ParseHotkey(const TString& key);
     const std::map<TString, TString>& GetHotkeys() const { return mHotKeys; }
+    size_t GetTextBytes() const override;
 
     // The animation tasks of the windows inside; the modal owns them.
     void AddTask(TTask* task);

@@ -106,6 +106,9 @@ public:
     uint32_t GetId() const { return mId; }
     // The serial number as eight hexadecimal digits padded with blanks.
     TString GetIdString() const;
+    // The bytes the window keeps of the texts it was given (its name, a
+    // label and its layout, hot keys), its children's not included.
+    virtual size_t GetTextBytes() const { return mName.Length(); }
 
     // ---- Tree
     TWindow* GetParent() const { return mParent; }

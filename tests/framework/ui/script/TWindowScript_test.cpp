@@ -10,12 +10,14 @@
 #include "framework/ui/widgets/TSlider.h"
 #include "framework/ui/widgets/TText.h"
 #include "framework/ui/widgets/TTextEdit.h"
+#include "framework/ui/window/TModalWindow.h"
 
 #include "support/LuaFinalized.h"
 
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -187,6 +189,115 @@ TEST_F(WindowScriptBuild, MessageNamesCountAgainstTheScriptsMemoryBudget) {
     EXPECT_EQ(LuaGetMemory(L).native, start.native);
     ASSERT_TRUE(Run("gAgain = CreateNamedMessage(1, gName).name == gName")) << Log();
     EXPECT_EQ(Global("gAgain"), "true");
+}
+
+// What a script gives windows to keep (names, labels and their layout,
+// hot keys) is native memory: it counts against the script's memory budget
+// while the window stands. Each of these, run without end, stops at the
+// budget with its call's error, and the windows' charge goes back when
+// they go. A small budget keeps the runs short.
+class SmallBudgetScript : public WindowScriptFixture {
+protected:
+    void SetUp() override {
+        LuaSetMemoryBudget(size_t{16} << 20);
+        WindowScriptFixture::SetUp();
+    }
+    void TearDown() override {
+        WindowScriptFixture::TearDown();
+        LuaSetMemoryBudget(0);
+    }
+};
+
+class WindowTextCharges : public SmallBudgetScript,
+                          public ::testing::WithParamInterface<std::array<const char*, 3>> {};
+
+TEST_P(WindowTextCharges, StopAtTheScriptsMemoryBudget) {
+    const auto& [name, source, error] = GetParam();
+    lua_State* L = script->GetState();
+    // The screen's own texts are charged once a script changes them.
+    ASSERT_TRUE(Run("_RegisterHotkey('@z', '')")) << Log();
+    const TLuaMemory start = LuaGetMemory(L);
+    ASSERT_FALSE(Run(source)) << name;
+    EXPECT_NE(Log().find(error), std::string::npos) << Log();
+    EXPECT_NE(Log().find("a window's text refused"), std::string::npos) << Log();
+    const TLuaMemory full = LuaGetMemory(L);
+    EXPECT_LE(full.used, full.budget);
+    // The texts, not the script's own blocks, filled the budget.
+    EXPECT_GT(full.native, full.budget / 2);
+    // Windows and their texts go together; so do a screen's hot keys,
+    // taken back one by one.
+    ASSERT_TRUE(Run("ClearModalChildren() for i = 1, 255 do "
+                    "_RegisterHotkey('shift-ctrl-alt-' .. string.char(i), '') end"))
+        << Log();
+    Pump(2);
+    EXPECT_EQ(LuaGetMemory(L).native, start.native) << name;
+    // The room is there again.
+    EXPECT_TRUE(Run("GenericCreate { typename = 'Window', name = string.rep('n', 2^20) }"))
+        << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doors, WindowTextCharges,
+    ::testing::Values(
+        std::array<const char*, 3>{
+            "TextLabels",
+            "local v = '#' .. string.rep('x', 60000) for i = 1, 4000 do GenericCreate { "
+            "typename = 'Text', w = 200, h = 20, font = { '__DEFAULT' }, label = v } "
+            "PopWindow() end",
+            "GenericCreate: not enough memory for the window's texts"},
+        std::array<const char*, 3>{
+            "TableNames",
+            "local v = string.rep('n', 2^20) for i = 1, 4000 do "
+            "GenericCreate { typename = 'Window', name = v } PopWindow() end",
+            "GenericCreate: not enough memory for the window's texts"},
+        std::array<const char*, 3>{
+            "SetLabel",
+            "local v = string.rep('x', 60000) for i = 1, 4000 do GenericCreate { "
+            "typename = 'Text', name = 't' .. i, w = 200, h = 20, font = { '__DEFAULT' } } "
+            "PopWindow() SetLabel('t' .. i, v) end",
+            "SetLabel: not enough memory for the text"},
+        std::array<const char*, 3>{
+            "SetWindowName",
+            "local v = string.rep('n', 2^20) for i = 1, 4000 do "
+            "GenericCreate { typename = 'Window' } SetWindowName(v) PopWindow() end",
+            "SetWindowName: not enough memory for the name"},
+        std::array<const char*, 3>{"HotKeys",
+                                   "local v = string.rep('b', 2^20) for i = 1, 255 do "
+                                   "_RegisterHotkey('shift-ctrl-alt-' .. string.char(i), v) end",
+                                   "_RegisterHotkey: not enough memory for the key's button name"}),
+    [](const auto& info) { return std::string(info.param[0]); });
+
+// A text refused at the budget leaves the window as it was.
+TEST_F(SmallBudgetScript, ARefusedTextLeavesTheWindowAsItWas) {
+    ASSERT_TRUE(Run("DoWindow { typename = 'Text', name = 'caption', label = '#Hello', "
+                    "font = { '__DEFAULT' }, w = 80, h = 20 }"))
+        << Log();
+    // The long texts first, then the script's memory filled to within a
+    // small piece of its budget.
+    ASSERT_TRUE(Run("gLong = string.rep('x', 2^20) gFill = {} local piece = string.rep('f', 2^16) "
+                    "local ok = true while ok do ok = pcall(function() "
+                    "gFill[table.getn(gFill) + 1] = piece .. table.getn(gFill) end) end"))
+        << Log();
+    const size_t mark = Mark();
+    EXPECT_FALSE(Run("SetLabel('caption', gLong)"));
+    EXPECT_FALSE(Run("_RegisterHotkey('@q', gLong)"));
+    EXPECT_FALSE(Run("DoWindow { typename = 'Window', name = 'inner', "
+                     "function() SetWindowName(gLong) end }"));
+    const std::string log = LogSince(mark);
+    for (const char* error : {"SetLabel: not enough memory for the text",
+                              "_RegisterHotkey: not enough memory for the key's button name",
+                              "SetWindowName: not enough memory for the name"})
+        EXPECT_NE(log.find(error), std::string::npos) << error << "\n" << log;
+    ASSERT_TRUE(Run("gFill = nil collectgarbage()")) << Log();
+    EXPECT_EQ(Eval("GetLabel('caption')"), "#Hello");
+    EXPECT_EQ(static_cast<TModalWindow*>(Top())->GetHotkeys().count(TString("@Q")), 0u);
+    EXPECT_NE(Find("inner"), nullptr);
+    // With room again, the same texts are taken (the label's layout is far
+    // larger than the text: a line for every few letters).
+    EXPECT_TRUE(Run("SetLabel('caption', string.sub(gLong, 1, 2^16))")) << Log();
+    EXPECT_EQ(Eval("string.len(GetLabel('caption'))"), "65536");
+    EXPECT_TRUE(Run("_RegisterHotkey('@q', gLong)")) << Log();
+    EXPECT_EQ(static_cast<TModalWindow*>(Top())->GetHotkeys().count(TString("@Q")), 1u);
 }
 
 TEST_F(WindowScriptBuild, AnUnknownTypeMakesNothing) {
