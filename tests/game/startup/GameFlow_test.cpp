@@ -1350,7 +1350,8 @@ TEST_P(ScoreCardWayTest, TheWonLevelIsBookedOnceAndTheHostHearsTheEnd) {
     for (const std::string& set : host->sets)
         told += " " + set;
     SCOPED_TRACE("the host was told:" + told);
-    const std::string booked = "the won level was booked as its score card was left";
+    // Booked as the card showed, and not again whichever way it was left.
+    const std::string booked = "the won level is booked as its score card shows";
     const size_t first = mLog.find(booked);
     EXPECT_NE(first, std::string::npos) << mLog;
     EXPECT_EQ(mLog.find(booked, first + 1), std::string::npos) << "booked once: " << mLog;
