@@ -416,6 +416,13 @@ void gmCorvalo::StoreNextQuickLevel() {
     // next; making the next level later takes no second step.
     u.modeLevel[mode][d] += u.levelOffset;
     u.levelOffset = 0;
+    // The player's level moves on with it, as making the level sets it
+    // (the level on the board keeps its own state until then).
+    const int next = u.modeLevel[mode][d];
+    if (mode == kModeClassic || mode == kModeBlitz || mode == kModeStrategy)
+        u.level = next;
+    else if (mode == kModeRome)
+        u.level = d > 0 ? next - gGameTuning.rome.index[d] + 1 : next;
 }
 
 void gmCorvalo::ScoreCardShown() {
