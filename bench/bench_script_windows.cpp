@@ -71,14 +71,7 @@ RoundFigures RunRound() {
     }
     figures.made = script->GetScriptWindowCount();
 
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        time.Advance(TWindowManager::kFrameIntervalMs + 1);
-        const double start = Now();
-        manager->Invalidate();
-        manager->Draw();
-        times.push_back((Now() - start) * 1000.0);
-    }
+    const std::vector<double> times = bench.TimeFrames(time, [] {});
     figures.frameMs = SummariseFrames(times).medianMs;
 
     TEvent move;

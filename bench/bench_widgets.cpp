@@ -111,15 +111,7 @@ double RunRound(const std::filesystem::path& folder) {
                                   "label='Łukasz Öğüt', font={'__DEFAULT', 20, {1, 1, 1, 1}}");
     manager->SetFocus(field);
 
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        time.Advance(TWindowManager::kFrameIntervalMs + 1);
-        const double start = Now();
-        field->OnAnimate();
-        manager->Invalidate();
-        manager->Draw();
-        times.push_back((Now() - start) * 1000.0);
-    }
+    const std::vector<double> times = bench.TimeFrames(time, [field] { field->OnAnimate(); });
     manager.reset();
     return SummariseFrames(times).medianMs;
 }
