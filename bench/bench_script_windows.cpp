@@ -17,7 +17,7 @@
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/window/TModalWindow.h"
 #include "platform/time/manual/ManualTimeSource.h"
-#include "support/BenchWindowHost.h"
+#include "support/BenchScreen.h"
 #include "support/DrawFrontDisplay.h"
 #include "support/FrameTimes.h"
 
@@ -47,13 +47,10 @@ RoundFigures RunRound() {
     RoundFigures figures;
     platform::ManualTimeSource time{1000};
     platform::ScopedTimeSource scoped{time};
-    auto manager = std::make_unique<TWindowManager>();
-    manager->SetHost(std::make_unique<BenchWindowHost>());
-    auto* script = new TWindowScript(nullptr);
-    manager->Init(script);
-    auto* screen = new TModalWindow;
-    manager->SetMainWindow(screen);
-    screen->SetSize(1024, 768);
+    BenchScreen bench;
+    std::unique_ptr<TWindowManager>& manager = bench.manager;
+    TWindowScript* script = bench.script;
+    TModalWindow* screen = bench.screen;
     script->SetCurrentWindow(screen);
 
     // Each batch goes on from the last window's place; the last answers
@@ -74,14 +71,7 @@ RoundFigures RunRound() {
     }
     figures.made = script->GetScriptWindowCount();
 
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        time.Advance(TWindowManager::kFrameIntervalMs + 1);
-        const double start = Now();
-        manager->Invalidate();
-        manager->Draw();
-        times.push_back((Now() - start) * 1000.0);
-    }
+    const std::vector<double> times = bench.TimeFrames(time, [] {});
     figures.frameMs = SummariseFrames(times).medianMs;
 
     TEvent move;

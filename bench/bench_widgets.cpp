@@ -25,7 +25,7 @@
 #include "framework/ui/window/TWindowStyle.h"
 #include "platform/graphics/PngWriter.h"
 #include "platform/time/manual/ManualTimeSource.h"
-#include "support/BenchWindowHost.h"
+#include "support/BenchScreen.h"
 #include "support/DrawFrontDisplay.h"
 #include "support/FrameTimes.h"
 #include "support/XServerRound.h"
@@ -80,13 +80,10 @@ double RunRound(const std::filesystem::path& folder) {
     TNbMiniVecDraw drawer;
     TGraphicsVecSink sink;
     drawer.SetSink(&sink);
-    auto manager = std::make_unique<TWindowManager>();
-    manager->SetHost(std::make_unique<BenchWindowHost>());
-    auto* script = new TWindowScript(nullptr);
-    manager->Init(script);
-    auto* screen = new TModalWindow;
-    manager->SetMainWindow(screen);
-    screen->SetSize(1024, 768);
+    BenchScreen bench;
+    std::unique_ptr<TWindowManager>& manager = bench.manager;
+    TWindowScript* script = bench.script;
+    TModalWindow* screen = bench.screen;
 
     const std::string states = "graphics={'" + Picture(folder, "b0.png", 120, 32, 0xFF3050A0u) +
                                "','" + Picture(folder, "b1.png", 120, 32, 0xFFA03040u) + "','" +
@@ -114,15 +111,7 @@ double RunRound(const std::filesystem::path& folder) {
                                   "label='Łukasz Öğüt', font={'__DEFAULT', 20, {1, 1, 1, 1}}");
     manager->SetFocus(field);
 
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        time.Advance(TWindowManager::kFrameIntervalMs + 1);
-        const double start = Now();
-        field->OnAnimate();
-        manager->Invalidate();
-        manager->Draw();
-        times.push_back((Now() - start) * 1000.0);
-    }
+    const std::vector<double> times = bench.TimeFrames(time, [field] { field->OnAnimate(); });
     manager.reset();
     return SummariseFrames(times).medianMs;
 }

@@ -58,6 +58,34 @@ template <typename Body> int StatusOfChild(Body body) {
     return status;
 }
 
+// A child's wait status and what it wrote to its standard output.
+struct ChildRun {
+    int status = -1;
+    std::string said;
+};
+
+// Runs body in a child whose standard output is a pipe the test reads.
+// A child that nothing ends is ended by an alarm instead of hanging.
+template <typename Body> ChildRun RunChildSaying(Body body) {
+    ChildRun run;
+    int out[2] = {-1, -1};
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return run;
+    }
+    run.status = StatusOfChild([&body, &out] {
+        dup2(out[1], 1);
+        alarm(30);
+        body();
+    });
+    close(out[1]);
+    char said[64] = {};
+    const ssize_t length = read(out[0], said, sizeof said - 1);
+    close(out[0]);
+    run.said.assign(said, length > 0 ? length : 0);
+    return run;
+}
+
 // A child that gets the signals of a row: the first is a quit request,
 // taken once; the second has the watcher end it with 0, after the last
 // resort, while its main thread is held; a third ends it by the signal.
@@ -91,12 +119,7 @@ void RowLastResort() {
 TEST(QuitSignals, FirstSignalIsAQuitSecondEndsTheHeldProgramWithZeroThirdByTheSignal) {
     for (const SignalRow& row : kSignalRows) {
         SCOPED_TRACE(std::to_string(row.signal) + " then " + std::to_string(row.later));
-        int out[2] = {-1, -1};
-        ASSERT_EQ(pipe(out), 0);
-        int status = StatusOfChild([&row, &out] {
-            dup2(out[1], 1);
-            // A child that nothing ends fails its row instead of hanging.
-            alarm(30);
+        const ChildRun run = RunChildSaying([&row] {
             gRowSignal = row.later;
             gRowThird = row.third;
             platform::SetQuitSignalLastResort(&RowLastResort);
@@ -113,29 +136,21 @@ TEST(QuitSignals, FirstSignalIsAQuitSecondEndsTheHeldProgramWithZeroThirdByTheSi
             for (;;)
                 pause();
         });
-        close(out[1]);
-        char said[64] = {};
-        const ssize_t length = read(out[0], said, sizeof said - 1);
-        close(out[0]);
         if (row.exitedZero) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+                << "status " << run.status;
         } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.later)
-                << "status " << status;
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == row.later)
+                << "status " << run.status;
         }
-        EXPECT_EQ(std::string(said, length > 0 ? length : 0), "last resort\n");
+        EXPECT_EQ(run.said, "last resort\n");
     }
 }
 
 TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        int out[2] = {-1, -1};
-        ASSERT_EQ(pipe(out), 0);
-        int status = StatusOfChild([signal, &out] {
-            dup2(out[1], 1);
-            // A child that nothing ends fails its row instead of hanging.
-            alarm(30);
+        const ChildRun run = RunChildSaying([signal] {
             gRowThird = false;
             platform::SetQuitSignalBound(50);
             platform::SetQuitSignalLastResort(&RowLastResort);
@@ -144,21 +159,14 @@ TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
             for (;;)
                 pause();
         });
-        close(out[1]);
-        char said[64] = {};
-        const ssize_t length = read(out[0], said, sizeof said - 1);
-        close(out[0]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(std::string(said, length > 0 ? length : 0), "last resort\n");
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+            << "status " << run.status;
+        EXPECT_EQ(run.said, "last resort\n");
     }
 }
 
 TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
-    int out[2] = {-1, -1};
-    ASSERT_EQ(pipe(out), 0);
-    int status = StatusOfChild([&out] {
-        dup2(out[1], 1);
-        alarm(30);
+    const ChildRun run = RunChildSaying([] {
         gRowThird = false;
         platform::SetQuitSignalBound(50);
         platform::SetQuitSignalLastResort(&RowLastResort);
@@ -169,12 +177,8 @@ TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
         for (;;)
             pause();
     });
-    close(out[1]);
-    char said[64] = {};
-    const ssize_t length = read(out[0], said, sizeof said - 1);
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(std::string(said, length > 0 ? length : 0), "last resort\n");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
+    EXPECT_EQ(run.said, "last resort\n");
 }
 
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {

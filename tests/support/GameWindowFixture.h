@@ -393,15 +393,8 @@ protected:
                     }
                     return false;
                 }
-                if (!board.input || board.busy)
+                if (!ClickPerfectMove(fit, board))
                     return false;
-                const std::vector<const TracedSlot*> move = PerfectMove(board);
-                if (move.empty())
-                    return false;
-                std::vector<std::pair<int, int>> places;
-                for (const TracedSlot* slot : move)
-                    places.emplace_back(slot->CentreX(), slot->CentreY());
-                ClickEach(fit, places);
                 last = text;
                 lastMove = XClock::now();
                 ++moves;
@@ -410,6 +403,22 @@ protected:
             kLevelLimit);
         mMoves = moves;
         return outcome;
+    }
+
+    // A player with perfect memory clicks the tiles of the best move on a
+    // board that takes clicks; false where the board takes none now or
+    // has no move to make.
+    bool ClickPerfectMove(const PictureFit& fit, const TracedBoard& board) {
+        if (!board.input || board.busy)
+            return false;
+        const std::vector<const TracedSlot*> move = PerfectMove(board);
+        if (move.empty())
+            return false;
+        std::vector<std::pair<int, int>> places;
+        for (const TracedSlot* slot : move)
+            places.emplace_back(slot->CentreX(), slot->CentreY());
+        ClickEach(fit, places);
+        return true;
     }
 
     // From the menu to the quick-play board of a mode's panel
@@ -515,8 +524,7 @@ protected:
     // pass that builds the question.
     long QuestionsAsked() const override {
         const long asked = XGameFixture::QuestionsAsked();
-        return asked >= 0 ? asked
-                          : static_cast<long>(Count("open scripts/quit_verify.lua"));
+        return asked >= 0 ? asked : static_cast<long>(Count("open scripts/quit_verify.lua"));
     }
 
     std::string mFramePrefix;

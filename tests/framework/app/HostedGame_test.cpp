@@ -278,14 +278,20 @@ const char kGameReady[] = "GameReady(\"<data><mode>Classic</mode></data>\")";
 const char kBreak[] = "GameBreak(\"<data><breakpoint>1</breakpoint></data>\")";
 const char kEnd[] = "GameEnd(\"<gamedata></gamedata>\")";
 
-TEST_F(HostedGameTest, Msn_TheHostSeesTheGameAndSteersIt) {
-    HostedGame game(folder, "-msn", true);
-    // Each waiting message holds the game until the host answers.
+// An msn game let through its load and session messages, each answered,
+// to the start of its script.
+void AnswerMsnStart(HostedGame& game) {
     ASSERT_TRUE(game.WaitForText(kLoad)) << game.Said();
     game.Code(5);
     ASSERT_TRUE(game.WaitForText(kReady)) << game.Said();
     game.Code(5);
     ASSERT_TRUE(game.WaitForLine("script: start")) << game.Said();
+}
+
+TEST_F(HostedGameTest, Msn_TheHostSeesTheGameAndSteersIt) {
+    HostedGame game(folder, "-msn", true);
+    // Each waiting message holds the game until the host answers.
+    ASSERT_NO_FATAL_FAILURE(AnswerMsnStart(game));
     game.Code(7);
     ASSERT_TRUE(game.WaitForText(kGameReady)) << game.Said();
     game.Code(5);
@@ -365,11 +371,7 @@ TEST_F(HostedGameTest, Msn_TheHostSeesTheGameAndSteersIt) {
 // that follow; in msn the 5 that ends a wait still ends it.
 TEST_F(HostedGameTest, Msn_CodesAfterStrayBytesAreTaken) {
     HostedGame game(folder, "-msn", true);
-    ASSERT_TRUE(game.WaitForText(kLoad)) << game.Said();
-    game.Code(5);
-    ASSERT_TRUE(game.WaitForText(kReady)) << game.Said();
-    game.Code(5);
-    ASSERT_TRUE(game.WaitForLine("script: start")) << game.Said();
+    ASSERT_NO_FATAL_FAILURE(AnswerMsnStart(game));
     ASSERT_TRUE(game.SendRaw("", 1)) << game.Said();
     game.Code(7);
     ASSERT_TRUE(game.WaitForText(kGameReady)) << game.Said();

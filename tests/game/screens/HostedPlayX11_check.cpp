@@ -688,15 +688,8 @@ TEST_P(CardRequest, StartsALiveGame) {
                 return true;
             const std::string text = ReadWholeFile(TracePath());
             const TracedBoard board = ParseBoardTrace(text);
-            if (text == last || !board.input || board.busy)
+            if (text == last || !ClickPerfectMove(fit, board))
                 return false;
-            const std::vector<const TracedSlot*> move = PerfectMove(board);
-            if (move.empty())
-                return false;
-            std::vector<std::pair<int, int>> places;
-            for (const TracedSlot* slot : move)
-                places.emplace_back(slot->CentreX(), slot->CentreY());
-            ClickEach(fit, places);
             last = text;
             return false;
         },

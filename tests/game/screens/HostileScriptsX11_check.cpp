@@ -303,6 +303,14 @@ protected:
         std::ofstream(file) << line << "\n" << text;
     }
 
+    // The game laid out with the scripts' run limit, the line before the
+    // first line of the named script of its assets.
+    void LayOutWithFirstLine(int limitMs, const std::string& script, const std::string& line) {
+        LayOut();
+        WriteSettings(limitMs);
+        PrependLine(Folder() + "/assets/scripts/" + script, line);
+    }
+
     // The mean colour of a box around the place the pointer goes to, with
     // the pointer elsewhere, then until it differs with the pointer there:
     // the game drew a frame after the pointer moved.
@@ -347,13 +355,10 @@ protected:
         HostileWindow::SetUp();
         if (IsSkipped())
             return;
-        LayOut();
-        const std::string assets = Folder() + "/assets";
-        WriteSettings(GetParam().limitMs);
         // The case goes before the start-up script's first line: a call
         // of the game into the script that the game outlives when it fails.
-        PrependLine(assets + "/scripts/main.lua", GetParam().body);
-        LayOutHostileFiles(assets, GetParam().body);
+        LayOutWithFirstLine(GetParam().limitMs, "main.lua", GetParam().body);
+        LayOutHostileFiles(Folder() + "/assets", GetParam().body);
     }
 };
 
@@ -453,10 +458,7 @@ protected:
         HostileWindow::SetUp();
         if (IsSkipped())
             return;
-        LayOut();
-        const std::string assets = Folder() + "/assets";
-        WriteSettings(kScreensLimitMs);
-        PrependLine(assets + "/scripts/register.lua", "error('the mod broke here')");
+        LayOutWithFirstLine(kScreensLimitMs, "register.lua", "error('the mod broke here')");
     }
 };
 
