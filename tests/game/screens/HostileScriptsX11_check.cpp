@@ -214,8 +214,14 @@ const HostileCase kCases[] = {
      "CreateNamedMessage: not enough memory for the message", false, kScreensLimitMs, false,
      kSavedBound, kResidentBound},
     // What windows keep of a script's texts: labels and their layout, names,
-    // a screen's hot keys.
+    // a screen's hot keys. (The labels' case first fills the budget with
+    // strings and gives 4 MiB back, so that the budget is met after a few
+    // layouts: laying out its labels is work the limit must not cut short
+    // on a busy machine.)
     {"LongLabelsInTextWindows",
+     "local big, kept = string.rep('x', 2^20), {} "
+     "while pcall(function() kept[table.getn(kept) + 1] = big .. table.getn(kept) end) do end "
+     "for i = 1, 4 do table.remove(kept) end collectgarbage() "
      "local v = '#' .. string.rep('x', 60000) for i = 1, 4000 do "
      "GenericCreate { typename = 'Text', w = 20, h = 20, label = v } PopWindow() end",
      "GenericCreate: not enough memory for the window's texts", false, kScreensLimitMs, false,
