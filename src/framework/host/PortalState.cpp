@@ -66,6 +66,10 @@ struct PortalState {
     // carries should the game tell its end after the 7.
     bool replacedTimed = false;
     uint32_t replacedSeconds = 0;
+    // The restart still waiting to be taken came with a 7 that kept that
+    // time: a later 7 before it is taken (two in one write) replaces no
+    // game that has played, and keeps the first one's time.
+    bool pendingRestartTimed = false;
     TClock clock;
     // Said once a run: a waiting message that reached no host.
     bool noHostLogged = false;
@@ -236,8 +240,10 @@ void HandlePortalWindowMessage(int32_t code) {
         EndPortalWait();
         break;
     case 7:
-        s.replacedTimed = s.gameActive;
-        s.replacedSeconds = ClockSeconds();
+        if (!(s.restartPending && s.pendingRestartTimed)) {
+            s.replacedTimed = s.gameActive;
+            s.replacedSeconds = ClockSeconds();
+        }
         s.gameActive = true;
         s.broadcastYet = false;
         s.lastBroadcast = 0;
@@ -248,8 +254,10 @@ void HandlePortalWindowMessage(int32_t code) {
         s.breakCounter = 0;
         if (s.noRestartOnNextGame)
             s.noRestartOnNextGame = false;
-        else
+        else {
             s.restartPending = true;
+            s.pendingRestartTimed = true;
+        }
         break;
     case 8:
         s.restartPending = true;
@@ -520,6 +528,7 @@ bool TakePortalRestartRequest() {
         return false;
     bool pending = s.restartPending;
     s.restartPending = false;
+    s.pendingRestartTimed = false;
     if (pending) {
         s.gameActive = true;
         s.newGameTaken = true;

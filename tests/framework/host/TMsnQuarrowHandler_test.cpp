@@ -260,23 +260,31 @@ TEST_F(PortalHandlerTest, Code7_EndsAWaitAndRestartsThePortalClock) {
 // its score goes out, its sound plays. The new game's own end is an
 // ordinary one again.
 TEST_F(PortalHandlerTest, NewGameTakenBeforeTheOldGamesEnd_KeepsTheNewGameLive) {
-    const struct Case {
+    const struct Kind {
         const char* commandLine;
-        int code;
         const char* submit;
-    } cases[] = {
-        {"-msn -wnd=7", 7, "ScoreSubmit(\"<game><score>6700</score><time>38</time></game>\")"},
-        {"-msn -wnd=7", 8, "ScoreSubmit(\"<game><score>6700</score><time>38</time></game>\")"},
-        {"-quarrow -wnd=7", 7,
-         "ScoreSubmit(\"<game><score>6700</score><time>38</time><level>1</level><sublevel>0"
-         "</sublevel></game>\")"},
-        {"-quarrow -wnd=7", 8,
+    } kinds[] = {
+        {"-msn -wnd=7", "ScoreSubmit(\"<game><score>6700</score><time>38</time></game>\")"},
+        {"-quarrow -wnd=7",
          "ScoreSubmit(\"<game><score>6700</score><time>38</time><level>1</level><sublevel>0"
          "</sublevel></game>\")"},
     };
+    // One request, or two in one write: the second must not take the place
+    // of the time the first kept.
+    const std::vector<std::vector<int>> requests = {{7}, {8}, {7, 7}, {8, 7}, {7, 8}, {8, 8}};
+    struct Case {
+        const char* commandLine;
+        std::vector<int> codes;
+        const char* submit;
+    };
+    std::vector<Case> cases;
+    for (const Kind& kind : kinds)
+        for (const std::vector<int>& codes : requests)
+            cases.push_back({kind.commandLine, codes, kind.submit});
     const std::string end = "GameEnd(\"<gamedata></gamedata>\")";
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.commandLine << ", code " << c.code);
+        SCOPED_TRACE(testing::Message()
+                     << c.commandLine << ", codes " << testing::PrintToString(c.codes));
         TearDown();
         SetUp();
         TSoundManager sound;
@@ -289,7 +297,8 @@ TEST_F(PortalHandlerTest, NewGameTakenBeforeTheOldGamesEnd_KeepsTheNewGameLive) 
         clock.Advance(38400);
         page.Texts();
 
-        Code(c.code);
+        for (int code : c.codes)
+            Code(code);
         ASSERT_TRUE(registry->QueryRestartMode());
         Set("gameover", "1");
         EXPECT_EQ(page.Texts(), (Texts{c.submit, end}));
