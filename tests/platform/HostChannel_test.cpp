@@ -217,6 +217,19 @@ const OutOfStepCase kOutOfStepCases[] = {
     // A whole record of another kind whose words look like the host's
     // kinds: the records after it show it was in step.
     {"ARecordOfAnotherKind", RecordBytes({0x0112, kCode, kReady, 0}), {{0x0112, kCode}}, 0, ""},
+    // A record of another kind whose later words, read on into the next
+    // record's zero words, take a record's shape: the host's kind where
+    // the next record stands shows it was in step.
+    {"ARecordOfAnotherKindThenAZeroWord",
+     RecordBytes({0x0999, 0, kReady, 0}) + RecordBytes({kCode, 0, 5, 0}),
+     {{0x0999, 0}, {kCode, 0}},
+     0,
+     ""},
+    {"ARecordOfAnotherKindEndingInAKind",
+     RecordBytes({0x0999, 0, 0, kReady}) + RecordBytes({kCode, 0, 0, 0}),
+     {{0x0999, 0}, {kCode, 0}},
+     0,
+     ""},
     // Stray bytes that look like the start of a record: that one record
     // comes out wrong, the rest in step.
     {"StrayBytesLikeARecordStart",

@@ -322,11 +322,15 @@ bool HostChannel::TakeRecord(HostRecord& record, size_t& wanted) {
 // (a parameter may hold the bytes of a kind), so the first one found is
 // the record's own start, unless the stray bytes themselves look like the
 // start of one; then that single record comes out wrong and the next one
-// is found the same way. Where no byte of the record read starts such a
-// shape, it is a whole record of another kind, handed out as it came (the
-// caller drops it) once the first bytes after it show that, so a host that
-// sends one loses none of the records after it. Only the bytes up to the
-// next record's end are looked at.
+// is found the same way. A shape found four or more bytes on ends inside
+// the next record's place; where one of the host's kinds stands at that
+// place, the bytes read were a whole record of another kind after all (a
+// parameter of it held a kind, and the next record's first words a zero),
+// so the records stay in step. Where no byte of the record read starts
+// such a shape, it is a whole record of another kind too. Either way it
+// is handed out as it came (the caller drops it) once the first bytes
+// after it show that, so a host that sends one loses none of the records
+// after it. Only the bytes up to the next record's end are looked at.
 bool HostChannel::FindRecordStart(size_t& start, size_t& wanted) const {
     start = 0;
     if (mPeerKinds.empty() || IsPeerKind(PendingWord(0))) {
@@ -345,7 +349,9 @@ bool HostChannel::FindRecordStart(size_t& start, size_t& wanted) const {
             return false;
         }
         if (PendingWord(at + kLastWordAt) == 0) {
-            start = at;
+            if (at + kLastWordAt < kRecordSize || !IsPeerKind(PendingWord(kRecordSize))) {
+                start = at;
+            }
             return true;
         }
     }
