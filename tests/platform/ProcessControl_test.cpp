@@ -96,9 +96,8 @@ bool gRowWhileWriting = false;
 
 void RowLastResort(const platform::QuitSignalEnding& ending) {
     char line[64];
-    const int length =
-        std::snprintf(line, sizeof line, "last resort %d %d\n", static_cast<int>(ending.why),
-                      ending.quitTaken ? 1 : 0);
+    const int length = std::snprintf(line, sizeof line, "last resort %d %d\n",
+                                     static_cast<int>(ending.why), ending.quitTaken ? 1 : 0);
     [[maybe_unused]] ssize_t written = write(1, line, static_cast<size_t>(length));
     if (gRowWhileWriting) {
         kill(getpid(), gRowSignal);
@@ -119,18 +118,20 @@ struct SignalRow {
     const char* name;
     int signal;
     int later;
-    int laterAfterMs;   // after the first
-    bool takesQuit;     // then held in its shut down
-    bool whileWriting;  // two more signals while the last resort writes
+    int laterAfterMs;  // after the first
+    bool takesQuit;    // then held in its shut down
+    bool whileWriting; // two more signals while the last resort writes
     platform::QuitSignalEnd why;
 };
 
 const SignalRow kSignalRows[] = {
-    {"TERM, INT together", SIGTERM, SIGINT, 0, false, false, platform::QuitSignalEnd::kQuitNotTaken},
+    {"TERM, INT together", SIGTERM, SIGINT, 0, false, false,
+     platform::QuitSignalEnd::kQuitNotTaken},
     {"HUP, HUP together", SIGHUP, SIGHUP, 1, false, false, platform::QuitSignalEnd::kQuitNotTaken},
     {"HUP, TERM together, quit taken", SIGHUP, SIGTERM, 1, true, false,
      platform::QuitSignalEnd::kShutDownNotDone},
-    {"INT, TERM later", SIGINT, SIGTERM, 1300, false, false, platform::QuitSignalEnd::kAnotherSignal},
+    {"INT, TERM later", SIGINT, SIGTERM, 1300, false, false,
+     platform::QuitSignalEnd::kAnotherSignal},
     {"TERM, HUP later, quit taken", SIGTERM, SIGHUP, 1300, true, false,
      platform::QuitSignalEnd::kAnotherSignal},
     {"TERM, TERM later, two more while writing", SIGTERM, SIGTERM, 1300, false, true,

@@ -86,10 +86,10 @@ void Watch(int wakeRead) {
     QuitSignalEnding ending;
     auto sinceSignal = [&] {
         return static_cast<uint32_t>(
-            firstSignal ? std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                                *firstSignal)
-                              .count()
-                        : 0);
+            firstSignal
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *firstSignal)
+                      .count()
+                : 0);
     };
     for (;;) {
         int timeoutMs = -1;

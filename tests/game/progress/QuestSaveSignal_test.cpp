@@ -71,8 +71,15 @@ const SignalCase kCases[] = {
     // commits as the store closes, and the watcher ends the shut down.
     {"SigtermDuringASlowClose", SIGTERM, 2, 1500},
     {"TwoSigintsDuringASlowClose", SIGINT, 2, 1500, {SIGINT}, 1, true},
-    {"AnotherSigtermLaterDuringASlowClose", SIGTERM, 2, 1500, {SIGTERM, SIGTERM}, 1300, true,
-     false, Ending::kAny},
+    {"AnotherSigtermLaterDuringASlowClose",
+     SIGTERM,
+     2,
+     1500,
+     {SIGTERM, SIGTERM},
+     1300,
+     true,
+     false,
+     Ending::kAny},
 };
 
 bool IsSave(const std::string& line) {

@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +49,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
