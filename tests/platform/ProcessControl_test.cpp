@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,64 +88,123 @@ template <typename Body> ChildRun RunChildSaying(Body body) {
     return run;
 }
 
-// A child that gets the signals of a row: the first is a quit request,
-// taken once; the second has the watcher end it with 0, after the last
-// resort, while its main thread is held; a third ends it by the signal.
-struct SignalRow {
-    int signal;
-    int later;       // the second and third signal
-    bool third;      // a third comes while the last resort runs
-    bool exitedZero; // else ended by `later`
-};
-
-const SignalRow kSignalRows[] = {
-    {SIGTERM, SIGINT, false, true}, {SIGINT, SIGTERM, false, true}, {SIGHUP, SIGHUP, false, true},
-    {SIGHUP, SIGTERM, false, true}, {SIGTERM, SIGHUP, true, false},
-};
-
+// The last resort of a row: says why it ran (standard output is the pipe
+// the test reads) and, for a row whose later signals come while it writes,
+// writes for a while (a slow disk) as they come, then says it finished.
 int gRowSignal = 0;
-bool gRowThird = false;
+bool gRowWhileWriting = false;
 
-// The last resort of a row: marks that it ran (standard output is the
-// pipe the test reads), then, for a row with a third signal, waits for it.
-void RowLastResort() {
-    const char ran[] = "last resort\n";
-    [[maybe_unused]] const ssize_t written = write(1, ran, sizeof ran - 1);
-    if (gRowThird) {
+void RowLastResort(const platform::QuitSignalEnding& ending) {
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "last resort %d %d\n",
+                                     static_cast<int>(ending.why), ending.quitTaken ? 1 : 0);
+    [[maybe_unused]] ssize_t written = write(1, line, static_cast<size_t>(length));
+    if (gRowWhileWriting) {
         kill(getpid(), gRowSignal);
-        for (;;)
-            pause();
+        kill(getpid(), gRowSignal);
+        usleep(300 * 1000);
+        const char done[] = "written\n";
+        written = write(1, done, sizeof done - 1);
     }
 }
 
-TEST(QuitSignals, FirstSignalIsAQuitSecondEndsTheHeldProgramWithZeroThirdByTheSignal) {
+// A child that gets the signals of a row and never gets through its quit
+// (held in a step nothing stops, or in its shut down): the first signal
+// is a quit request, taken once; signals with it change nothing, so the
+// watcher ends the child once the bound has passed; a signal that comes
+// later ends it at once. Each time through the last resort, which later
+// signals do not cut, and with 0.
+struct SignalRow {
+    const char* name;
+    int signal;
+    int later;
+    int laterAfterMs;  // after the first
+    bool takesQuit;    // then held in its shut down
+    bool whileWriting; // two more signals while the last resort writes
+    platform::QuitSignalEnd why;
+};
+
+const SignalRow kSignalRows[] = {
+    {"TERM, INT together", SIGTERM, SIGINT, 0, false, false,
+     platform::QuitSignalEnd::kQuitNotTaken},
+    {"HUP, HUP together", SIGHUP, SIGHUP, 1, false, false, platform::QuitSignalEnd::kQuitNotTaken},
+    {"HUP, TERM together, quit taken", SIGHUP, SIGTERM, 1, true, false,
+     platform::QuitSignalEnd::kShutDownNotDone},
+    {"INT, TERM later", SIGINT, SIGTERM, 1300, false, false,
+     platform::QuitSignalEnd::kAnotherSignal},
+    {"TERM, HUP later, quit taken", SIGTERM, SIGHUP, 1300, true, false,
+     platform::QuitSignalEnd::kAnotherSignal},
+    {"TERM, TERM later, two more while writing", SIGTERM, SIGTERM, 1300, false, true,
+     platform::QuitSignalEnd::kAnotherSignal},
+};
+
+TEST(QuitSignals, SignalsTogetherLeaveTheQuitItsBoundALaterOneEndsTheHeldProgramWithZero) {
+    constexpr uint32_t kBoundMs = 2000;
     for (const SignalRow& row : kSignalRows) {
-        SCOPED_TRACE(std::to_string(row.signal) + " then " + std::to_string(row.later));
+        SCOPED_TRACE(row.name);
+        const auto start = std::chrono::steady_clock::now();
         const ChildRun run = RunChildSaying([&row] {
             gRowSignal = row.later;
-            gRowThird = row.third;
+            gRowWhileWriting = row.whileWriting;
+            platform::SetQuitSignalBound(kBoundMs);
             platform::SetQuitSignalLastResort(&RowLastResort);
             platform::InstallQuitSignals();
             if (platform::TakeQuitSignal())
                 _exit(10);
             std::raise(row.signal);
-            if (!platform::TakeQuitSignal() || platform::TakeQuitSignal())
+            if (row.takesQuit && (!platform::TakeQuitSignal() || platform::TakeQuitSignal()))
                 _exit(11);
+            usleep(static_cast<useconds_t>(row.laterAfterMs) * 1000);
             std::raise(row.later);
-            if (platform::TakeQuitSignal())
+            // A later signal is no second quit.
+            if (row.takesQuit && platform::TakeQuitSignal())
                 _exit(12);
             // Held for good: only the watcher can end it.
             for (;;)
                 pause();
         });
-        if (row.exitedZero) {
-            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
-                << "status " << run.status;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == row.later)
-                << "status " << run.status;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+            << "status " << run.status;
+        const std::string expected = "last resort " + std::to_string(static_cast<int>(row.why)) +
+                                     (row.takesQuit ? " 1\n" : " 0\n") +
+                                     (row.whileWriting ? "written\n" : "");
+        EXPECT_EQ(run.said, expected);
+        // Together, the watcher waited for the whole bound (a later signal
+        // ends the wait, as its reason says).
+        if (row.why != platform::QuitSignalEnd::kAnotherSignal) {
+            EXPECT_GE(seconds, kBoundMs / 1000.0);
         }
-        EXPECT_EQ(run.said, "last resort\n");
+    }
+}
+
+// Signals together with the first, a main thread that takes its quit and
+// shuts down within the bound ends as it ends, without the last resort.
+TEST(QuitSignals, SignalsTogetherDoNotSkipTheOrderlyQuit) {
+    for (const int later : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(later);
+        const ChildRun run = RunChildSaying([later] {
+            gRowWhileWriting = false;
+            platform::SetQuitSignalBound(5000);
+            platform::SetQuitSignalLastResort(&RowLastResort);
+            platform::InstallQuitSignals();
+            std::raise(SIGTERM);
+            usleep(1000);
+            std::raise(later);
+            std::raise(later);
+            if (!platform::TakeQuitSignal() || platform::TakeQuitSignal())
+                _exit(11);
+            // A shut down that takes a while, another signal on its way.
+            usleep(200 * 1000);
+            std::raise(later);
+            usleep(200 * 1000);
+            platform::UninstallQuitSignals();
+            _exit(7);
+        });
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 7)
+            << "status " << run.status;
+        EXPECT_EQ(run.said, "");
     }
 }
 
@@ -151,7 +212,7 @@ TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const ChildRun run = RunChildSaying([signal] {
-            gRowThird = false;
+            gRowWhileWriting = false;
             platform::SetQuitSignalBound(50);
             platform::SetQuitSignalLastResort(&RowLastResort);
             platform::InstallQuitSignals();
@@ -161,13 +222,13 @@ TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
         });
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
             << "status " << run.status;
-        EXPECT_EQ(run.said, "last resort\n");
+        EXPECT_EQ(run.said, "last resort 0 0\n");
     }
 }
 
 TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
     const ChildRun run = RunChildSaying([] {
-        gRowThird = false;
+        gRowWhileWriting = false;
         platform::SetQuitSignalBound(50);
         platform::SetQuitSignalLastResort(&RowLastResort);
         platform::InstallQuitSignals();
@@ -178,7 +239,7 @@ TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
             pause();
     });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
-    EXPECT_EQ(run.said, "last resort\n");
+    EXPECT_EQ(run.said, "last resort 1 1\n");
 }
 
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {

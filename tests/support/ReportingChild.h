@@ -95,6 +95,34 @@ public:
         if (mPid <= 0)
             return -1;
         kill(mOwnGroup ? -mPid : mPid, signal);
+        return WaitForEnd(limit);
+    }
+
+    // Sends the signal to the child alone, or to its whole group (with
+    // ownGroup), without waiting.
+    void Signal(int signal, bool group = false) {
+        if (mPid > 0)
+            kill(group && mOwnGroup ? -mPid : mPid, signal);
+    }
+
+    // Reads lines until one reads text; false when the output ended first.
+    bool ReadUntilLine(const std::string& text) {
+        for (size_t seen = 0;; ++seen) {
+            while (mLines.size() <= seen) {
+                if (!ReadSome())
+                    return false;
+            }
+            if (mLines[seen] == text)
+                return true;
+        }
+    }
+
+    // Waits for the child to end, collecting what it reported; its wait
+    // status, or -1 for a child that had not ended within the limit (it is
+    // killed).
+    int WaitForEnd(std::chrono::seconds limit) {
+        if (mPid <= 0)
+            return -1;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (waitpid(mPid, &status, WNOHANG) == 0) {

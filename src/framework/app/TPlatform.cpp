@@ -48,14 +48,33 @@ constexpr unsigned kCursorIdleMs = 250;
 constexpr uint32_t kQuitSignalMarginMs = 2000;
 
 // A quit signal's last resort, on the signal watcher's thread: the main
-// thread is held where nothing can stop it, so the saves it made are
-// written from here before the process ends.
-void EndHeldProgram() {
-    LogAlwaysPrintf("The game did not get to its quit within %d ms of the signal; its saves are "
-                    "written and it ends now",
-                    kLuaDefaultRunLimitMs + static_cast<int>(kQuitSignalMarginMs));
-    TPrefsDB::FlushAll();
-    LogAlwaysPrintf("The saves are written; the game ends");
+// thread did not get through its quit in time, or the player asked again,
+// so the saves it made are written from here before the process ends. The
+// log says why, and then whether the saves are in the file.
+void EndHeldProgram(const platform::QuitSignalEnding& ending) {
+    switch (ending.why) {
+    case platform::QuitSignalEnd::kQuitNotTaken:
+        LogAlwaysPrintf("The game did not get to its quit within %u ms of the signal; it ends "
+                        "once its saves are written",
+                        ending.boundMs);
+        break;
+    case platform::QuitSignalEnd::kShutDownNotDone:
+        LogAlwaysPrintf("The game did not finish its shut down within %u ms of taking the quit "
+                        "(%u ms after the signal); it ends once its saves are written",
+                        ending.boundMs, ending.sinceSignalMs);
+        break;
+    case platform::QuitSignalEnd::kAnotherSignal:
+        LogAlwaysPrintf("Another signal came %u ms after the first, %s; the game ends once its "
+                        "saves are written",
+                        ending.sinceSignalMs,
+                        ending.quitTaken ? "during the shut down" : "before the quit was taken");
+        break;
+    }
+    if (TPrefsDB::FlushAll())
+        LogAlwaysPrintf("The saves are written; the game ends");
+    else
+        LogAlwaysPrintf("Some saves could not be written (the file did not take them, see above); "
+                        "the game ends");
 }
 
 TString CurrentFolder() {

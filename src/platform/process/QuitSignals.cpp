@@ -30,7 +30,7 @@ std::atomic<int> gQuitSignalled{0};
 std::atomic<int> gSignalsReceived{0};
 std::atomic<int> gWakeWrite{-1};
 std::atomic<uint32_t> gBoundMs{7000};
-std::atomic<void (*)()> gLastResort{nullptr};
+std::atomic<void (*)(const QuitSignalEnding&)> gLastResort{nullptr};
 
 struct Installed {
     std::mutex mutex;
@@ -54,26 +54,19 @@ void Tell(char byte) {
     }
 }
 
-// The first signal asks for a quit; a second one tells the watcher to end
-// the program now; a third ends it at once, the signal's own way.
-void OnQuitSignal(int signalNumber) {
+// The first signal asks for a quit; every one tells the watcher, which
+// decides whether it came with the first or asks again.
+void OnQuitSignal(int) {
     const int savedErrno = errno;
-    const int received = gSignalsReceived.fetch_add(1) + 1;
-    if (received >= 3) {
-        std::signal(signalNumber, SIG_DFL);
-        std::raise(signalNumber);
-        errno = savedErrno;
-        return;
-    }
-    if (received == 1)
+    if (gSignalsReceived.fetch_add(1) == 0)
         gQuitSignalled = 1;
     Tell(kSignalled);
     errno = savedErrno;
 }
 
-[[noreturn]] void EndNow() {
-    if (void (*lastResort)() = gLastResort.load())
-        lastResort();
+[[noreturn]] void EndNow(const QuitSignalEnding& ending) {
+    if (void (*lastResort)(const QuitSignalEnding&) = gLastResort.load())
+        lastResort(ending);
     _exit(0);
 }
 
@@ -82,11 +75,22 @@ void OnQuitSignal(int signalNumber) {
 // the bound again to get through its shut down. The main thread may be
 // held inside a step that cannot be stopped (a native call that runs on,
 // a compile, a disk that holds a write): one signal must still end the
-// program, with the saves it had made.
+// program, with the saves it had made. Signals that come with the first
+// (within kQuitSignalsTogetherMs) leave the main thread its quit; a later
+// one ends the wait. The last resort runs here, so signals that come while
+// it writes only queue their bytes: none of them cuts it.
 void Watch(int wakeRead) {
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> deadline;
-    int signals = 0;
+    std::optional<Clock::time_point> firstSignal;
+    QuitSignalEnding ending;
+    auto sinceSignal = [&] {
+        return static_cast<uint32_t>(
+            firstSignal
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *firstSignal)
+                      .count()
+                : 0);
+    };
     for (;;) {
         int timeoutMs = -1;
         if (deadline) {
@@ -100,19 +104,35 @@ void Watch(int wakeRead) {
             continue;
         if (ready < 0)
             return;
-        if (ready == 0)
-            EndNow();
+        if (ready == 0) {
+            ending.sinceSignalMs = sinceSignal();
+            EndNow(ending);
+        }
         char byte = 0;
         if (read(wakeRead, &byte, 1) != 1)
             continue;
         switch (byte) {
         case kSignalled:
-            if (++signals > 1)
-                EndNow();
-            deadline = Clock::now() + std::chrono::milliseconds(gBoundMs.load());
+            if (!firstSignal) {
+                firstSignal = Clock::now();
+                ending.why = QuitSignalEnd::kQuitNotTaken;
+                ending.boundMs = gBoundMs.load();
+                deadline = *firstSignal + std::chrono::milliseconds(ending.boundMs);
+            } else if (sinceSignal() >= kQuitSignalsTogetherMs) {
+                ending.why = QuitSignalEnd::kAnotherSignal;
+                ending.sinceSignalMs = sinceSignal();
+                EndNow(ending);
+            }
             break;
         case kQuitTaken:
-            deadline = Clock::now() + std::chrono::milliseconds(gBoundMs.load());
+            // The handler raises the flag before it writes its byte, so
+            // the quit may be taken before that byte is read here.
+            if (!firstSignal)
+                firstSignal = Clock::now();
+            ending.why = QuitSignalEnd::kShutDownNotDone;
+            ending.quitTaken = true;
+            ending.boundMs = gBoundMs.load();
+            deadline = Clock::now() + std::chrono::milliseconds(ending.boundMs);
             break;
         case kStopWatching:
             return;
@@ -180,7 +200,7 @@ void SetQuitSignalBound(uint32_t ms) {
     gBoundMs = ms;
 }
 
-void SetQuitSignalLastResort(void (*lastResort)()) {
+void SetQuitSignalLastResort(void (*lastResort)(const QuitSignalEnding&)) {
     gLastResort = lastResort;
 }
 

@@ -1,40 +1,95 @@
 // Ends a program that saves the quest map again and again (QuestSaver.h,
-// its "quit" mode: the game's quit signals and their last resort) with one
-// signal, each of SIGTERM, SIGINT and SIGHUP, while every sync of the disk
-// takes 200 ms more, so that saves wait for the disk when the signal
-// comes: it ends with 0, and the store holds every save that had
-// returned, whole. Held, its main thread never gets to the quit: the
+// its "quit" mode: the game's quit signals and their last resort, and a
+// shut down in the game's order, the store closing while its writer
+// commits) with signals, while every sync of the disk is slow, so that
+// saves wait for the disk when the signals come: it ends with 0, and the
+// store holds every save that had returned, whole, whatever signals
+// follow the first: one, two 1 ms apart, HUP then TERM, two HUPs, three
+// TERMs, the program and then its process group (as GNU `timeout` does),
+// one later during the slow close. Where the last resort ends it, it says
+// why and that the saves are written, and it is never for a signal that
+// came with the first. Held, its main thread never gets to the quit: the
 // signal's watcher writes the saves and ends it.
 #include <gtest/gtest.h>
 
 #include "support/ReportingChild.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const char kSaver[] = CORVALO_BINARY_DIR "/tests/game/progress/quest_saver/quest_saver";
 const char kKey[] = "KrvdsPomeXXX";
 
+// How the saver's last resort may end it (its line), if it does.
+enum class Ending {
+    kOrderlyOrAfterTheBound, // any but "another signal"
+    kQuitNotTaken,           // held: only the watcher's bound ends it
+    kAny,
+};
+
 struct SignalCase {
     const char* name;
     int signal;
-    bool held;
+    // The saver's held argument: 1 held for good after five saves, 2 no
+    // durable points (its main thread takes the quit at once).
+    int held;
+    // The saver's slow argument: 1 is 200 ms more a sync, more is that many
+    // ms (past the saver's 1 s bound).
+    int slow = 1;
+    // The signals after the first, sent laterAfterMs after it, or once the
+    // saver closes its store; to the saver's process group with toGroup.
+    std::vector<int> later = {};
+    int laterAfterMs = 0;
+    bool afterClosing = false;
+    bool toGroup = false;
+    Ending ending = Ending::kOrderlyOrAfterTheBound;
 };
 
 const SignalCase kCases[] = {
-    {"Sigterm", SIGTERM, false},       {"Sigint", SIGINT, false},
-    {"Sighup", SIGHUP, false},         {"SigtermWhileHeld", SIGTERM, true},
-    {"SighupWhileHeld", SIGHUP, true},
+    {"Sigterm", SIGTERM, 0},
+    {"Sigint", SIGINT, 0},
+    {"Sighup", SIGHUP, 0},
+    {"SigtermWhileHeld", SIGTERM, 1, 1, {}, 0, false, false, Ending::kQuitNotTaken},
+    {"SighupWhileHeld", SIGHUP, 1, 1, {}, 0, false, false, Ending::kQuitNotTaken},
+    {"TwoSigtermsOneMsApart", SIGTERM, 0, 1, {SIGTERM}, 1},
+    {"SighupThenSigterm", SIGHUP, 0, 1, {SIGTERM}, 1},
+    {"TwoSighups", SIGHUP, 0, 1, {SIGHUP}, 1},
+    {"ThreeSigterms", SIGTERM, 0, 1, {SIGTERM, SIGTERM}, 1},
+    {"SigtermToTheProgramThenItsGroup", SIGTERM, 0, 1, {SIGTERM}, 0, false, true},
+    {"TwoSigtermsWhileHeld", SIGTERM, 1, 1, {SIGTERM}, 1, false, false, Ending::kQuitNotTaken},
+    // Each sync 1.5 s slower, past the saver's bound of 1 s: the writer
+    // commits as the store closes, and the watcher ends the shut down.
+    {"SigtermDuringASlowClose", SIGTERM, 2, 1500},
+    {"TwoSigintsDuringASlowClose", SIGINT, 2, 1500, {SIGINT}, 1, true},
+    {"AnotherSigtermLaterDuringASlowClose",
+     SIGTERM,
+     2,
+     1500,
+     {SIGTERM, SIGTERM},
+     1300,
+     true,
+     false,
+     Ending::kAny},
 };
+
+bool IsSave(const std::string& line) {
+    return !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           line.find(' ') == std::string::npos;
+}
 
 class QuestSaveSignal : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(QuestSaveSignal, OneSignalEndsItWithZeroAndKeepsEveryReturnedSave) {
+TEST_P(QuestSaveSignal, SignalsEndItWithZeroAndKeepEveryReturnedSave) {
     const SignalCase& c = GetParam();
     ASSERT_TRUE(std::filesystem::exists(kSaver)) << kSaver;
     support::TempFolder folder("corvalo-quest-signal-");
@@ -42,29 +97,69 @@ TEST_P(QuestSaveSignal, OneSignalEndsItWithZeroAndKeepsEveryReturnedSave) {
     const std::string data = std::string(CORVALO_TEST_DATA) + "/game";
     int returned = 0;
     int status = -1;
+    std::vector<std::string> lines;
     {
-        support::ReportingChild saver(
-            {kSaver, "quit", user, data, kKey, "1", "20261213", c.held ? "1" : "0"});
+        support::ReportingChild saver({kSaver, "quit", user, data, kKey, std::to_string(c.slow),
+                                       "20261213", std::to_string(c.held)},
+                                      c.toGroup);
         ASSERT_TRUE(saver.IsRunning());
         // Six saves: with syncs this slow, some of them wait for the disk.
         ASSERT_TRUE(saver.ReadNumbers(6)) << "the saver ended before its saves";
+        saver.Signal(c.signal);
+        const auto first = std::chrono::steady_clock::now();
+        // (A saver that ends first has no more lines.)
+        if (c.afterClosing)
+            saver.ReadUntilLine("closing");
+        std::this_thread::sleep_until(first + std::chrono::milliseconds(c.laterAfterMs));
+        for (size_t k = 0; k < c.later.size(); ++k) {
+            if (k > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            saver.Signal(c.later[k], c.toGroup);
+        }
         // The limit is only met by a saver that never ends.
-        status = saver.SignalAndWait(c.signal, std::chrono::seconds(60));
-        for (const std::string& line : saver.Lines()) {
-            if (line.find(' ') == std::string::npos && line != "held")
-                returned = std::max(returned, std::atoi(line.c_str()));
-        }
-        if (c.held) {
-            EXPECT_EQ(saver.Lines().back(), "held");
-        }
+        status = saver.WaitForEnd(std::chrono::seconds(90));
+        lines = saver.Lines();
+    }
+    // The saves that returned before the last resort began (it writes
+    // them all; those that return while it writes may be cut), or all.
+    const auto lastResort = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("last resort", 0) == 0;
+    });
+    std::string said;
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (IsSave(*line) && line < lastResort)
+            returned = std::max(returned, std::atoi(line->c_str()));
+        if (!IsSave(*line))
+            said += *line + "\n";
+    }
+    if (c.held == 1) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "held"), lines.end());
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << (status == -1 ? " (did not end)" : "");
+    // The last resort's lines: why, then that the saves are written, as
+    // the last line it prints (the main thread may go on meanwhile).
+    if (lastResort != lines.end()) {
+        std::vector<std::string> after;
+        for (auto line = lastResort + 1; line != lines.end(); ++line) {
+            if (!IsSave(*line) && line->find(" durable ") == std::string::npos &&
+                *line != "closing")
+                after.push_back(*line);
+        }
+        EXPECT_EQ(after, std::vector<std::string>{"written"}) << said;
+        if (c.ending == Ending::kOrderlyOrAfterTheBound) {
+            EXPECT_NE(*lastResort, "last resort another signal") << said;
+        }
+    }
+    if (c.ending == Ending::kQuitNotTaken) {
+        EXPECT_TRUE(lastResort != lines.end() && *lastResort == "last resort quit not taken")
+            << said;
+    }
     support::ReportingChild checker({kSaver, "check", user, data, kKey});
     ASSERT_TRUE(checker.IsRunning() && checker.ReadNumbers(3)) << "the check did not answer";
     EXPECT_EQ(checker.Lines()[0], "ok");
     EXPECT_EQ(checker.Lines()[2], "whole");
-    EXPECT_GE(checker.Numbers()[1], returned) << "a save that had returned was lost";
+    EXPECT_GE(checker.Numbers()[1], returned) << "a save that had returned was lost\n" << said;
     EXPECT_GE(returned, 5);
 }
 

@@ -49,6 +49,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -606,6 +607,11 @@ TEST_F(HostedPlay, MsnRequestsOnTheScoreCard) {
 constexpr int kPageCloses = 0;
 constexpr int kTerminated = 1;
 constexpr int kHungUp = 2;
+// Two signals of one act, 1 ms apart: two SIGTERMs (Ctrl+C twice, GNU
+// `timeout` signalling the game and then its group), SIGHUP then SIGTERM
+// (a terminal that closes). They end the game as one does.
+constexpr int kTerminatedTwice = 3;
+constexpr int kHungUpThenTerminated = 4;
 
 using CardEnding = HostedWays;
 
@@ -616,9 +622,15 @@ TEST_P(CardEnding, KeepsTheWonLevel) {
     if (way.how == kPageCloses)
         page.Close();
     else
-        kill(mChild, way.how == kHungUp ? SIGHUP : SIGTERM);
+        kill(mChild, way.how == kHungUp || way.how == kHungUpThenTerminated ? SIGHUP : SIGTERM);
+    if (way.how == kTerminatedTwice || way.how == kHungUpThenTerminated) {
+        usleep(1000);
+        kill(mChild, SIGTERM);
+    }
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
+    // Through the orderly quit, not the signal watcher's last resort.
+    EXPECT_EQ(Errors().find("it ends once its saves are written"), std::string::npos) << Errors();
     CheckQuiet();
     const long stored = CheckLevelBooked();
     if (way.how != kPageCloses) {
@@ -637,6 +649,13 @@ INSTANTIATE_TEST_SUITE_P(WhileTheCardStands, CardEnding,
                                            HostedWay{"QuarrowHungUp", "-quarrow", kHungUp},
                                            HostedWay{"MsnHungUp", "-msn", kHungUp}),
                          WayName);
+INSTANTIATE_TEST_SUITE_P(
+    TwoSignalsWhileTheCardStands, CardEnding,
+    ::testing::Values(HostedWay{"QuarrowTerminatedTwice", "-quarrow", kTerminatedTwice},
+                      HostedWay{"MsnTerminatedTwice", "-msn", kTerminatedTwice},
+                      HostedWay{"QuarrowHungUpThenTerminated", "-quarrow", kHungUpThenTerminated},
+                      HostedWay{"MsnHungUpThenTerminated", "-msn", kHungUpThenTerminated}),
+    WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the
 // level's score with its time, its end, then the new game, which is as

@@ -5,7 +5,11 @@
 // the build's start-up script that makes that function slow: busy for
 // 0.4 s each time (longer than the wake timer's period, so a window
 // message always waits). Once the page has heard the session start, one
-// SIGTERM must end the game with exit 0.
+// SIGTERM, or two that come together (1 ms apart, or at once as GNU
+// `timeout` sends them to the program and then its group), must end the
+// game with exit 0 through its orderly quit: its shut down runs to its
+// end (the platform deleted, in the trace of its steps) and the signal
+// watcher's last resort says nothing.
 
 #include "support/PortalPage.h"
 #include "support/XGameWindow.h"
@@ -28,6 +32,8 @@ struct SignalCase {
     // Wraps the start-up script's CheckHostRequests as it is defined.
     std::string wrapper;
     int limitMs; // the scripts' run limit
+    int signals = 1;
+    int apartMs = 0;
 };
 
 // Every assignment of CheckHostRequests gets the wrapper's body first.
@@ -43,7 +49,15 @@ const char kBusy[] = "local s = GetTimer() while GetTimer() - s < 400 do end";
 const SignalCase kCases[] = {
     {"BusyQuarrow", "-quarrow", Wrap(kBusy), 4900},
     {"BusyMsn", "-msn", Wrap(kBusy), 4900},
+    {"BusyQuarrowTwoSigtermsOneMsApart", "-quarrow", Wrap(kBusy), 4900, 2, 1},
+    {"BusyMsnTwoSigtermsAtOnce", "-msn", Wrap(kBusy), 4900, 2, 0},
 };
+
+// What the signal watcher's last resort writes (to standard error, as a
+// hosted run keeps no log).
+const char* const kLastResortLines[] = {"it ends once its saves are written",
+                                        "The saves are written; the game ends",
+                                        "Some saves could not be written"};
 
 class SignalQuit : public XGameWindow, public ::testing::WithParamInterface<SignalCase> {
 protected:
@@ -60,10 +74,20 @@ protected:
             << "  <scriptrunlimit>" << GetParam().limitMs << "</scriptrunlimit>\n</settings>\n";
         const std::string startup = ReadWholeFile(assets + "/scripts/main.lua");
         std::ofstream(assets + "/scripts/main.lua") << GetParam().wrapper << "\n" << startup;
+        // The program's start-up and shut-down steps, for the orderly
+        // quit's end.
+        mTrace = Folder() + "/steps.txt";
+        setenv("CORVALO_STARTUP_TRACE", mTrace.c_str(), 1);
     }
+    void TearDown() override {
+        unsetenv("CORVALO_STARTUP_TRACE");
+        XGameWindow::TearDown();
+    }
+
+    std::string mTrace;
 };
 
-TEST_P(SignalQuit, OneSigtermEndsTheBusyHostedGameWithZero) {
+TEST_P(SignalQuit, SigtermsEndTheBusyHostedGameThroughItsOrderlyQuit) {
     const SignalCase& c = GetParam();
     PortalPage page;
     Launch({c.portal, page.WindowSwitch()});
@@ -86,10 +110,22 @@ TEST_P(SignalQuit, OneSigtermEndsTheBusyHostedGameWithZero) {
     ASSERT_EQ(Errors().find("The screen script ended"), std::string::npos) << Errors();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const XClock::time_point signalled = XClock::now();
+    for (int k = 1; k < c.signals; ++k) {
+        if (c.apartMs > 0)
+            Wait(c.apartMs);
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    }
     // The game ends within about a second and one script step; this
     // limit only fails a game that the signal did not end.
     const Ending ending = WaitForExit(std::chrono::seconds(30));
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << Errors();
+    // Through the orderly quit: not the watcher's last resort (which also
+    // ends with 0, after its bound).
+    for (const char* line : kLastResortLines)
+        EXPECT_EQ(Errors().find(line), std::string::npos) << Errors();
+    const std::string steps = ReadWholeFile(mTrace);
+    EXPECT_NE(steps.find(" application deleted"), std::string::npos) << steps;
+    EXPECT_NE(steps.find(" platform deleted"), std::string::npos) << steps;
     std::printf("The game ended %.2f s after the signal\n",
                 std::chrono::duration<double>(XClock::now() - signalled).count());
     CheckSanitizersQuiet();

@@ -14,21 +14,27 @@ namespace {
 std::atomic<bool> gWritesInBackground{true};
 
 // The databases whose commits are written in the background, so that a
-// program that ends through exit() still waits for them; a child of fork
-// has none of their threads and leaves them to its parent.
+// program that ends through exit(), or from another thread while its main
+// thread is held, still waits for them; a child of fork has none of their
+// threads and leaves them to its parent. A database is on the list from
+// the start of its writing thread until that thread has joined: one that
+// is closing still has commits to write.
 std::mutex gLiveLock;
 std::vector<TPrefsDB*> gLive;
 pid_t gLiveProcess = 0;
 
 // A database opened while others of this process still write their
 // commits would read the file without them, or find it locked by their
-// writing and give up on it: it waits for them first.
-void FlushLive() {
+// writing and give up on it: it waits for them first. False when a
+// database's last attempt did not write its commits.
+bool FlushLive() {
     std::lock_guard<std::mutex> guard(gLiveLock);
     if (getpid() != gLiveProcess)
-        return;
+        return true;
+    bool written = true;
     for (TPrefsDB* db : gLive)
-        db->Flush();
+        written = db->Flush() && written;
+    return written;
 }
 
 void FlushAtExit() {
@@ -56,8 +62,8 @@ void TPrefsDB::SetWritesInBackground(bool background) {
     gWritesInBackground = background;
 }
 
-void TPrefsDB::FlushAll() {
-    FlushLive();
+bool TPrefsDB::FlushAll() {
+    return FlushLive();
 }
 
 TPrefsDB::TPrefsDB(bool autoCommit)
@@ -94,8 +100,11 @@ void TPrefsDB::Start() {
     }
     mMemory = std::move(copy);
     mPersistent = true;
-    if (!gWritesInBackground)
-        return;
+    if (gWritesInBackground)
+        StartWriter();
+}
+
+void TPrefsDB::StartWriter() {
     mWriter = std::thread(&TPrefsDB::WriteInBackground, this);
     std::lock_guard<std::mutex> guard(gLiveLock);
     static const bool kRegistered = FlushLiveAtExit();
@@ -105,22 +114,25 @@ void TPrefsDB::Start() {
     gLive.push_back(this);
 }
 
+void TPrefsDB::StopWriter() {
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mStop = true;
+        mStopAttempt = ++mRequested;
+    }
+    mWake.notify_one();
+    mWriter.join();
+    // Only now: until the thread has joined, a program ended from another
+    // thread (FlushAll) must wait for the commit it is writing.
+    std::lock_guard<std::mutex> guard(gLiveLock);
+    gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
+}
+
 TPrefsDB::~TPrefsDB() {
     if (mMemory && mAutoCommit)
         Commit();
-    if (mWriter.joinable()) {
-        {
-            std::lock_guard<std::mutex> guard(gLiveLock);
-            gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
-        }
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            mStop = true;
-            ++mRequested;
-        }
-        mWake.notify_one();
-        mWriter.join();
-    }
+    if (mWriter.joinable())
+        StopWriter();
     if (!mUnwritten.IsEmpty())
         LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (\"%s\" "
                   "did not take them)",
@@ -227,6 +239,12 @@ bool TPrefsDB::Flush() {
     std::unique_lock<std::mutex> lock(mLock);
     if (mAttempted == mRequested && mLastWritten)
         return true;
+    // Closing, the writing thread makes one last attempt with every
+    // commit and asks for no more: another thread waits for that one.
+    if (mStop) {
+        mWritten.wait(lock, [&] { return mAttempted >= mStopAttempt; });
+        return mLastWritten;
+    }
     const uint64_t asked = ++mRequested;
     mWake.notify_one();
     mWritten.wait(lock, [&] { return mAttempted >= asked; });
@@ -241,6 +259,8 @@ uint64_t TPrefsDB::StartFlush() {
     std::lock_guard<std::mutex> guard(mLock);
     if (mAttempted == mRequested && mLastWritten)
         return mAttempted;
+    if (mStop)
+        return mStopAttempt;
     const uint64_t asked = ++mRequested;
     mWake.notify_one();
     return asked;

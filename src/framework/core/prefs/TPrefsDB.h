@@ -79,9 +79,13 @@ public:
     // each change and tests that make the disk fail at chosen steps need.
     static void SetWritesInBackground(bool background);
     // Waits until every database of the process has its commits in the
-    // file, as an end through exit() does. Any thread may call it: a
-    // program that must end while its main thread is held uses it.
-    static void FlushAll();
+    // file, as an end through exit() does, a commit being written among
+    // them. Any thread may call it: a program that must end while its main
+    // thread is held uses it. A database whose commits a thread of its own
+    // writes is within its reach from its opening until that thread has
+    // joined, while the database closes too. False when a database's last
+    // attempt did not write its commits (its log line says so).
+    static bool FlushAll();
 
     // The deciphered value of key, or defaultText when the key or the
     // player is absent. Reading never adds players.
@@ -168,6 +172,12 @@ private:
     // Writes every change not yet in the file in one transaction; those
     // that the file does not take stay for the next attempt.
     bool WriteOut();
+    // Starts the thread that writes the commits, and puts the database on
+    // the process's list that FlushAll and an end through exit() wait for.
+    void StartWriter();
+    // Has the thread write every commit, joins it, and only then takes the
+    // database off that list.
+    void StopWriter();
     void WriteInBackground();
 
     bool mAutoCommit;
@@ -195,6 +205,8 @@ private:
     size_t mWriting = 0;
     uint64_t mRequested = 0;
     uint64_t mAttempted = 0;
+    // The writing thread's last attempt, once the database closes.
+    uint64_t mStopAttempt = 0;
     bool mLastWritten = true;
     bool mStop = false;
     std::thread mWriter;

@@ -12,15 +12,23 @@
 //     durable point after it returned "r durable" (about one save in six,
 //     chosen by the seed). One save every 10 ms, about as often as the
 //     issue's run of quest-map saves. With slow 1 every sync of the
-//     database file takes 200 ms more, as on a slow disk.
+//     database file takes 200 ms more, as on a slow disk; a larger slow
+//     is the ms each sync takes more.
 //   quit <user data folder> <game data folder> <key> <slow> <seed> <held>
 //     As save, with the game's quit signals (SIGINT, SIGTERM, SIGHUP)
 //     installed and the game's last resort (the saves written before a
-//     forced end): a signal ends the loop, and the saver ends through its
-//     destructors, as the game's shut down does. With held 1, after five
-//     saves it prints "held" and its main thread waits for ever, as one
-//     held in a step nothing can stop; the signal watcher must end it,
-//     here a second after the signal.
+//     forced end): a signal ends the loop, and the saver shuts down in the
+//     game's order: it prints "closing", closes the store (whose writer
+//     still commits) and then takes its signal handlers down. With held 1,
+//     after five saves it prints "held" and its main thread waits for
+//     ever, as one held in a step nothing can stop; the signal watcher
+//     must end it, here a second after the signal. With held 2 it makes
+//     no durable points, so that its main thread takes the quit at once
+//     however slow the disk, and closes the store while its writer
+//     commits. The last resort prints
+//     "last resort" and why ("quit not taken", "shut down not done",
+//     "another signal"), then "written" once the saves are in the file,
+//     or "not written".
 //   check <user data folder> <game data folder> <key>
 //     Prints three lines: SQLite's integrity check of "prefsdb.dat"
 //     ("ok" for a sound file), then the stored save (the best score of
@@ -45,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -52,9 +61,46 @@
 
 namespace quest_saver {
 
+inline int gSlowSyncMs = 200;
+
 inline void SlowSync() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(gSlowSyncMs));
 }
+
+inline void Say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// The game's last resort (its saves written before the forced end), saying
+// why and what it did.
+inline void SaverLastResort(const platform::QuitSignalEnding& ending) {
+    switch (ending.why) {
+    case platform::QuitSignalEnd::kQuitNotTaken:
+        Say("last resort quit not taken");
+        break;
+    case platform::QuitSignalEnd::kShutDownNotDone:
+        Say("last resort shut down not done");
+        break;
+    case platform::QuitSignalEnd::kAnotherSignal:
+        Say("last resort another signal");
+        break;
+    }
+    Say(TPrefsDB::FlushAll() ? "written" : "not written");
+}
+
+// Takes the signal handlers down once the store has closed, as the game's
+// platform does after its settings.
+struct QuitSignalsInstalled {
+    QuitSignalsInstalled() {
+        platform::SetQuitSignalBound(1000);
+        platform::SetQuitSignalLastResort(&SaverLastResort);
+        platform::InstallQuitSignals();
+    }
+    ~QuitSignalsInstalled() { platform::UninstallQuitSignals(); }
+    QuitSignalsInstalled(const QuitSignalsInstalled&) = delete;
+    QuitSignalsInstalled& operator=(const QuitSignalsInstalled&) = delete;
+};
 
 // The map's stored save: node 0's best score, -1 when the nodes differ.
 inline int StoredSave(const clsMetamap& map) {
@@ -77,20 +123,22 @@ inline int RunQuestSaver(int argc, char** argv) {
                      argv[0], argv[0], argv[0]);
         return 2;
     }
-    const bool held = quit && std::atoi(argv[7]) != 0;
-    if (quit) {
-        platform::SetQuitSignalBound(1000);
-        platform::SetQuitSignalLastResort([] { TPrefsDB::FlushAll(); });
-        platform::InstallQuitSignals();
-    }
+    const bool held = quit && std::atoi(argv[7]) == 1;
+    const bool durablePoints = !quit || std::atoi(argv[7]) != 2;
+    std::optional<QuitSignalsInstalled> signals;
+    if (quit)
+        signals.emplace();
     const std::string userFolder = argv[2];
     if (check) {
         std::printf("%s\n", support::IntegrityCheck(userFolder + "/prefsdb.dat").c_str());
         std::fflush(stdout);
     }
     support::InstallSqliteFaults();
-    if (save && std::atoi(argv[5]) != 0)
+    if (save && std::atoi(argv[5]) != 0) {
+        if (std::atoi(argv[5]) > 1)
+            gSlowSyncMs = std::atoi(argv[5]);
         support::gSqliteFaults.onSync = &SlowSync;
+    }
     support::LoadGameDataFolder(argv[4], argv[2], argv[3]);
 
     dtGameSettings settings;
@@ -118,8 +166,10 @@ inline int RunQuestSaver(int argc, char** argv) {
     std::mt19937 random(static_cast<unsigned>(std::atoi(argv[6])));
     const int first = StoredSave(*map) + 1;
     for (int r = first;; ++r) {
-        if (quit && platform::TakeQuitSignal())
+        if (quit && platform::TakeQuitSignal()) {
+            Say("closing");
             return 0;
+        }
         if (held && r == first + 5) {
             std::printf("held\n");
             std::fflush(stdout);
@@ -131,7 +181,7 @@ inline int RunQuestSaver(int argc, char** argv) {
         settings.SaveMetamap();
         std::printf("%d\n", r);
         std::fflush(stdout);
-        if (random() % 6 == 0) {
+        if (random() % 6 == 0 && durablePoints) {
             const auto start = std::chrono::steady_clock::now();
             if (!settings.WaitUntilSaved("a test's durable point")) {
                 std::fprintf(stderr, "quest_saver: save %d did not reach the disk\n", r);
