@@ -15,6 +15,7 @@
 #include "platform/files/Folders.h"
 #include "platform/paths/ProgramPath.h"
 #include "platform/process/ProcessControl.h"
+#include "platform/time/ThreadRunTime.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -40,9 +41,8 @@ std::atomic<int> gRunLimitMs{kLuaDefaultRunLimitMs};
 std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
-// The watchdog's clock. steady_clock is CLOCK_MONOTONIC here, which stands
-// still while the machine is suspended: a script is not charged for a
-// sleeping laptop.
+// The watchdog's deadlines are on the steady clock; a script's time is the
+// time the thread running it spent running (see RunClockNow).
 using Clock = std::chrono::steady_clock;
 
 // What one state (and every coroutine thread of it) shares: the memory it
@@ -249,12 +249,20 @@ StateAccount* AccountOf(lua_State* L) {
     return static_cast<StateAccount*>(data);
 }
 
-// The clock the watchdog reads: the steady clock, or a test's own.
+// The clock the watchdog reads: the running thread's own processor time,
+// or a test's clock. It is read only on the thread that runs the state's
+// code, and it stands still while that thread waits for its turn: a
+// script is charged for what it ran, not for a machine whose cores are
+// busy with other programs (or a laptop that sleeps). The watchdog's
+// thread wakes on the steady clock, which runs at least as fast, and the
+// check it asks for arms it again with the time still left.
 std::atomic<TLuaRunClock> gRunClock{nullptr};
 
 Clock::time_point RunClockNow() {
-    const TLuaRunClock clock = gRunClock.load(std::memory_order_relaxed);
-    return clock ? clock() : Clock::now();
+    if (const TLuaRunClock clock = gRunClock.load(std::memory_order_relaxed))
+        return clock();
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(platform::ThreadRunTime()));
 }
 
 // The count hook: every kLuaRunCheckInstructions instructions of any
