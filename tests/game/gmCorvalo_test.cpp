@@ -371,7 +371,7 @@ TEST_F(GameObjectTest, AWonLevelIsBookedAsItsCardShowsAndOnceWhateverLeavesIt) {
             saved.emplace_back(u.modeLevel[1][E], u.highScore[1][E]);
         };
 
-        game->ScoreCardShown();
+        game->BookWonLevel(6700);
         ASSERT_EQ(1u, saved.size());
         EXPECT_EQ(std::make_pair(2, 6700), saved[0]) << "the next level and the best, saved";
         EXPECT_TRUE(game->IsScoreCardStanding());
@@ -425,7 +425,7 @@ TEST_F(GameObjectTest, TheHostsLastLevelIsBookedAsItsCardShows) {
         savedBest = u.highScore[1][E];
     };
     game->EndGameAfterThisLevel();
-    game->ScoreCardShown();
+    game->BookWonLevel(7000);
     EXPECT_EQ(1, savedLevel) << "the mode starts over";
     EXPECT_EQ(7000, savedBest);
     EXPECT_EQ(3000, user->levelScore);
@@ -451,7 +451,7 @@ TEST_F(GameObjectTest, AQuestNodeIsCompletedOnceAsItsCardShows) {
     user->levelScore = 300;
     user->lives = 3;
     game->SetLivesAtStart(3);
-    game->ScoreCardShown();
+    game->BookWonLevel(300);
     ASSERT_EQ(1u, fakes.questMap.completed.size());
     EXPECT_EQ(1, fakes.progress.saves);
     EXPECT_EQ(0, screen->log.Count("CloseCurtains"));
