@@ -28,6 +28,15 @@ protected:
         Open("Joker", "quest", "easy");
         ASSERT_NE(nullptr, Joker());
     }
+    // Every good card clicked; frames until the celebration starts, which
+    // then lasts until the test ends it. False when it does not start.
+    bool WinIntoTheCelebration() {
+        screen->celebrationFrames = 1 << 30;
+        ClickAll(GoodSlots());
+        for (int i = 0; i < 2000 && !screen->log.Has("StartCelebration"); ++i)
+            Frame();
+        return screen->log.Has("StartCelebration");
+    }
     std::vector<int> GoodSlots() const { return SlotsOfKind(Joker()->GetFaceKind()); }
     std::vector<int> JokerSlots() const { return SlotsOfKind(kTileJoker); }
     // Clicks the slots one a frame, then lets `frames` pass.
@@ -244,11 +253,7 @@ TEST_F(JokerTest, ThreeQuestRounds) {
 TEST_F(JokerTest, AWonLevelOfRoundsIsBookedAsItsCelebrationStarts) {
     OpenQuest(1, 3);
     ASSERT_TRUE(WaitForInput());
-    screen->celebrationFrames = 1 << 30;
-    ClickAll(GoodSlots());
-    for (int i = 0; i < 2000 && !screen->log.Has("StartCelebration"); ++i)
-        Frame();
-    ASSERT_TRUE(screen->log.Has("StartCelebration"));
+    ASSERT_TRUE(WinIntoTheCelebration());
     const int32_t levelScore = user->levelScore;
     ASSERT_EQ(1u, fakes.questMap.completed.size()) << "completed as it is won";
     EXPECT_EQ(levelScore + gGameTuning.score.jokerBonus, fakes.questMap.completed[0]);
@@ -271,11 +276,7 @@ TEST_F(JokerTest, AWonLevelOfRoundsIsBookedAsItsCelebrationStarts) {
 TEST_F(JokerTest, AQuickRoundIsBookedAsItsCelebrationStarts) {
     OpenQuick();
     ASSERT_TRUE(WaitForInput());
-    screen->celebrationFrames = 1 << 30;
-    ClickAll(GoodSlots());
-    for (int i = 0; i < 2000 && !screen->log.Has("StartCelebration"); ++i)
-        Frame();
-    ASSERT_TRUE(screen->log.Has("StartCelebration"));
+    ASSERT_TRUE(WinIntoTheCelebration());
     EXPECT_EQ(1, fakes.progress.saves) << "booked as the round is won";
     EXPECT_TRUE(game->IsScoreCardStanding());
     EXPECT_FALSE(screen->log.Has("CloseCurtains"));

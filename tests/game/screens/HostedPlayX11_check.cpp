@@ -238,8 +238,13 @@ protected:
 
     // The first level of Classic easy played to a win in a hosted run of
     // the portal kind ("-quarrow" or "-msn"), its card come to rest.
-    // mBoardAt: when its board took clicks.
     void WinFirstLevel(const std::string& portal) {
+        ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(portal));
+        ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    }
+    // The board of Classic easy's first level in a hosted run of the
+    // portal kind, taking clicks. mBoardAt: when it took them.
+    void OpenFirstLevel(const std::string& portal) {
         if (portal == "-msn") {
             ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
         } else {
@@ -252,7 +257,6 @@ protected:
             ASSERT_TRUE(WaitForText(kClassicReady));
         }
         mBoardAt = XClock::now();
-        ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
     }
     // The store holds the won level booked: the next level, its score and
     // the best; the score stored, or -1.
@@ -658,17 +662,7 @@ TEST_P(CelebrationEnding, KeepsTheWonLevel) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
     // Classic easy's first level, played to a win.
-    if (msn) {
-        ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
-    } else {
-        RegisterAndClose();
-        LaunchHosted({way.portal});
-        ASSERT_TRUE(WaitForText(kReady));
-        ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
-        page.Code(7);
-        OpenQuickBoard("PanelClassic", 1);
-        ASSERT_TRUE(WaitForText(kClassicReady));
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
     const size_t cards = Count("layout btnContinue ");
     ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
     ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
