@@ -92,9 +92,4 @@ function MakeScoreCard(lastValue, lastCaption)
         card[table.getn(card) + 1] = Label(line[1], '0', 440, y, 150, 48, kValueFont, kRight)
     end
     MakeDialog(card)
-    -- The level is booked as the card shows: the game hears now whether
-    -- it ends the quick game.
-    if IsHostsLastLevel() and gfn_endGameAfterThisLevel then
-        gfn_endGameAfterThisLevel()
-    end
 end

@@ -20,8 +20,10 @@
 #include "velk/game/GameTuning.h"
 #include "velk/game/vlkGameLevel.h"
 #include "velk/globals/GameGlobals.h"
+#include "velk/settings/vlkGameSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <lua.h>
 
@@ -65,16 +67,18 @@ int ScriptOnEndLevel(lua_State* state) {
     return 0;
 }
 
-// "gfn_endGameAfterThisLevel()": the won level whose card is being built
-// is the last the host allows (its booking ends the quick game).
+// "gfn_endGameAfterThisLevel()": the won level about to be booked is the
+// last the host allows (its booking ends the quick game). The level asks
+// the host's states itself as it is won; a script may still say so
+// before that.
 int ScriptEndGameAfterThisLevel(lua_State*) {
     if (gmCorvalo* game = CurrentGame())
         game->EndGameAfterThisLevel();
     return 0;
 }
 
-// "gfn_bookScoreCard()": true when a won level's card stood and has been
-// left now.
+// "gfn_bookScoreCard()": true when a won level was booked and has been
+// left now (during its celebration or on its card).
 int ScriptBookScoreCard(lua_State* state) {
     gmCorvalo* game = CurrentGame();
     lua_pushboolean(state, game && game->BookScoreCardOnLeave());
@@ -425,9 +429,10 @@ void gmCorvalo::StoreNextQuickLevel() {
         u.level = d > 0 ? next - gGameTuning.rome.index[d] + 1 : next;
 }
 
-void gmCorvalo::ScoreCardShown() {
+void gmCorvalo::BookWonLevel(int32_t total) {
     if (!mUser || mCardStanding || mCardLeft)
         return;
+    mWonTotal = total;
     dtUserState& u = *mUser;
     const ShownValues shown = ShownValues::Of(u);
     mCardStep = BookEndOfLevel();
@@ -437,7 +442,24 @@ void gmCorvalo::ScoreCardShown() {
     mBookedValues = ShownValues::Of(u);
     shown.ApplyTo(u);
     mCardStanding = true;
-    LogPrintf("gmCorvalo: the won level is booked as its score card shows");
+    LogPrintf("gmCorvalo: the won level is booked as it is won");
+    // Said where a program that drives the game reads it (a hosted run
+    // keeps no log), once a kill from then on keeps the level.
+    auto onDisk = [] { LogAlwaysPrintf("gmCorvalo: the won level's booking is on the disk"); };
+    if (gGameSettings)
+        gGameSettings->HoldInputUntilSaved("a won level's celebration", onDisk);
+    else
+        onDisk();
+}
+
+bool gmCorvalo::IsHostsLastLevel() const {
+    if (GetScriptGlobal("gGameStyle") == TString("quest"))
+        return false;
+    GameStates* states = GetLevelServices().states;
+    if (!states)
+        return false;
+    const int last = std::atoi(states->GetValue(TString("maxlevel")).CStr());
+    return last > 0 && std::atoi(states->GetValue(TString("level")).CStr()) >= last;
 }
 
 bool gmCorvalo::BookScoreCardOnLeave() {
@@ -449,8 +471,14 @@ bool gmCorvalo::BookScoreCardOnLeave() {
     mBookedValues.ApplyTo(*mUser);
     // Saved again: a save made while the card stood held the shown values.
     SaveUserData();
-    LogPrintf("gmCorvalo: the score card of the booked level was left");
-    GetLevelServices().states->SetValue(TString("gameover"), 1);
+    LogPrintf("gmCorvalo: the booked level was left before its card's Continue");
+    // The page hears the card's total, which a celebration left early has
+    // not counted up to yet.
+    GameStates& states = *GetLevelServices().states;
+    const TString total = TString::Format("%d", mWonTotal);
+    if (states.GetValue(TString("score")) != total)
+        states.SetValue(TString("score"), mWonTotal);
+    states.SetValue(TString("gameover"), 1);
     return true;
 }
 

@@ -63,22 +63,30 @@ public:
     // instead of leading to the next. Taken by the next booking.
     void EndGameAfterThisLevel() { mLastLevel = true; }
 
-    // A won level's score card has been built: the level is booked now,
-    // as it stands on the card, and saved, so that the save is on the disk
-    // before the card takes clicks and no way out of the game from then on
-    // costs it. What the board shows of the level (its score, lives and
-    // combo) stays as it was until the card is left; the card's Continue
-    // (onEndLevel) then only goes on to what follows.
-    void ScoreCardShown();
-    // The card is left some other way (a host's request, Restart, Pause's
+    // A level is won (its goal met, its board cleared, a Joker round won):
+    // it is booked now, as its score card will show it, and saved, before
+    // its celebration plays, so that no way out of the game from then on
+    // costs it. Once the saves are on the disk the log says so ("the won
+    // level's booking is on the disk"). What the board shows of the level
+    // (its score, lives and combo) stays as it was until the card is
+    // left; the card's Continue (onEndLevel) then only goes on to what
+    // follows. A level is booked once. `total` is the total its card
+    // shows, which a hosting page hears if the level is left before the
+    // card's Continue.
+    void BookWonLevel(int32_t total);
+    // The game or the celebration and card of a booked level are left
+    // some other way than by Continue (a host's request, Restart, Pause's
     // Main menu, quitting): the booked level is kept without what Continue
     // goes on to (the next level, the closing of the board), and a hosting
-    // page hears that the game ended ("gameover"). False when no card
-    // stands; a card is left once, however many ways meet.
+    // page hears that the game ended ("gameover"). False when no booked
+    // level waits; it is left once, however many ways meet.
     bool BookScoreCardOnLeave();
+    // A hosting page's last level is being played: its "maxlevel" is set
+    // and the "level" it was told reached it (quick play only).
+    bool IsHostsLastLevel() const;
     bool IsScoreCardStanding() const { return mCardStanding; }
     // The game is ending (the quit question, a closed host, a signal): a
-    // card that stands is left as above.
+    // booked level that waits is left as above.
     void OnQuit() override;
 
     dtUserState* GetUser() const { return mUser; }
@@ -123,11 +131,13 @@ private:
 
     dtUserState* mUser = nullptr;
     bool mLastLevel = false;
-    // A won level's card stands, its level booked: mCardStep follows its
-    // Continue, with the booked values in place of the shown ones.
+    // A won level is booked and its celebration or card stands: mCardStep
+    // follows its Continue, with the booked values in place of the shown
+    // ones.
     bool mCardStanding = false;
     NextStep mCardStep = NextStep::kNothing;
     ShownValues mBookedValues;
+    int32_t mWonTotal = 0;
     // The card was left and its level booked: the level has ended.
     bool mCardLeft = false;
     // Null unless the environment asks for the board trace.

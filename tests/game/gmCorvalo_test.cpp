@@ -371,7 +371,7 @@ TEST_F(GameObjectTest, AWonLevelIsBookedAsItsCardShowsAndOnceWhateverLeavesIt) {
             saved.emplace_back(u.modeLevel[1][E], u.highScore[1][E]);
         };
 
-        game->ScoreCardShown();
+        game->BookWonLevel(6700);
         ASSERT_EQ(1u, saved.size());
         EXPECT_EQ(std::make_pair(2, 6700), saved[0]) << "the next level and the best, saved";
         EXPECT_TRUE(game->IsScoreCardStanding());
@@ -425,7 +425,7 @@ TEST_F(GameObjectTest, TheHostsLastLevelIsBookedAsItsCardShows) {
         savedBest = u.highScore[1][E];
     };
     game->EndGameAfterThisLevel();
-    game->ScoreCardShown();
+    game->BookWonLevel(7000);
     EXPECT_EQ(1, savedLevel) << "the mode starts over";
     EXPECT_EQ(7000, savedBest);
     EXPECT_EQ(3000, user->levelScore);
@@ -445,13 +445,53 @@ TEST_F(GameObjectTest, TheHostsLastLevelIsBookedAsItsCardShows) {
     EXPECT_EQ(gmCorvalo::NextStep::kNextQuickLevel, game->BookEndOfLevel());
 }
 
+// Left during the celebration, before the panel has counted up to the
+// card's total: the page hears that total, then the end, once.
+TEST_F(GameObjectTest, ALevelLeftDuringItsCelebrationTellsTheCardsTotal) {
+    fakes.scripts.SetGame("Classic", "quick", "easy");
+    user->modeLevel[1][E] = 1;
+    user->modeLives[1][E] = 3;
+    user->lives = 3;
+    game->gfn_CreateLevel();
+    user->score[1][E] = 6900;
+    fakes.states.values["score"] = "6700";
+    game->BookWonLevel(6900);
+    fakes.states.written.clear();
+    game->OnQuit();
+    game->OnQuit();
+    EXPECT_EQ(fakes.states.written, (std::vector<std::string>{"score=6900", "gameover=1"}));
+    EXPECT_EQ(6900, user->highScore[1][E]);
+    EXPECT_EQ(2, user->modeLevel[1][E]);
+}
+
+// The host's last level is told by the host's states as the level is won.
+TEST_F(GameObjectTest, TheHostsLastLevelIsToldByItsStates) {
+    const struct Case {
+        const char* style;
+        const char* maxLevel;
+        const char* level;
+        bool last;
+    } cases[] = {
+        {"quick", "2", "2", true},  {"quick", "2", "3", true}, {"quick", "2", "1", false},
+        {"quick", "0", "5", false}, {"quick", "", "5", false}, {"quick", "x", "5", false},
+        {"quest", "2", "2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " maxlevel " + c.maxLevel + " level " + c.level);
+        fakes.scripts.SetGame("Classic", c.style, "easy");
+        fakes.states.values["maxlevel"] = c.maxLevel;
+        fakes.states.values["level"] = c.level;
+        EXPECT_EQ(c.last, game->IsHostsLastLevel());
+    }
+}
+
 // A quest node's card: the node is completed once, as the card shows.
 TEST_F(GameObjectTest, AQuestNodeIsCompletedOnceAsItsCardShows) {
     fakes.scripts.SetGame("Classic", "quest", "easy");
     user->levelScore = 300;
     user->lives = 3;
     game->SetLivesAtStart(3);
-    game->ScoreCardShown();
+    game->BookWonLevel(300);
     ASSERT_EQ(1u, fakes.questMap.completed.size());
     EXPECT_EQ(1, fakes.progress.saves);
     EXPECT_EQ(0, screen->log.Count("CloseCurtains"));

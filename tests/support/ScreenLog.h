@@ -16,6 +16,10 @@ namespace support {
 // The line the game writes when the score card has slid in over the board
 // and come to rest: its buttons take clicks from then on.
 constexpr const char* kScoreCardTakesClicks = "Screen takes clicks: scripts/game.lua: topCorvalo";
+// The line the game writes once a won level's booking (made as the level
+// is won, before its celebration) is on the disk: a kill from then on
+// keeps the level.
+constexpr const char* kWonLevelOnDisk = "gmCorvalo: the won level's booking is on the disk";
 
 // The screens that say when they take clicks ("Screen takes clicks: ..."
 // in the log), after their curtain, fade or slide.

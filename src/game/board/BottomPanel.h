@@ -42,6 +42,9 @@ public:
     // 4 stand, 5 happy, 6 scare.
     virtual void SetAvatarMood(int mood) = 0;
     virtual void SetAvatarVisible(bool visible) = 0;
-    // Writes the shown total into the user state and returns it.
-    virtual int32_t StoreScore() = 0;
+    // Writes the total the count ends at, with `toCome` points it is still
+    // to count (a won level's celebration adds its golden tiles later),
+    // into the user state and returns it.
+    virtual int32_t StoreScore(int32_t toCome) = 0;
+    int32_t StoreScore() { return StoreScore(0); }
 };

@@ -601,18 +601,19 @@ void btmCorvalo::OnBeforeFrame() {
                      TPoint(screen.left, screen.top));
 }
 
-int32_t btmCorvalo::StoreScore() {
+int32_t btmCorvalo::StoreScore(int32_t toCome) {
     // The whole total: a level may end while the count still runs.
     if (!mUser)
         return 0;
+    const int32_t total = mTotalTarget + toCome;
     if (style == TString("quest")) {
-        mUser->totalScore = mTotalTarget;
-        return mTotalTarget;
+        mUser->totalScore = total;
+        return total;
     }
     if (mode < 1 || mode > 5)
         return 0;
-    mUser->score[static_cast<size_t>(mode)][DifficultyIndex(difficulty)] = mTotalTarget;
-    return mTotalTarget;
+    mUser->score[static_cast<size_t>(mode)][DifficultyIndex(difficulty)] = total;
+    return total;
 }
 
 // ---- avatar ----

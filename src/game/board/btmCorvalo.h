@@ -64,7 +64,8 @@ public:
     int32_t GetScore() const override { return mTotalShown; }
     void SetAvatarMood(int mood) override;
     void SetAvatarVisible(bool visible) override;
-    int32_t StoreScore() override;
+    using BottomPanel::StoreScore;
+    int32_t StoreScore(int32_t toCome) override;
 
     // Runs "selectBackground(region, time of day)"; the argument comes back
     // lower-cased.

@@ -222,20 +222,17 @@ void lvCorvaloJoker::EndOfRound() {
         if (!won || !mCelebrationStarted || (mScreen && mScreen->IsCelebrating()))
             return;
         mResultsShown = true;
-        const int32_t stored = mBottom ? mBottom->StoreScore() : mUser->levelScore;
+        // Booked as the round was won.
         if (!mQuest) {
             mGame.onEndLevel();
             return;
         }
-        if (mJokerBonusGiven)
-            mUser->extraScore = gGameTuning.score.jokerBonus;
         if (mBottom)
             mBottom->SetAvatarVisible(false);
         if (mTop) {
-            mTop->SetTotalScore(stored);
+            mTop->SetTotalScore(mWonTotal);
             mTop->ShowJokerScoreCard(mJokerBonusGiven);
         }
-        mGame.ScoreCardShown();
         return;
     }
     mResultHandled = true;
@@ -251,10 +248,12 @@ void lvCorvaloJoker::EndOfRound() {
             if (mBottom)
                 mBottom->AddScore(gGameTuning.score.jokerBonus);
             mJokerBonusGiven = true;
+            mUser->extraScore = gGameTuning.score.jokerBonus;
         }
         if (mScreen)
             mScreen->StartCelebration();
         mCelebrationStarted = true;
+        BookWon(0);
         return;
     }
     mUser->lives = std::max(0, mUser->lives - 1);
@@ -266,6 +265,7 @@ void lvCorvaloJoker::EndOfRound() {
         if (mScreen)
             mScreen->StartCelebration();
         mCelebrationStarted = true;
+        BookWon(0);
         return;
     }
     // The round is over: no clock runs down, so the warning and its beep

@@ -923,9 +923,25 @@ void lvCorvaloLevel::BeginWonSequence() {
     mUser->levelScore += static_cast<int32_t>(mQueue->GetGoldenCount()) * 100;
     if (mScreen)
         mScreen->StartCelebration();
+    // The celebration's score burst counts the golden tiles into the
+    // panel's total once more: the card shows them.
+    BookWon(mScreen && mBottom ? static_cast<int32_t>(mQueue->GetGoldenCount()) * 100 : 0);
     SetMood(kMoodStand);
     SetMood(kMoodHappy);
     mAvatarTimer->Start();
+}
+
+void lvCorvaloLevel::BookWon(int32_t toCome) {
+    mWonTotal = mBottom ? mBottom->StoreScore(toCome) : mUser->levelScore;
+    if (!mQuest && mModeId != kModeJoker) {
+        const TString word = GetScriptGlobal("gGameDifficulty");
+        const int d = word == TString("easy") ? 0 : word == TString("medium") ? 1 : 2;
+        mUser->modeBestCombo[mModeId][d] = mUser->bestCombo;
+    }
+    // A hosting page's last level ends the quick game with its booking.
+    if (mModeId != kModeJoker && mGame.IsHostsLastLevel())
+        mGame.EndGameAfterThisLevel();
+    mGame.BookWonLevel(mWonTotal);
 }
 
 void lvCorvaloLevel::BeginLostSequence() {
@@ -947,18 +963,11 @@ void lvCorvaloLevel::FinishWon() {
         return;
     if (mBottom)
         mBottom->SetAvatarVisible(false);
-    const int32_t total = mBottom ? mBottom->StoreScore() : mUser->levelScore;
+    // Booked as the level was won, with this total and the best combo.
     if (mTop) {
-        mTop->SetTotalScore(total);
+        mTop->SetTotalScore(mWonTotal);
         mTop->ShowScoreCard();
     }
-    if (!mQuest) {
-        const TString word = GetScriptGlobal("gGameDifficulty");
-        const int d = word == TString("easy") ? 0 : word == TString("medium") ? 1 : 2;
-        mUser->modeBestCombo[mModeId][d] = mUser->bestCombo;
-    }
-    // Booked once the card shows what was won, with the best combo.
-    mGame.ScoreCardShown();
     mFinishing = false;
     mEnded = true;
 }

@@ -183,6 +183,11 @@ protected:
     void AvatarCheck();
     // The finishing steps; each ends the level when it is done.
     void FinishWon();
+    // The level is won: it is booked now, with the total its card will
+    // show (StoreScore, `toCome` the points the celebration still counts
+    // in), so that leaving during the celebration keeps it. The total
+    // for the card is kept in mWonTotal.
+    void BookWon(int32_t toCome);
     void FinishLost();
     // Once ended the avatar step, while finishing the won or lost steps;
     // true when one of them took the frame.
@@ -268,6 +273,8 @@ protected:
     int mOutcome = kPlaying;
     bool mEnded = false;
     bool mFinishing = false;
+    // The total a won level's card shows, booked as the level was won.
+    int32_t mWonTotal = 0;
     bool mRewardPopupShown = false;
     bool mStarted = false;
     bool mPlayable = false;

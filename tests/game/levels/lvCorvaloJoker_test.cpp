@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using leveltest::LevelTest;
@@ -25,6 +27,15 @@ protected:
         user->roundCounter = round;
         Open("Joker", "quest", "easy");
         ASSERT_NE(nullptr, Joker());
+    }
+    // Every good card clicked; frames until the celebration starts, which
+    // then lasts until the test ends it. False when it does not start.
+    bool WinIntoTheCelebration() {
+        screen->celebrationFrames = 1 << 30;
+        ClickAll(GoodSlots());
+        for (int i = 0; i < 2000 && !screen->log.Has("StartCelebration"); ++i)
+            Frame();
+        return screen->log.Has("StartCelebration");
     }
     std::vector<int> GoodSlots() const { return SlotsOfKind(Joker()->GetFaceKind()); }
     std::vector<int> JokerSlots() const { return SlotsOfKind(kTileJoker); }
@@ -233,6 +244,47 @@ TEST_F(JokerTest, ThreeQuestRounds) {
     ASSERT_EQ(1u, fakes.questMap.completed.size());
     EXPECT_EQ(9 * gGameTuning.score.bonus + gGameTuning.score.jokerBonus,
               fakes.questMap.completed[0]);
+}
+
+// A quest level of Joker rounds is won with its last round: the node is
+// completed, with the joker bonus, as the celebration starts; the card
+// that follows completes nothing more. A quick round is booked the same
+// way, and its end then only goes on to what follows.
+TEST_F(JokerTest, AWonLevelOfRoundsIsBookedAsItsCelebrationStarts) {
+    OpenQuest(1, 3);
+    ASSERT_TRUE(WaitForInput());
+    ASSERT_TRUE(WinIntoTheCelebration());
+    const int32_t levelScore = user->levelScore;
+    ASSERT_EQ(1u, fakes.questMap.completed.size()) << "completed as it is won";
+    EXPECT_EQ(levelScore + gGameTuning.score.jokerBonus, fakes.questMap.completed[0]);
+    EXPECT_EQ(1, fakes.progress.saves);
+    EXPECT_FALSE(screen->log.Has("ShowJokerScoreCard 1"));
+    // Quitting during the celebration keeps the node and tells the end.
+    game->OnQuit();
+    EXPECT_EQ(1u, fakes.questMap.completed.size());
+    EXPECT_EQ(1, std::count(fakes.states.written.begin(), fakes.states.written.end(),
+                            "gameover=1"));
+    screen->celebrating = 0;
+    ASSERT_TRUE(PlayRoundOut());
+    EXPECT_EQ(1, screen->log.Count("ShowJokerScoreCard 1"));
+    EXPECT_EQ(1u, fakes.questMap.completed.size());
+
+    game->SetLevel(nullptr);
+    screen->log.calls.clear();
+}
+
+TEST_F(JokerTest, AQuickRoundIsBookedAsItsCelebrationStarts) {
+    OpenQuick();
+    ASSERT_TRUE(WaitForInput());
+    ASSERT_TRUE(WinIntoTheCelebration());
+    EXPECT_EQ(1, fakes.progress.saves) << "booked as the round is won";
+    EXPECT_TRUE(game->IsScoreCardStanding());
+    EXPECT_FALSE(screen->log.Has("CloseCurtains"));
+    screen->celebrating = 0;
+    ASSERT_TRUE(PlayRoundOut());
+    // The easy rounds are done: the board closes, the booking kept.
+    EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
+    EXPECT_FALSE(game->IsScoreCardStanding());
 }
 
 TEST_F(JokerTest, ALossPastTheRoundsToWinStillWins) {

@@ -29,6 +29,11 @@
 //    stands, the page having closed its socket, or by one SIGTERM or
 //    SIGHUP (the page hears the score and the end): exit code 0, and the
 //    store holds the level booked (the next level, the score, the best).
+//  - CelebrationEnding (both kinds): the game is left while a won level's
+//    celebration plays, before its card: the page's way to the menu (1),
+//    its close, Pause's Main menu, Alt+F4 and Yes, one SIGTERM, a SIGKILL
+//    once the booking is on the disk. The store holds the level booked
+//    with the total its card would show, which the page hears once.
 //  - CardRequest (both kinds, 7 and 8): the page's new game while a won
 //    level's card stands: the score carries the level's play time, and the
 //    new game is live: no wait the page does not expect, its score
@@ -234,8 +239,13 @@ protected:
 
     // The first level of Classic easy played to a win in a hosted run of
     // the portal kind ("-quarrow" or "-msn"), its card come to rest.
-    // mBoardAt: when its board took clicks.
     void WinFirstLevel(const std::string& portal) {
+        ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(portal));
+        ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
+    }
+    // The board of Classic easy's first level in a hosted run of the
+    // portal kind, taking clicks. mBoardAt: when it took them.
+    void OpenFirstLevel(const std::string& portal) {
         if (portal == "-msn") {
             ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
         } else {
@@ -248,7 +258,6 @@ protected:
             ASSERT_TRUE(WaitForText(kClassicReady));
         }
         mBoardAt = XClock::now();
-        ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
     }
     // The store holds the won level booked: the next level, its score and
     // the best; the score stored, or -1.
@@ -655,6 +664,108 @@ INSTANTIATE_TEST_SUITE_P(
                       HostedWay{"MsnTerminatedTwice", "-msn", kTerminatedTwice},
                       HostedWay{"QuarrowHungUpThenTerminated", "-quarrow", kHungUpThenTerminated},
                       HostedWay{"MsnHungUpThenTerminated", "-msn", kHungUpThenTerminated}),
+    WayName);
+
+// The game is left while a won level's celebration plays: the level was
+// booked as it was won, with the total its card would show, so each way
+// out keeps it; the page hears that total and the end once (nothing when
+// its socket is closed or the game is killed).
+constexpr int kPageMenu = 3;
+constexpr int kPauseMainMenu = 4;
+constexpr int kAltF4 = 5;
+constexpr int kKilled = 6;
+
+using CelebrationEnding = HostedWays;
+
+TEST_P(CelebrationEnding, KeepsTheWonLevel) {
+    const HostedWay way = GetParam();
+    const bool msn = std::string(way.portal) == "-msn";
+    // Classic easy's first level, played to a win.
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
+    const size_t cards = Count("layout btnContinue ");
+    ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
+    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
+        page.Gather();
+        return Said(kWonLevelOnDisk) > 0;
+    })) << Output();
+    ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
+    Capture("celebration");
+    const size_t submits = page.Count("ScoreSubmit");
+    const size_t menus = Count("menu Ann avatar");
+
+    bool pageHears = true;
+    Ending ending;
+    switch (way.how) {
+    case kPageCloses:
+        pageHears = false;
+        page.Close();
+        break;
+    case kTerminated:
+        kill(mChild, SIGTERM);
+        break;
+    case kKilled:
+        pageHears = false;
+        kill(mChild, SIGKILL);
+        break;
+    case kPageMenu:
+        page.Code(1);
+        break;
+    case kPauseMainMenu:
+        ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
+        ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
+        ASSERT_TRUE(PressUntil("btnYes", "closed scripts/confirm.lua: yes"));
+        break;
+    case kAltF4: {
+        const long asked = QuestionsAsked();
+        Xdotool({"key", "alt+F4"});
+        ASSERT_TRUE(WaitUntil("the quit question", [&] { return QuestionsAsked() > asked; }));
+        Xdotool({"key", "Return"});
+        break;
+    }
+    }
+    long heard = -1;
+    if (pageHears) {
+        ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+        heard = SubmittedScore();
+        ASSERT_TRUE(WaitForText(kEnd));
+        if (msn && way.how != kTerminated)
+            page.Code(5);
+    }
+    if (way.how == kPageMenu || way.how == kPauseMainMenu) {
+        ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+        EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
+        EndCleanly();
+    } else {
+        ending = WaitForExit();
+        if (way.how == kKilled) {
+            EXPECT_EQ(ending.kind, Ending::kSignalled) << ending.Describe();
+        } else {
+            EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
+            CheckQuiet();
+        }
+        EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
+    }
+    const long stored = CheckLevelBooked();
+    if (pageHears) {
+        EXPECT_EQ(heard, stored) << "the page hears the card's total";
+        EXPECT_EQ(page.Count("ScoreSubmit"), submits + 1) << Texts();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileTheCelebrationPlays, CelebrationEnding,
+    ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
+                      HostedWay{"MsnPageMenu", "-msn", kPageMenu},
+                      HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+                      HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+                      HostedWay{"QuarrowPauseMainMenu", "-quarrow", kPauseMainMenu},
+                      HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
+                      HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
+                      HostedWay{"MsnAltF4", "-msn", kAltF4},
+                      HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+                      HostedWay{"MsnTerminated", "-msn", kTerminated},
+                      HostedWay{"QuarrowKilled", "-quarrow", kKilled},
+                      HostedWay{"MsnKilled", "-msn", kKilled}),
     WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the

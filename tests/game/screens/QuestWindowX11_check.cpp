@@ -7,6 +7,7 @@
 // reached is kept as a picture in the build's "quest-frames" folder.
 // Each test is a ctest entry of its own, so they run side by side.
 
+#include "support/ScreenLog.h"
 #include "support/StoredQuestMap.h"
 #include "support/XGameWindow.h"
 
@@ -120,6 +121,40 @@ protected:
 
     // The score card has come to rest (the count-th card of the run), with
     // its orange title bar.
+    // Node 2 played to a win, then a SIGKILL: on its card at rest
+    // (`onCard`), or during its celebration once the booking is on the
+    // disk. Node 2 stays won and node 3 open, in the store and in the next
+    // run's map.
+    void KillOnceNodeTwoIsWon(const std::string& prefix, bool onCard) {
+        RegisterAndClose();
+        DoctorQuest(1);
+        Launch();
+        OpenQuest();
+        PlayNode(2, prefix);
+        ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
+        EXPECT_EQ(PlayToTheEnd(prefix), 1) << RunLog();
+        if (onCard) {
+            ASSERT_TRUE(WaitForScoreCard(prefix, 0));
+        } else {
+            ASSERT_TRUE(WaitForLog(kWonLevelOnDisk)) << RunLog();
+            EXPECT_EQ(CountInLog(kScoreCardTakesClicks), 0u) << "the card came before";
+        }
+        kill(mChild, SIGKILL);
+        const Ending ending = WaitForExit();
+        EXPECT_EQ(ending.kind, Ending::kSignalled) << ending.Describe();
+        const std::vector<int> won = StoredNode(2);
+        EXPECT_EQ(won.at(2), 1) << "node 2 won";
+        EXPECT_GT(won.at(3), 0) << "its best score";
+        EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
+
+        // The next run's map opens node 3 (and marks it shown).
+        Launch();
+        OpenQuest();
+        CaptureOpenMap(prefix + "-restart-map");
+        EndCleanly();
+        EXPECT_EQ(StoredNode(2).at(2), 1) << "node 2 won";
+        EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
+    }
     bool WaitForScoreCard(const std::string& prefix, size_t cards) {
         if (!WaitForLog(kScoreCardTakesClicks, cards + 1)) {
             ADD_FAILURE() << "no score card came to rest\n" << RunLog();
@@ -258,29 +293,13 @@ TEST_F(QuestWindow, ANewPlayersFirstNodeWonAndKeptAcrossARestart) {
 // clicks: the node is kept won and node 3 open, in the store and in the
 // next run.
 TEST_F(QuestWindow, ANodeWonIsKeptWhenTheGameIsKilledOnItsCard) {
-    RegisterAndClose();
-    DoctorQuest(1);
-    Launch();
-    OpenQuest();
-    PlayNode(2, "killed-node2");
-    ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
-    EXPECT_EQ(PlayToTheEnd("killed-node2"), 1) << RunLog();
-    ASSERT_TRUE(WaitForScoreCard("killed-node2", 0));
-    kill(mChild, SIGKILL);
-    const Ending ending = WaitForExit();
-    EXPECT_EQ(ending.kind, Ending::kSignalled) << ending.Describe();
-    const std::vector<int> won = StoredNode(2);
-    EXPECT_EQ(won.at(2), 1) << "node 2 won";
-    EXPECT_GT(won.at(3), 0) << "its best score";
-    EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
+    KillOnceNodeTwoIsWon("killed-node2", true);
+}
 
-    // The next run's map opens node 3 (and marks it shown).
-    Launch();
-    OpenQuest();
-    CaptureOpenMap("killed-node2-restart-map");
-    EndCleanly();
-    EXPECT_EQ(StoredNode(2).at(2), 1) << "node 2 won";
-    EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
+// The same kill while the celebration plays, before the card: the node
+// was booked as it was won, and the log said once that was on the disk.
+TEST_F(QuestWindow, ANodeWonIsKeptWhenTheGameIsKilledDuringItsCelebration) {
+    KillOnceNodeTwoIsWon("celebration-node2", false);
 }
 
 // Nodes 1-10 won, node 11 open and not yet shown: the world is cleared

@@ -1351,7 +1351,7 @@ TEST_P(ScoreCardWayTest, TheWonLevelIsBookedOnceAndTheHostHearsTheEnd) {
         told += " " + set;
     SCOPED_TRACE("the host was told:" + told);
     // Booked as the card showed, and not again whichever way it was left.
-    const std::string booked = "the won level is booked as its score card shows";
+    const std::string booked = "the won level is booked as it is won";
     const size_t first = mLog.find(booked);
     EXPECT_NE(first, std::string::npos) << mLog;
     EXPECT_EQ(mLog.find(booked, first + 1), std::string::npos) << "booked once: " << mLog;

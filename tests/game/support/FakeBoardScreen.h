@@ -79,9 +79,10 @@ public:
     void SetAvatarVisible(bool visible) override {
         mLog.Add(std::string("SetAvatarVisible ") + (visible ? "1" : "0"));
     }
-    int32_t StoreScore() override {
-        mLog.Add("StoreScore");
-        return score;
+    using BottomPanel::StoreScore;
+    int32_t StoreScore(int32_t toCome) override {
+        mLog.Add(toCome ? "StoreScore " + std::to_string(toCome) : std::string("StoreScore"));
+        return score + toCome;
     }
 
     int32_t score = 0;
