@@ -2,6 +2,7 @@
 
 #include "framework/graphics/animation/TAnimationFile.h"
 
+#include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
 #include "framework/graphics/asset/TAssetManager.h"
 #include "framework/graphics/texture/TTextureData.h"
@@ -32,7 +33,10 @@ TClassId TAnimatedTexture::GetClassId() {
 
 TString TAnimatedTexture::MakeAnimationKey(const TString& name, const TString& image,
                                            const TString& mask) {
-    return TString::Format("%s:%s:%s", name.CStr(), image.CStr(), mask.CStr());
+    // The animation file by what it is, so that its names share one load.
+    const TString file = FileIdentity(name.CStr());
+    return TString::Format("%s:%s:%s", file.IsEmpty() ? name.CStr() : file.CStr(), image.CStr(),
+                           mask.CStr());
 }
 
 std::shared_ptr<TAnimatedTexture> TAnimatedTexture::Create(const TString& name,
