@@ -272,6 +272,16 @@ const HostileCase kCases[] = {
      "error('made 300 pictures', 0)",
      "made 300 pictures", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
 
+    // Cut-scene windows playing one cut-scene file under new names: a
+    // scene of every kind of object (clouds, particles, pictures, an
+    // animation, text, a sound), whose files are each held once.
+    {"OneCutsceneUnderNewNames",
+     "for i = 1, 300 do local n = '::' .. string.rep('./', i) .. 'assets/anim/sample.xml' "
+     "if math.mod(i, 2) == 0 then n = 'ANIM/Sample.xml' end "
+     "GenericCreate { typename = 'wndCutscene', w = 20, h = 20, cutsceneFile = n } PopWindow() "
+     "end error('made 300 cut-scenes', 0)",
+     "made 300 cut-scenes", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
+
     // Keys that share one chain of the engine's hash (numbers whose 32-bit
     // halves add up to one value, 64-byte strings that differ only where
     // the string hash does not read) hold neither a compile nor a library

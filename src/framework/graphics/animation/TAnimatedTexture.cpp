@@ -33,8 +33,16 @@ TClassId TAnimatedTexture::GetClassId() {
 
 TString TAnimatedTexture::MakeAnimationKey(const TString& name, const TString& image,
                                            const TString& mask) {
-    // The animation file by what it is, so that its names share one load.
-    const TString file = FileIdentity(name.CStr());
+    // The animation file by what it is, found as the loader finds it, so
+    // that its names share one load.
+    TString file;
+    for (const char* extension : {"", ".xml", ".anm"}) {
+        const TString named = name + TString(extension);
+        if (FileExists(named.CStr())) {
+            file = FileIdentity(named.CStr());
+            break;
+        }
+    }
     return TString::Format("%s:%s:%s", file.IsEmpty() ? name.CStr() : file.CStr(), image.CStr(),
                            mask.CStr());
 }
