@@ -166,11 +166,11 @@ bool CanReadWrite(const std::string& path) {
 }
 
 bool GetFolderId(const std::string& path, FolderId& id) {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    FileId file;
+    if (!GetFileId(path, file))
         return false;
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.device = file.device;
+    id.inode = file.inode;
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +74,26 @@ struct HostileCase {
     // memory budget or has a cap of its own.
     size_t residentBound = 0;
 };
+
+// A script line that shows every picture of the build's assets at once,
+// each in a window of its own: more than the texture budget holds.
+std::string EveryPictureShown() {
+    const std::filesystem::path assets = CORVALO_BINARY_DIR "/assets";
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto at = std::filesystem::recursive_directory_iterator(assets, error);
+         !error && at != std::filesystem::recursive_directory_iterator(); at.increment(error)) {
+        const std::string extension = at->path().extension().string();
+        if (extension == ".png" || extension == ".jpg")
+            names.push_back(at->path().lexically_relative(assets).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string body = "local t = {";
+    for (const std::string& name : names)
+        body += "'" + name + "',";
+    return body + "} for i = 1, table.getn(t) do GenericCreate { typename = 'Bitmap', image = t[i] } "
+                  "PopWindow() end";
+}
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
 // every stopped case.
@@ -272,6 +293,9 @@ const HostileCase kCases[] = {
      "error('made 300 pictures', 0)",
      "made 300 pictures", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
 
+    // Every picture of the game shown at once: the texture budget holds.
+    {"EveryPictureAtOnce", EveryPictureShown(), "Textures: ", false, kScreensLimitMs, false,
+     kSavedBound, kMediaResidentBound},
     // Cut-scene windows playing one cut-scene file under new names: a
     // scene of every kind of object (clouds, particles, pictures, an
     // animation, text, a sound), whose files are each held once.
