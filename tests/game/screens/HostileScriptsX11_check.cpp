@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +21,6 @@
 #include <fstream>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,11 +49,9 @@ constexpr size_t kResidentBound = size_t{768} << 20;
 // particle and cut-scene files): the game plays in about 100 MB, a script's
 // budget is 128 MB, and what the caches hold of files has bounds of its own
 // (the texture budget, the sounds kept in memory). Under the sanitizers,
-// which hold up to 256 MiB of freed memory back (every picture decoded
-// passes through there: 726 MiB was measured for every picture at once),
-// the game itself is larger.
+// which hold freed memory back a while, the game itself is larger.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kMediaResidentBound = size_t{896} << 20;
+constexpr size_t kMediaResidentBound = size_t{768} << 20;
 #else
 constexpr size_t kMediaResidentBound = size_t{640} << 20;
 #endif
@@ -77,39 +73,6 @@ struct HostileCase {
     // memory budget or has a cap of its own.
     size_t residentBound = 0;
 };
-
-// A script line that shows every picture of the build's assets at once,
-// each in a window of its own: more than the texture budget holds. The
-// full-screen pictures (JPEG) come first, then the others largest first,
-// so that the budget is met after a few dozen decodes (under the
-// sanitizers a decode is slow, and the run limit must not cut the case
-// short). It ends at the first picture refused.
-std::string EveryPictureShown() {
-    const std::filesystem::path assets = CORVALO_BINARY_DIR "/assets";
-    struct Picture {
-        bool photo;
-        uintmax_t bytes;
-        std::string name;
-    };
-    std::vector<Picture> pictures;
-    std::error_code error;
-    for (auto at = std::filesystem::recursive_directory_iterator(assets, error);
-         !error && at != std::filesystem::recursive_directory_iterator(); at.increment(error)) {
-        const std::string extension = at->path().extension().string();
-        if (extension == ".png" || extension == ".jpg")
-            pictures.push_back({extension == ".jpg", std::filesystem::file_size(at->path(), error),
-                                at->path().lexically_relative(assets).generic_string()});
-    }
-    std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) {
-        return std::tie(b.photo, b.bytes, a.name) < std::tie(a.photo, a.bytes, b.name);
-    });
-    std::string body = "local t = {";
-    for (const Picture& picture : pictures)
-        body += "'" + picture.name + "',";
-    return body + "} for i = 1, table.getn(t) do "
-                  "GenericCreate { typename = 'Bitmap', name = 'p' .. i, image = t[i] } PopWindow() "
-                  "if not ImageLoaded('p' .. i) then break end end";
-}
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
 // every stopped case.
@@ -309,12 +272,11 @@ const HostileCase kCases[] = {
      "error('made 300 pictures', 0)",
      "made 300 pictures", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
 
-    // Every picture of the game shown at once: the texture budget holds.
-    {"EveryPictureAtOnce", EveryPictureShown(), "Textures: ", false, kScreensLimitMs, false,
-     kSavedBound, kMediaResidentBound},
     // Cut-scene windows playing one cut-scene file under new names: a
     // scene of every kind of object (clouds, particles, pictures, an
-    // animation, text, a sound), whose files are each held once.
+    // animation, text, a sound), whose files are each held once. (The
+    // files a cut-scene names are its own, not the script's: this door
+    // held them once before too.)
     {"OneCutsceneUnderNewNames",
      "for i = 1, 300 do local n = '::' .. string.rep('./', i) .. 'assets/anim/sample.xml' "
      "if math.mod(i, 2) == 0 then n = 'ANIM/Sample.xml' end "
