@@ -1,5 +1,6 @@
 #include "framework/graphics/TTexture.h"
 
+#include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/graphics/TGraphics.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace {
@@ -16,6 +19,51 @@ namespace {
 TString AddressKey(const void* address) {
     return TString::Format("%lx:tex:r",
                            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(address)));
+}
+
+// The file a picture name reads, as the loader finds it: the name, else
+// (without a picture extension) the name with each extension in turn.
+TString PictureFileIdentity(const std::string& name,
+                            std::initializer_list<const char*> extensions) {
+    if (name.empty())
+        return TString();
+    if (FileExists(name.c_str()))
+        return FileIdentity(name.c_str());
+    for (const char* extension : {".png", ".jpg", ".jp2"}) {
+        if (name.find(extension) != std::string::npos)
+            return TString();
+    }
+    for (const char* extension : extensions) {
+        const std::string named = name + extension;
+        if (FileExists(named.c_str()))
+            return FileIdentity(named.c_str());
+    }
+    return TString();
+}
+
+// What a picture name holds: the file it reads and the options after "?"
+// that change what is made of it ("slow", "simple", "alpha", "mipmap");
+// anything else after "?" changes nothing. A name that reaches no file
+// stays itself.
+TString PictureKey(const TString& name, std::initializer_list<const char*> extensions) {
+    std::string file = name.ToStd();
+    std::string options;
+    if (const size_t question = file.rfind('?'); question != std::string::npos) {
+        options = file.substr(question);
+        file.erase(question);
+    }
+    const TString identity = PictureFileIdentity(file, extensions);
+    if (identity.IsEmpty()) {
+        TString key = name;
+        key.Replace(TString("\\"), TString("/"), TString::kReplaceAll);
+        return key;
+    }
+    std::string held;
+    for (const char* option : {"slow", "simple", "alpha", "mipmap"}) {
+        if (options.find(option) != std::string::npos)
+            held += std::string("?") + option;
+    }
+    return identity + TString(held);
 }
 
 std::shared_ptr<TTexture> Lookup(const TString& key) {
@@ -37,14 +85,22 @@ TTextureData* MakeTextureData() {
 }
 
 TString MakeTextureKey(const TString& name, bool alpha, bool mipmap, bool simple) {
-    TString key = name;
-    key.Replace(TString("\\"), TString("/"), TString::kReplaceAll);
+    TString key = PictureKey(name, {".png", ".jpg", ".jp2"});
     if (alpha)
         key += TString(":a");
     if (mipmap)
         key += TString(":m");
     if (simple)
         key += TString(":s");
+    key += TString(":tex");
+    return key;
+}
+
+TString MakeMaskedTextureKey(const TString& name, const TString& mask, bool mipmap) {
+    TString key =
+        PictureKey(name, {".png", ".jpg", ".jp2"}) + TString(":") + PictureKey(mask, {".jpg", ".png"});
+    if (mipmap)
+        key += TString(":m");
     key += TString(":tex");
     return key;
 }
@@ -137,10 +193,7 @@ bool TTexture::GetPictureSize(const TString& name, uint32_t& width, uint32_t& he
 
 std::shared_ptr<TTexture> TTexture::GetWithMask(const TString& name, const TString& mask,
                                                 uint32_t flags) {
-    TString key = name + TString(":") + mask;
-    if (flags & kTextureLoadMipmap)
-        key += TString(":m");
-    key += TString(":tex");
+    const TString key = MakeMaskedTextureKey(name, mask, (flags & kTextureLoadMipmap) != 0);
     if (std::shared_ptr<TTexture> found = Lookup(key))
         return found;
     std::shared_ptr<TTexture> texture = Create(key);

@@ -106,9 +106,15 @@ private:
     std::vector<uint8_t> mMemoryPixels;
 };
 
-// The cache key of a texture: the name with "\" turned into "/", then ":a"
-// for alpha, ":m" for mip-maps, ":s" for simple, and ":tex".
+// The cache key of a texture: what the name holds (the identity of the file
+// it reads, with the options after "?" that change the picture; a name that
+// reaches no file is kept, "\" turned into "/"), then ":a" for alpha, ":m"
+// for mip-maps, ":s" for simple, and ":tex". Every name of one file gives
+// one key, so the file is loaded once.
 TString MakeTextureKey(const TString& name, bool alpha, bool mipmap, bool simple);
+// The cache key of a picture with a separate mask: both by what they hold,
+// joined by ":", then ":m" for mip-maps and ":tex".
+TString MakeMaskedTextureKey(const TString& name, const TString& mask, bool mipmap);
 
 // A new texture-data object for the current display (the renderer's
 // factory, or the display set by SetTextureDisplay).

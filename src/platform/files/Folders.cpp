@@ -166,11 +166,22 @@ bool CanReadWrite(const std::string& path) {
 }
 
 bool GetFolderId(const std::string& path, FolderId& id) {
+    FileId file;
+    if (!GetFileId(path, file))
+        return false;
+    id.device = file.device;
+    id.inode = file.inode;
+    return true;
+}
+
+bool GetFileId(const std::string& path, FileId& id) {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return false;
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.changedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
 }
 

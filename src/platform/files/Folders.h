@@ -45,5 +45,16 @@ struct FolderId {
     bool operator==(const FolderId&) const = default;
 };
 bool GetFolderId(const std::string& path, FolderId& id);
+// What a file holds as the system tells it: its device and inode (the same
+// for every path that reaches it: links, "." and ".." parts), with its size
+// and the time of its last change, so that a file written anew, or a new
+// file given the inode of one deleted, is told apart.
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t changedNs = 0;
+};
+bool GetFileId(const std::string& path, FileId& id);
 
 } // namespace platform

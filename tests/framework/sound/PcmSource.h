@@ -31,6 +31,7 @@ public:
     double GetDuration() override {
         return mRate && mChannels ? double(mSamples.size()) / mChannels / mRate : 0.0;
     }
+    uint64_t GetHeldBytes() override { return mSamples.capacity() * 2; }
 
     int reads = 0;
 

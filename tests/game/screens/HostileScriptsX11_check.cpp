@@ -45,6 +45,16 @@ constexpr size_t kWholeSaveBound = size_t{12} << 20;
 // of 128 MiB with room to spare; far below what the cases below would make
 // without their bounds (1 GiB and more).
 constexpr size_t kResidentBound = size_t{768} << 20;
+// The same for the files a script names (sounds, pictures, animations,
+// particle and cut-scene files): the game plays in about 100 MB, a script's
+// budget is 128 MB, and what the caches hold of files has bounds of its own
+// (the texture budget, the sounds kept in memory). Under the sanitizers,
+// which hold freed memory back a while, the game itself is larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMediaResidentBound = size_t{768} << 20;
+#else
+constexpr size_t kMediaResidentBound = size_t{640} << 20;
+#endif
 
 struct HostileCase {
     const char* name;
@@ -236,6 +246,43 @@ const HostileCase kCases[] = {
      "_RegisterHotkey('shift-ctrl-alt-' .. string.char(i), v) end",
      "_RegisterHotkey: not enough memory for the key's button name", false, kScreensLimitMs, false,
      kSavedBound, kResidentBound},
+
+    // Native caches a script fills by naming files hold each file once,
+    // whatever it is called, within a bound in bytes. (Making the windows
+    // is work the limit must not cut short on a busy machine.)
+    // Buttons whose sounds name one effect and the menu's music in a new
+    // volume group each: the group is the sound's, the data the file's
+    // (the music was held again for every group, 0.8 MB each).
+    {"SoundsOfOneFileInNewGroups",
+     "for i = 1, 1500 do GenericCreate { typename = 'Button', w = 20, h = 20, "
+     "sound = 'sfx/fireworks3.ogg?group=' .. i, "
+     "rolloversound = 'music/main_menu.ogg?group=' .. i } PopWindow() end "
+     "error('made 1500 buttons with their sounds', 0)",
+     "made 1500 buttons with their sounds", false, kScreensLimitMs, false, kSavedBound,
+     kMediaResidentBound},
+    // Pictures showing one 215 KB picture under new names: options the
+    // picture does not read, another case, a path through the working
+    // folder (each was decoded and kept again, 6 MB a window).
+    {"OnePictureUnderNewNames",
+     "local f = 'gpx/avatar/favatar_score_win.png' for i = 1, 300 do "
+     "local n = f .. '?' .. i "
+     "if math.mod(i, 3) == 1 then n = 'GPX/Avatar/favatar_score_win.png?v' .. i "
+     "elseif math.mod(i, 3) == 2 then n = '::' .. string.rep('./', i) .. 'assets/' .. f end "
+     "GenericCreate { typename = 'Bitmap', image = n } PopWindow() end "
+     "error('made 300 pictures', 0)",
+     "made 300 pictures", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
+
+    // Cut-scene windows playing one cut-scene file under new names: a
+    // scene of every kind of object (clouds, particles, pictures, an
+    // animation, text, a sound), whose files are each held once. (The
+    // files a cut-scene names are its own, not the script's: this door
+    // held them once before too.)
+    {"OneCutsceneUnderNewNames",
+     "for i = 1, 300 do local n = '::' .. string.rep('./', i) .. 'assets/anim/sample.xml' "
+     "if math.mod(i, 2) == 0 then n = 'ANIM/Sample.xml' end "
+     "GenericCreate { typename = 'wndCutscene', w = 20, h = 20, cutsceneFile = n } PopWindow() "
+     "end error('made 300 cut-scenes', 0)",
+     "made 300 cut-scenes", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
 
     // Keys that share one chain of the engine's hash (numbers whose 32-bit
     // halves add up to one value, 64-byte strings that differ only where

@@ -174,6 +174,19 @@ bool FileExists(const char* name) {
     return !ResolvePath(name, true).IsEmpty();
 }
 
+TString FileIdentity(const char* name) {
+    const TString location = ResolvePath(name, true);
+    if (location.IsEmpty() || location.CharAt(0) == '@' || location.CharAt(0) == '&')
+        return location;
+    platform::FileId id;
+    if (!platform::GetFileId(location.ToStd(), id))
+        return location;
+    return TString::Format("file:%llx:%llx:%llx:%llx", static_cast<unsigned long long>(id.device),
+                           static_cast<unsigned long long>(id.inode),
+                           static_cast<unsigned long long>(id.size),
+                           static_cast<unsigned long long>(id.changedNs));
+}
+
 bool ApplyHiddenNameList(const char* text, bool add) {
     if (!text)
         return false;

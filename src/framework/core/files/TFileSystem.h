@@ -48,6 +48,13 @@ TString GetAssetsFolder();
 // data-folder name for writing enters it in the table.
 TString ResolvePath(const char* name, bool forReading);
 bool FileExists(const char* name);
+// What a logical name reads, the same text for every name that reaches one
+// file: a disk file by its device and inode, size and time of change (a
+// file written anew is another), a pack entry or a memory block by its
+// location. Empty when the name reaches no file. Caches filled by
+// names from scripts key on it, so that a file is held once whatever it is
+// called.
+TString FileIdentity(const char* name);
 
 // Adds (or removes) the blank-separated names of text to the hidden set;
 // the token "-*" empties the set and makes the result true.

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/animation/TAnimationFile.h"
 
+#include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
 #include "framework/graphics/asset/TAssetManager.h"
 #include "framework/graphics/texture/TTextureData.h"
@@ -32,7 +33,18 @@ TClassId TAnimatedTexture::GetClassId() {
 
 TString TAnimatedTexture::MakeAnimationKey(const TString& name, const TString& image,
                                            const TString& mask) {
-    return TString::Format("%s:%s:%s", name.CStr(), image.CStr(), mask.CStr());
+    // The animation file by what it is, found as the loader finds it, so
+    // that its names share one load.
+    TString file;
+    for (const char* extension : {"", ".xml", ".anm"}) {
+        const TString named = name + TString(extension);
+        if (FileExists(named.CStr())) {
+            file = FileIdentity(named.CStr());
+            break;
+        }
+    }
+    return TString::Format("%s:%s:%s", file.IsEmpty() ? name.CStr() : file.CStr(), image.CStr(),
+                           mask.CStr());
 }
 
 std::shared_ptr<TAnimatedTexture> TAnimatedTexture::Create(const TString& name,

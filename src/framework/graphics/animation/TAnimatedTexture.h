@@ -43,7 +43,9 @@ public:
     // Nothing to restore while the image waits for its first draw.
     void RestoreResources() override;
 
-    // The cache key: name, image and mask joined by ":".
+    // The cache key: the animation file (by its identity, so that every
+    // name of one file gives one key; else the name), image and mask
+    // joined by ":".
     static TString MakeAnimationKey(const TString& name, const TString& image, const TString& mask);
 
     // Reads the animation file: the asset name as given, else with ".xml",

@@ -1,11 +1,13 @@
 #include "framework/graphics/texture/TTextureData.h"
 
 #include "framework/core/files/TFileSystem.h"
+#include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/graphics/texture/TImageBuffer.h"
 #include "framework/graphics/texture/TJp2Image.h"
 #include "framework/graphics/texture/TJpegImage.h"
 #include "framework/graphics/texture/TPngImage.h"
+#include "framework/graphics/texture/TTextureMemory.h"
 
 #include <algorithm>
 #include <memory>
@@ -61,8 +63,34 @@ std::set<std::string>& FailedDecodes() {
     return failed;
 }
 
+// Kept by the files named, not by their names: a script that names one
+// broken picture in new ways adds nothing.
 std::string FailureKey(const std::string& name, const std::string& mask, int32_t maxSide) {
-    return name + '\n' + mask + '\n' + std::to_string(maxSide);
+    return FileIdentity(name.c_str()).ToStd() + '\n' + FileIdentity(mask.c_str()).ToStd() +
+           '\n' + std::to_string(maxSide);
+}
+
+bool gBudgetRefusalTold = false;
+
+// True when a surface of the bytes given fits the texture budget
+// ("texturememorymax", in bytes; none when unset or 0) beside what the
+// surfaces alive take; else false, with one log line in the run.
+bool FitsTextureBudget(const std::string& name, uint64_t bytes) {
+    const int budget = GetSettingInt(TString(kSettingTextureMemoryMax));
+    if (budget <= 0)
+        return true;
+    const uint64_t inUse = TTextureMemory::GetAllocated();
+    if (inUse + bytes <= static_cast<uint64_t>(budget))
+        return true;
+    if (!gBudgetRefusalTold) {
+        gBudgetRefusalTold = true;
+        LogPrintf("Textures: %s was not loaded: its %llu bytes would take the textures past "
+                  "their budget of %d bytes (%llu in use); pictures refused later are not "
+                  "logged",
+                  name.c_str(), static_cast<unsigned long long>(bytes), budget,
+                  static_cast<unsigned long long>(inUse));
+    }
+    return false;
 }
 
 } // namespace
@@ -76,6 +104,7 @@ uint32_t TTextureData::PowerOfTwo(uint32_t value, uint32_t minimum) {
 
 void TTextureData::ForgetFailedLoads() {
     FailedDecodes().clear();
+    gBudgetRefusalTold = false;
 }
 
 bool TTextureData::LoadImage(const TString& name, const TString& mask) {
@@ -208,6 +237,8 @@ bool TTextureData::Load(const TString& fullName, const TString& maskName,
         decodeOnly->height = image.height;
         return true;
     }
+    if (!FitsTextureBudget(name, uint64_t{surfaceWidth} * surfaceHeight * 4))
+        return false;
     mFlags = flags;
     mName = fullName;
     mMaskName = maskName;

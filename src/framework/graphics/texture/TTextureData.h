@@ -108,7 +108,8 @@ public:
     }
 
     // Forgets the pictures that failed to decode, so that they are tried
-    // again (a tool that reloads files which may have been mended).
+    // again (a tool that reloads files which may have been mended); a
+    // refusal for the texture budget is logged again too.
     static void ForgetFailedLoads();
 
     // The smallest power of two not below value, at least minimum.

@@ -3,6 +3,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/sound/source/TSoundDataSource.h"
+#include "framework/sound/source/TSoundSourceCache.h"
 #include "framework/sound/stream/TSoundInstance.h"
 #include "framework/sound/stream/TSoundStream.h"
 #include "framework/sound/stream/TStreamSpooler.h"
@@ -98,10 +99,14 @@ std::shared_ptr<TSound> TSound::Get(const TString& name, bool preload, int defau
     }
     sound->mData->mFileName = spec.fileName;
     sound->mData->mGroup = spec.group;
+    // The data is the file's, shared by every name and group that reaches
+    // it; the group is the sound's own.
+    bool refused = false;
     std::shared_ptr<TSoundDataSource> source =
-        TSoundDataSourceBuilder::CreateSource(spec.fileName, !preload);
+        TSoundSourceCache::Shared().Get(spec.fileName, !preload, &refused);
     if (!source) {
-        LogPrintf("TSound::Get: No valid sound file found: %s", spec.fileName.CStr());
+        if (!refused)
+            LogPrintf("TSound::Get: No valid sound file found: %s", spec.fileName.CStr());
         return nullptr;
     }
     sound->mData->mSource = std::move(source);

@@ -49,6 +49,8 @@ public:
     // The sound of a file ("name" or "name?group=N"), shared while it
     // lives; empty, with a log line, when no sound file is found. preload
     // decodes (or holds in memory) at load; without it the file streams.
+    // Sounds of one file in other groups or under other names share its
+    // data (TSoundSourceCache); empty when the cache refuses it.
     static std::shared_ptr<TSound> Get(const TString& name, bool preload = true,
                                        int defaultGroup = -1);
 

@@ -17,6 +17,7 @@ public:
     uint32_t GetSampleRate() override { return mSampleRate; }
     uint32_t GetChannels() override { return mChannels; }
     double GetDuration() override { return mDuration; }
+    uint64_t GetHeldBytes() override { return mData.capacity(); }
 
 private:
     std::vector<uint8_t> mData;

@@ -133,6 +133,7 @@ void TOggDataSource::Close() {
     mSize = 0;
     mFrames = 0;
     mPosition = 0;
+    mMemoryBytes = 0;
     mCarry.clear();
 }
 
@@ -159,6 +160,7 @@ bool TOggDataSource::OpenMemory(std::vector<uint8_t> bytes) {
     Close();
     auto* memory = new OggMemoryFile;
     memory->bytes = std::move(bytes);
+    mMemoryBytes = memory->bytes.capacity();
     return OpenDecoder(memory, true);
 }
 

@@ -31,6 +31,8 @@ public:
     uint32_t GetSampleRate() override { return mSampleRate; }
     uint32_t GetChannels() override { return mChannels; }
     double GetDuration() override { return mDuration; }
+    // The compressed copy of a file read into memory, and the decoder.
+    uint64_t GetHeldBytes() override { return mMemoryBytes + kDecoderBytes; }
 
 private:
     struct Callbacks;
@@ -43,6 +45,9 @@ private:
     // worth); 0 at the end of the data.
     long Decode(char* dest, uint32_t bytes);
 
+    // About what an open decoder keeps: its buffers and the stream's setup.
+    static constexpr uint64_t kDecoderBytes = 64 * 1024;
+
     uint32_t mSampleRate = 0;
     uint32_t mChannels = 0;
     double mDuration = 0.0;
@@ -50,6 +55,7 @@ private:
     uint64_t mFrames = 0;
     std::unique_ptr<OggVorbis_File> mDecoder;
     uint32_t mPosition = 0;
+    uint64_t mMemoryBytes = 0;
     // Decoded bytes of a frame that a read ended inside of; they come
     // first in the next read.
     std::vector<uint8_t> mCarry;

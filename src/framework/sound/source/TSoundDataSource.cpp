@@ -17,6 +17,14 @@ Registry& GetRegistry() {
     static Registry registry;
     return registry;
 }
+
+// The builders in extension order, copied so that none is called under
+// the registry's lock.
+std::vector<std::pair<TString, TSoundDataSourceBuilder*>> Builders() {
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return {registry.builders.begin(), registry.builders.end()};
+}
 } // namespace
 
 void TSoundDataSourceBuilder::Register(const TString& extension, TSoundDataSourceBuilder* builder) {
@@ -47,16 +55,21 @@ std::shared_ptr<TSoundDataSource> TSoundDataSourceBuilder::CreateSource(const TS
             return builder->Build(name, stream);
         }
     }
-    std::vector<std::pair<TString, TSoundDataSourceBuilder*>> builders;
-    {
-        Registry& registry = GetRegistry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        builders.assign(registry.builders.begin(), registry.builders.end());
-    }
-    for (const auto& [extension, builder] : builders) {
+    for (const auto& [extension, builder] : Builders()) {
         if (FileExists((name + "." + extension).CStr())) {
             return builder->Build(name, stream);
         }
     }
     return nullptr;
+}
+
+TString TSoundDataSourceBuilder::FindFile(const TString& name) {
+    if (FileExists(name.CStr()))
+        return name;
+    for (const auto& [extension, builder] : Builders()) {
+        const TString named = name + "." + extension;
+        if (FileExists(named.CStr()))
+            return named;
+    }
+    return TString();
 }

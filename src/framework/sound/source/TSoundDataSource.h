@@ -18,6 +18,9 @@ public:
     virtual uint32_t GetSampleRate() = 0;
     virtual uint32_t GetChannels() = 0;
     virtual double GetDuration() = 0;
+    // The bytes the source keeps in memory (decoded sound, a compressed
+    // copy of the file, the decoder).
+    virtual uint64_t GetHeldBytes() = 0;
 };
 
 // Makes sources for the files of one extension. Builders are registered at
@@ -36,4 +39,7 @@ public:
     // name without one (or with one no builder takes), by the first builder
     // in extension order whose extension added to the name is a file.
     static std::shared_ptr<TSoundDataSource> CreateSource(const TString& name, bool stream);
+    // The file CreateSource reads for the name (the name itself, or the
+    // name with a registered extension added); empty when there is none.
+    static TString FindFile(const TString& name);
 };

@@ -24,6 +24,26 @@ std::shared_ptr<TAnimatedTexture> Walk() {
 
 const char kSpin[] = "::" CORVALO_TEST_DATA "/animation/spin";
 
+// Every name of one animation file shares one load: with or without its
+// extension, through "." parts or a link.
+TEST(TAnimatedTexture, Get_EveryNameOfOneFileSharesOneLoad) {
+    animtest::LogCapture log;
+    TAssetManager manager;
+    support::TempFolder folder("corvalo-animation-names-");
+    std::filesystem::create_symlink(CORVALO_TEST_DATA "/animation/spin.xml",
+                                    folder.Path() / "linked.xml");
+    std::filesystem::create_symlink(CORVALO_TEST_DATA "/animation/spin.png",
+                                    folder.Path() / "spin.png");
+    auto a = TAnimatedTexture::Get(TString(kSpin), TString(), TString());
+    ASSERT_TRUE(a);
+    for (const std::string& name :
+         {std::string(kSpin) + ".xml", std::string("::" CORVALO_TEST_DATA "/./animation/././spin.xml"),
+          std::string("::" CORVALO_TEST_DATA "/animation/../animation/spin"),
+          "::" + (folder.Path() / "linked.xml").string(),
+          "::" + (folder.Path() / "linked").string()})
+        EXPECT_EQ(TAnimatedTexture::Get(TString(name.c_str()), TString(), TString()), a) << name;
+}
+
 TEST(TAnimatedTexture, Get_SharesByNameImageAndMaskWhileAliveAndNeedsTheImage) {
     animtest::LogCapture log;
     TAssetManager manager;

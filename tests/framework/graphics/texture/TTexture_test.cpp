@@ -5,6 +5,7 @@
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/asset/TAssetManager.h"
+#include "framework/graphics/texture/TTextureMemory.h"
 #include "platform/desktop/null/NullDesktop.h"
 #include "platform/graphics/null/NullGraphicsSystem.h"
 #include "platform/process/null/RecordingProcessControl.h"
@@ -66,19 +67,88 @@ TEST_F(TTextureTest, Get_SharesByKey_NoAlphaAndNoFlagsShareAKey) {
     ASSERT_NE(alpha, nullptr);
     EXPECT_NE(alpha, noAlpha);
     EXPECT_TRUE(alpha->HasAlpha());
-    EXPECT_EQ(mAssets.GetAsset(Name("pic.png") + TString(":a:tex")), alpha);
+    EXPECT_EQ(mAssets.GetAsset(MakeTextureKey(Name("pic.png"), true, false, false)), alpha);
     EXPECT_TRUE(alpha->IsKindOf(TTexture::GetClassId()));
     EXPECT_TRUE(alpha->IsKindOf(TAsset::GetClassId()));
     EXPECT_STREQ(alpha->GetClassName(), "TTexture");
 
     // Gone once nobody holds it; the next Get loads again.
-    const TString key = Name("pic.png") + TString(":tex");
+    const TString key = MakeTextureKey(Name("pic.png"), false, false, false);
     noAlpha.reset();
     plain.reset();
     EXPECT_EQ(mAssets.GetAsset(key), nullptr);
     std::shared_ptr<TTexture> again = TTexture::Get(Name("pic.png"));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->HasAlpha()) << "alpha from the image now";
+}
+
+// A picture is loaded once whatever name reaches its file: options it does
+// not read, its name without the extension, "." parts, links.
+TEST_F(TTextureTest, Get_EveryNameOfOnePictureLoadsItOnce) {
+    NullTextureRig rig;
+    support::WritePng(Path("pic.png"), 16, 16, Red);
+    std::filesystem::create_symlink(Path("pic.png"), Path("linked.png"));
+    std::filesystem::create_hard_link(Path("pic.png"), Path("second.png"));
+    std::shared_ptr<TTexture> first = TTexture::Get(Name("pic.png"));
+    ASSERT_NE(first, nullptr);
+    const uint64_t oneSurface = TTextureMemory::GetAllocated();
+    EXPECT_GT(oneSurface, 0u);
+    const TString names[] = {
+        Name("pic.png?1"),
+        Name("pic.png?v=2&x"),
+        Name("pic"),
+        TString(("::" + mFolder.Path().string() + "/././pic.png?3").c_str()),
+        TString(("::" + mFolder.Path().string() + "/../" + mFolder.Path().filename().string() +
+                 "/pic.png")
+                    .c_str()),
+        Name("linked.png"),
+        Name("second"),
+    };
+    std::vector<std::shared_ptr<TTexture>> held;
+    for (const TString& name : names) {
+        held.push_back(TTexture::Get(name));
+        EXPECT_EQ(held.back(), first) << name.CStr();
+    }
+    EXPECT_EQ(TTextureMemory::GetAllocated(), oneSurface);
+    EXPECT_EQ(TTexture::Find(Name("linked.png")), first);
+    // An option that changes what is made of the file is another texture.
+    std::shared_ptr<TTexture> simple = TTexture::Get(Name("pic.png?simple"));
+    ASSERT_NE(simple, nullptr);
+    EXPECT_NE(simple, first);
+    EXPECT_EQ(TTexture::Get(Name("second.png?simple&7")), simple);
+    // A picture with a mask, the same under the names of both.
+    support::WritePng(Path("mask.png"), 16, 16, Red);
+    std::shared_ptr<TTexture> masked = TTexture::GetWithMask(Name("pic.png"), Name("mask"));
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(TTexture::GetWithMask(Name("linked.png?2"), Name("mask.png")), masked);
+}
+
+// The texture budget ("texturememorymax") bounds the pictures loaded from
+// files: past it a picture is refused with one log line, and loads once
+// another has gone. Surfaces drawn into are the game's own and not refused.
+TEST_F(TTextureTest, Get_TheTextureBudgetBoundsThePicturesLoaded) {
+    NullTextureRig rig;
+    TTextureData::ForgetFailedLoads();
+    for (const char* file : {"a.png", "b.png", "c.png", "d.png"})
+        support::WritePng(Path(file), 32, 32, Red);
+    SetSetting(TString(kSettingTextureMemoryMax), "10000"); // two of 4096 bytes
+    std::shared_ptr<TTexture> a = TTexture::Get(Name("a.png"));
+    std::shared_ptr<TTexture> b = TTexture::Get(Name("b.png"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(TTextureMemory::GetAllocated(), 2u * 32 * 32 * 4);
+    EXPECT_EQ(TTexture::Get(Name("c.png")), nullptr);
+    EXPECT_EQ(TTexture::Get(Name("d.png")), nullptr);
+    EXPECT_EQ(TTextureMemory::GetAllocated(), 2u * 32 * 32 * 4);
+    const std::string log = support::ReadLogText();
+    EXPECT_NE(log.find("c.png was not loaded: its 4096 bytes would take the textures past their "
+                       "budget of 10000 bytes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("d.png was not loaded"), std::string::npos) << "one line: " << log;
+    EXPECT_EQ(TTexture::Get(Name("a.png?1")), a) << "a picture loaded is still shared";
+    EXPECT_NE(TTexture::CreateRenderTarget(32, 32, true), nullptr);
+    a.reset();
+    EXPECT_NE(TTexture::Get(Name("c.png")), nullptr) << "the room a picture left is taken";
 }
 
 TEST_F(TTextureTest, Get_AlphaFromImageFollowsTheDecoder) {
@@ -180,7 +250,7 @@ TEST_F(TTextureTest, GetPixels_WithoutADisplay_DecodesTheFileAgain) {
     const std::vector<uint8_t> bytes = texture->GetPixels();
     ASSERT_EQ(bytes.size(), 3u * 2 * 4);
     EXPECT_EQ(bytes[(1 * 3 + 2) * 4], 2 * 16 + 1);
-    EXPECT_EQ(mAssets.GetAsset(Name("cursor.png") + TString(":s:tex")), texture);
+    EXPECT_EQ(mAssets.GetAsset(MakeTextureKey(Name("cursor.png"), false, false, true)), texture);
 }
 
 TEST_F(TTextureTest, GetWithMask_RedBecomesAlphaWhenTheSidesMatch) {
@@ -196,9 +266,8 @@ TEST_F(TTextureTest, GetWithMask_RedBecomesAlphaWhenTheSidesMatch) {
         TTexture::GetWithMask(Name("pic.png"), Name("pic-mask"), kTextureLoadMipmap);
     ASSERT_NE(masked, nullptr);
     EXPECT_TRUE(masked->HasAlpha());
-    EXPECT_EQ(
-        mAssets.GetAsset(Name("pic.png") + TString(":") + Name("pic-mask") + TString(":m:tex")),
-        masked);
+    EXPECT_EQ(mAssets.GetAsset(MakeMaskedTextureKey(Name("pic.png"), Name("pic-mask"), true)),
+              masked);
     EXPECT_EQ(masked->GetSourceName(), Name("pic.png") + TString(".") + Name("pic-mask.png"));
     const std::vector<uint8_t> bytes = masked->GetPixels();
     ASSERT_EQ(bytes.size(), 8u * 8 * 4);

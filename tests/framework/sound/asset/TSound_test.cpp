@@ -6,6 +6,7 @@
 #include "framework/sound/SoundTestSupport.h"
 #include "framework/sound/asset/TSound.h"
 #include "framework/sound/source/TOggDataSource.h"
+#include "framework/sound/source/TSoundSourceCache.h"
 #include "framework/sound/stream/TSoundInstance.h"
 #include "framework/sound/stream/TSoundStream.h"
 
@@ -72,6 +73,31 @@ TEST_F(Sounds, Get_SharesOneSoundPerKeyWhileItLives) {
     a.reset();
     EXPECT_TRUE(weak.expired()) << "the asset manager holds sounds weakly";
     EXPECT_FALSE(assets.Find((name + ";1;1000").c_str()));
+}
+
+// A group is the sound's own: one file in many groups, under other names,
+// is decoded once and each sound plays in its group.
+TEST_F(Sounds, Get_OneFileInManyGroupsSharesItsData) {
+    NullRig rig;
+    const std::string name = FixtureName("tone440_mono_1s");
+    std::vector<std::shared_ptr<TSound>> sounds;
+    for (int group = 0; group < 200; ++group) {
+        const std::string spelled = group % 2 ? name + ".ogg" : name;
+        sounds.push_back(TSound::Get((spelled + "?group=" + std::to_string(group)).c_str()));
+        ASSERT_TRUE(sounds.back()) << group;
+    }
+    const std::shared_ptr<TSoundDataSource> source = sounds.front()->GetData()->mSource;
+    for (int group = 0; group < 200; ++group) {
+        EXPECT_EQ(sounds[group]->GetData()->mSource, source) << group;
+        EXPECT_EQ(sounds[group]->GetData()->mGroup, group);
+    }
+    EXPECT_EQ(TSoundSourceCache::Shared().GetBytes(), source->GetHeldBytes());
+    rig.manager.SetGroupVolume(7, 0.25f);
+    auto instance = sounds[7]->Play(false);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->GetStream()->GetGroup(), 7);
+    EXPECT_FLOAT_EQ(rig.manager.GetVolume(instance->GetStream()->GetGroup()), 0.25f);
+    EXPECT_TRUE(sounds[7]->StopAll());
 }
 
 TEST_F(Sounds, Get_MissingFileIsLoggedAndEmpty) {
