@@ -19,8 +19,6 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include <algorithm>
-
 TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     lua_State* main = GetMainState();
     if (!main)
@@ -180,7 +178,7 @@ size_t TWindowScript::LabelLayoutReserve(TWindowStyle& style) {
     const TString label = style.GetString("label", TString());
     if (label.IsEmpty())
         return 0;
-    const auto shown = std::max(label.Length(), TText::TranslateLabel(label).Length());
+    const auto shown = TText::ShownLabel(label).Length();
     return TTextLayout::MostHeldBytes(static_cast<size_t>(shown),
                                       static_cast<size_t>(TText::ReadFont(style).name.Length()));
 }

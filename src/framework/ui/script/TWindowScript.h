@@ -201,8 +201,8 @@ private:
     // charged, when it does not fit (logged): nothing is laid out then.
     bool ReserveForLayout(size_t bytes);
     void ReleaseLayoutReserve(size_t bytes);
-    // The most a text window made from the table lays out: its label,
-    // translated or not, in its font (0 without a label).
+    // The most a text window made from the table lays out: its label as
+    // shown, in its font (0 without a label).
     static size_t LabelLayoutReserve(TWindowStyle& style);
 
     // Posts the message object at index 1, with the target.
