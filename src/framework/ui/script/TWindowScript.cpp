@@ -178,7 +178,9 @@ size_t TWindowScript::LabelLayoutReserve(TWindowStyle& style) {
     const TString label = style.GetString("label", TString());
     if (label.IsEmpty())
         return 0;
-    const auto shown = TText::ShownLabel(label).Length();
+    // A "#" text is shown as it stands, less the "#" where labels are
+    // translated: no copy of it is needed to know that.
+    const auto shown = label.CStr()[0] == '#' ? label.Length() : TText::ShownLabel(label).Length();
     return TTextLayout::MostHeldBytes(static_cast<size_t>(shown),
                                       static_cast<size_t>(TText::ReadFont(style).name.Length()));
 }
