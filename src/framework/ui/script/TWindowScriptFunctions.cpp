@@ -171,12 +171,15 @@ int TWindowScript::RegisterHotkey(lua_State* state) {
 int TWindowScript::SetLabel(lua_State* state) {
     bool charged = true;
     if (TText* label = LabelOf(FindInTopModal(ArgumentText(state, 1)))) {
-        const TString text = ArgumentText(state, 2);
-        // Asked before the text is laid out: the layout of a long text costs
-        // many times its bytes, and takes its time, before it can be charged.
-        const size_t reserve = TTextLayout::MostHeldBytes(static_cast<size_t>(text.Length()), 0);
+        // Asked before the text is laid out (or even copied): the layout of
+        // a long text costs many times its bytes, and takes its time, before
+        // it can be charged.
+        size_t length = 0;
+        lua_tolstring(state, 2, &length);
+        const size_t reserve = TTextLayout::MostHeldBytes(length, 0);
         charged = ReserveForLayout(reserve);
         if (charged) {
+            const TString text = ArgumentText(state, 2);
             const TString previous = label->GetText();
             label->SetText(text);
             ReleaseLayoutReserve(reserve);
