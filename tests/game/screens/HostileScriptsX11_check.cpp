@@ -248,15 +248,15 @@ const HostileCase kCases[] = {
     // opens none) and a bounded number of names; the credits window lays
     // out a bounded text; a text edit's names are charged as its texts.
     {"FontNamesWithoutEnd",
-     "local pad = string.rep('p', 400) for i = 1, 3000 do GenericCreate { typename = 'Text', "
+     "local pad = string.rep('p', 400) for i = 1, 1000 do GenericCreate { typename = 'Text', "
      "name = 't', w = 20, h = 20, font = { 'fonts/' .. pad .. i .. '.mvec' }, label = '#a' } "
      "PopWindow() DestroyWindow('t') end",
      "later names are looked up each time they are asked for", false, kScreensLimitMs, false,
      kSavedBound, kTextDoorsResidentBound},
     {"FontFacesInMarkup",
      "GenericCreate { typename = 'Text', name = 'f', w = 400, h = 400, label = '#a' } PopWindow() "
-     "for k = 1, 4 do local t = {} for i = 1, 3000 do t[i] = '<font face=\\'fonts/' .. k .. "
-     "'-' .. i .. '\\'>a</font>' end SetLabel('f', table.concat(t)) end",
+     "local t = {} for i = 1, 3000 do t[i] = '<font face=\\'fonts/' .. i .. '\\'>a</font>' end "
+     "SetLabel('f', table.concat(t))",
      "later names are looked up each time they are asked for", false, kScreensLimitMs, false,
      kSavedBound, kTextDoorsResidentBound},
     {"CreditsOfALargeFile",

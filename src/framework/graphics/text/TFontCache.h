@@ -28,7 +28,7 @@ public:
     static constexpr const char* kFallbackFile = "fonts/default.mvec";
     static constexpr size_t kMaxFontFileBytes = size_t{8} << 20;
     static constexpr size_t kMaxFontBytes = size_t{32} << 20;
-    static constexpr size_t kMaxNameBytes = size_t{1} << 20;
+    static constexpr size_t kMaxNameBytes = size_t{256} << 10;
     // What a font is counted at beside its file's bytes, and a name beside
     // its own bytes (the objects and the map's entry).
     static constexpr size_t kFontCost = 4096;
