@@ -19,6 +19,10 @@
 namespace {
 
 constexpr int32_t kLineBytes = 8192;
+// The text laid out, markup and the blank stretch included: the shipped
+// credits take a tenth of it. A layout costs many times its text, and the
+// window lays it out twice, before the script that made it can be charged.
+constexpr size_t kMostTextBytes = size_t{32} << 10;
 constexpr int32_t kCentred = 1;
 const TColor kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
@@ -115,24 +119,33 @@ void wndCredits::Init(TWindowStyle& style) {
     } else {
         std::vector<char> buffer(kLineBytes);
         // A line whose reading reaches the end of the file is not used.
-        while (FileGets(file, buffer.data(), kLineBytes))
-            mText += CreditsLine(TString(buffer.data()), mStyles);
+        while (FileGets(file, buffer.data(), kLineBytes)) {
+            const TString line = CreditsLine(TString(buffer.data()), mStyles);
+            if (static_cast<size_t>(mText.Length() + line.Length()) > kMostTextBytes) {
+                LogPrintf("wndCredits: the credits file \"%s\" holds more than %zu bytes of "
+                          "text; the rest is not shown",
+                          mFile.CStr(), kMostTextBytes);
+                break;
+            }
+            mText += line;
+        }
         FileClose(file);
     }
     const uint32_t breaks = static_cast<uint32_t>(GetHeight()) / static_cast<uint32_t>(mFontSize);
-    for (uint32_t i = 0; i < breaks; ++i)
+    for (uint32_t i = 0; i < breaks && static_cast<size_t>(mText.Length()) < kMostTextBytes; ++i)
         mText += TString("\n");
-    TString twice = mText;
-    twice += mText;
-    mLayout = TTextLayout::Create(twice, 2 * mColumnWidth, GetHeight(), kCentred, mFont, mFontSize,
-                                  mFontColor);
     // The roll starts again once it has climbed one copy: the second copy
-    // then stands where the first stood at the start.
+    // then stands where the first stood at the start. (One layout at a
+    // time: each costs many times its text.)
     if (TTextLayout* once = TTextLayout::Create(mText, 2 * mColumnWidth, GetHeight(), kCentred,
                                                 mFont, mFontSize, mFontColor)) {
         mPeriod = once->GetTextHeight();
         TTextLayout::Destroy(once);
     }
+    TString twice = mText;
+    twice += mText;
+    mLayout = TTextLayout::Create(twice, 2 * mColumnWidth, GetHeight(), kCentred, mFont, mFontSize,
+                                  mFontColor);
     if (mPeriod < 1) {
         LogPrintf("wndCredits: the credits text has no height; the roll climbs the window's");
         mPeriod = GetHeight();
@@ -142,6 +155,13 @@ void wndCredits::Init(TWindowStyle& style) {
     mStart = Now();
     mTextRect = TRect(mColumnGap, 0, GetWidth() - mColumnGap, GetHeight());
     mOffset = -mSlotHeight;
+}
+
+size_t wndCredits::GetTextBytes() const {
+    return TWindow::GetTextBytes() + mFont.Length() + mFile.Length() + mText.Length() +
+           mStyles.headerColor.Length() + mStyles.headerSize.Length() +
+           mStyles.sectionColor.Length() + mStyles.sectionSize.Length() +
+           (mLayout ? mLayout->GetHeldBytes() : 0);
 }
 
 bool wndCredits::OnAnimate() {

@@ -42,6 +42,8 @@ public:
     void Init(TWindowStyle& style) override;
     bool OnAnimate() override;
     void Draw() override;
+    // The file's text, laid out twice, and the names and styles it was read with.
+    size_t GetTextBytes() const override;
 
     // The scroll at nowMs (ms of the application's timer).
     void ScrollTo(uint32_t nowMs);

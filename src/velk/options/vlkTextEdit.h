@@ -30,6 +30,10 @@ public:
     bool IsClearPending() const { return !mNoClearPending; }
     const TString& GetWindowToEnable() const { return mWindowToEnable; }
     const TString& GetEnterFunction() const { return mEnterFunction; }
+    // The two names are a script's texts too.
+    size_t GetTextBytes() const override {
+        return TTextEdit::GetTextBytes() + mWindowToEnable.Length() + mEnterFunction.Length();
+    }
 
 protected:
     ~vlkTextEdit() override = default;

@@ -10,6 +10,7 @@
 // shards side by side.
 
 #include "support/LuaCollidingKeys.h"
+#include "support/ProcessMemory.h"
 #include "support/XGameWindow.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,11 @@ struct HostileCase {
     // memory budget or has a cap of its own.
     size_t residentBound = 0;
 };
+
+// The peak through the doors to the game's text stores (fonts, faces in
+// markup, credits, text edits, one long label): the game plays in about
+// 100 MB and a script's budget is 128 MB; a fixed margin above both.
+constexpr size_t kTextDoorsResidentBound = size_t{640} << 20;
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
 // every stopped case.
@@ -284,6 +290,48 @@ const HostileCase kCases[] = {
      "end error('made 300 cut-scenes', 0)",
      "made 300 cut-scenes", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
 
+    // The game's text stores that a script fills by naming things: the font
+    // cache keeps one font a file (and one fallback for every name that
+    // opens none) and a bounded number of names; the credits window lays
+    // out a bounded text; a text edit's names are charged as its texts.
+    {"FontNamesWithoutEnd",
+     "local pad = string.rep('p', 400) for i = 1, 1000 do GenericCreate { typename = 'Text', "
+     "name = 't', w = 20, h = 20, font = { 'fonts/' .. pad .. i .. '.mvec' }, label = '#a' } "
+     "PopWindow() DestroyWindow('t') end",
+     "later names are looked up each time they are asked for", false, kScreensLimitMs, false,
+     kSavedBound, kTextDoorsResidentBound},
+    {"FontFacesInMarkup",
+     "GenericCreate { typename = 'Text', name = 'f', w = 400, h = 400, label = '#a' } PopWindow() "
+     "local t = {} for i = 1, 3000 do t[i] = '<font face=\\'fonts/' .. i .. '\\'>a</font>' end "
+     "SetLabel('f', table.concat(t))",
+     "later names are looked up each time they are asked for", false, kScreensLimitMs, false,
+     kSavedBound, kTextDoorsResidentBound},
+    {"CreditsOfALargeFile",
+     "for i = 1, 9 do GenericCreate { typename = 'wndCredits', name = 'c', w = 20, h = 800, "
+     "columnwidth = 10, fontsize = 1, time = 1000, slotheight = 1, "
+     "file = 'scripts/hostile_elseif.lua' } PopWindow() DestroyWindow('c') end",
+     "wndCredits: the credits file \"scripts/hostile_elseif.lua\" holds more than 32768 bytes of "
+     "text; the rest is not shown",
+     false, kScreensLimitMs, false, kSavedBound, kTextDoorsResidentBound},
+    {"LongTextEditNames",
+     "local v = string.rep('w', 2^20) for i = 1, 1000 do GenericCreate { typename = "
+     "'vlkTextEdit', w = 100, h = 20, label = '#', windowToEnable = v, onEnterKey = v } "
+     "PopWindow() end",
+     "GenericCreate: not enough memory for the window's texts", false, kScreensLimitMs, false,
+     kSavedBound, kTextDoorsResidentBound},
+    // One label is decided before it is laid out: refused at once, neither
+    // past the run limit nor past the budget.
+    {"OneWordLabelOf32MiBThroughSetLabel",
+     "GenericCreate { typename = 'Text', name = 'w', w = 20, h = 20, label = '#a' } PopWindow() "
+     "SetLabel('w', string.rep('x', 2^25))",
+     "SetLabel: not enough memory for the text", false, kScreensLimitMs, false, kSavedBound,
+     kTextDoorsResidentBound},
+    {"OneWordLabelOf32MiBThroughGenericCreate",
+     "GenericCreate { typename = 'Text', w = 20, h = 20, "
+     "label = string.rep('#' .. string.rep('x', 2^20 - 1), 32) }",
+     "GenericCreate: not enough memory for the window's texts", false, kScreensLimitMs, false,
+     kSavedBound, kTextDoorsResidentBound},
+
     // Keys that share one chain of the engine's hash (numbers whose 32-bit
     // halves add up to one value, 64-byte strings that differ only where
     // the string hash does not read) hold neither a compile nor a library
@@ -385,15 +433,7 @@ protected:
     }
 
     // The most the game held resident so far (VmHWM), in bytes.
-    size_t PeakResidentBytes() const {
-        std::ifstream status("/proc/" + std::to_string(mChild) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmHWM:", 0) == 0)
-                return static_cast<size_t>(std::stoull(line.substr(6))) * 1024;
-        }
-        return 0;
-    }
+    size_t PeakResidentBytes() const { return support::PeakResidentBytes(std::to_string(mChild)); }
 
     size_t PreferencesBytes() const {
         std::error_code error;

@@ -155,6 +155,27 @@ TEST_F(CreditsTest, NoTimeNoFontSizeAndNoFileAreReadSafely) {
     credits->Draw();
 }
 
+// A credits file a script names may be any file: what is laid out (twice)
+// is bounded, the lines past it are left out with one line in the log, and
+// what the window holds is counted among its texts.
+TEST_F(CreditsTest, ALargeFileIsLaidOutOnlyToTheBound) {
+    std::string file;
+    for (int i = 0; file.size() < 1000000; ++i)
+        file += "[[" + std::string(20, 'h') + "]] " + std::to_string(i) + "\n";
+    Make(file, "time = 2000, slotheight = 40, fontsize = 1, columnwidth = 5");
+    const size_t text = credits->GetText().ToStd().size();
+    EXPECT_GT(text, size_t{16} << 10);
+    EXPECT_LE(text, size_t{32} << 10);
+    const std::string log = Log();
+    const std::string said = "holds more than 32768 bytes of text; the rest is not shown";
+    EXPECT_NE(std::string::npos, log.find(said)) << log;
+    EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+    ASSERT_NE(credits->GetLayout(), nullptr);
+    EXPECT_GE(credits->GetTextBytes(), credits->GetLayout()->GetHeldBytes() + text);
+    EXPECT_LE(credits->GetLayout()->GetHeldBytes(), TTextLayout::MostHeldBytes(2 * text, 8));
+    EXPECT_GT(credits->GetPeriod(), 0);
+}
+
 class CreditsFadeTest : public ScreenFixture {};
 
 TEST_F(CreditsFadeTest, TheContentComesAndGoesThroughBlack) {

@@ -246,7 +246,11 @@ bool TStringTable::Expand(TString& out, const TString& label, const TString& a1,
         }
     }
     if (!ok) {
-        LogPrintf(" ##### : Missing string for label '%s'", label.CStr());
+        // A label may be a script's text of any length: the line names its
+        // start.
+        constexpr int kShownBytes = 256;
+        LogPrintf(" ##### : Missing string for label '%.*s'%s", kShownBytes, label.CStr(),
+                  label.Length() > kShownBytes ? "..." : "");
         out = TString(kMissingMarker);
         return false;
     }

@@ -7,10 +7,18 @@
 #include <map>
 #include <memory>
 
-// Fonts by name, each loaded once per run. "__DEFAULT" is the built-in font;
-// any other name is a font file, falling back to "fonts/default.mvec" and then
-// to the built-in font. Every name gets a font object of its own, also when
-// two names end on the same file. Main thread only.
+// Fonts by name, each file loaded once per run. "__DEFAULT" is the built-in
+// font; any other name is a font file, falling back to "fonts/default.mvec"
+// and then to the built-in font. Names that end on the same file share its
+// font object, and every name that opens no file shares the one fallback.
+// Main thread only.
+//
+// Scripts name fonts freely, so the cache is bounded in bytes: the fonts it
+// reads hold at most kMaxFontBytes together (a file of more than
+// kMaxFontFileBytes is not read at all), and it remembers at most
+// kMaxNameBytes of names. Past a bound a font is the fallback, and a name
+// is looked up again each time it is asked for; each bound is logged once.
+// Fonts never leave the cache before Clear, so a font's address stays good.
 //
 // The cache shares its fonts: a text layout keeps the fonts of its runs, so
 // emptying the cache frees a font only once no layout draws with it.
@@ -18,6 +26,13 @@ class TFontCache {
 public:
     static constexpr const char* kBuiltinName = "__DEFAULT";
     static constexpr const char* kFallbackFile = "fonts/default.mvec";
+    static constexpr size_t kMaxFontFileBytes = size_t{8} << 20;
+    static constexpr size_t kMaxFontBytes = size_t{32} << 20;
+    static constexpr size_t kMaxNameBytes = size_t{256} << 10;
+    // What a font is counted at beside its file's bytes, and a name beside
+    // its own bytes (the objects and the map's entry).
+    static constexpr size_t kFontCost = 4096;
+    static constexpr size_t kNameCost = 96;
 
     // The process's cache (emptied by ClearFontCache at shut-down).
     static TFontCache& Instance();
@@ -27,12 +42,34 @@ public:
     TMvecFont* Get(const TString& name);
     // The same, shared with the caller.
     std::shared_ptr<TMvecFont> GetShared(const TString& name);
-    // Lets go of every font and empties the map.
+    // Lets go of every font and empties the maps.
     void Clear();
-    size_t GetSize() const { return mFonts.size(); }
+    // The names remembered, and the font objects they share.
+    size_t GetSize() const { return mNames.size(); }
+    size_t GetFontCount() const { return mFiles.size(); }
+    // What the fonts and the names are counted at (see the bounds above).
+    size_t GetFontBytes() const { return mFontBytes; }
+    size_t GetNameBytes() const { return mNameBytes; }
 
 private:
-    std::map<TString, std::shared_ptr<TMvecFont>> mFonts;
+    // The font a name ends on, read when its file is new to the cache.
+    std::shared_ptr<TMvecFont> Find(const TString& name);
+    // The font of the file at a location (a key of mFiles), read once;
+    // null when it does not open or a bound refuses it.
+    std::shared_ptr<TMvecFont> FromFile(const TString& name, const TString& location);
+    std::shared_ptr<TMvecFont> Builtin();
+    std::shared_ptr<TMvecFont> Fallback();
+
+    // By name.
+    std::map<TString, std::shared_ptr<TMvecFont>> mNames;
+    // By what they hold: a file's location on the disk (its real path) or
+    // in a pack, or the built-in name.
+    std::map<TString, std::shared_ptr<TMvecFont>> mFiles;
+    size_t mFontBytes = 0;
+    size_t mNameBytes = 0;
+    bool mFontsFullLogged = false;
+    bool mNamesFullLogged = false;
+    bool mLargeFileLogged = false;
 };
 
 // The font of a name through the process's font cache.

@@ -572,16 +572,37 @@ bool TTextLayout::HasLinkAt(const TVec2* point, int32_t lineSpacing) {
     return changed;
 }
 
+namespace {
+
+// Each block the allocator hands out costs about this much beside it.
+constexpr size_t kBlockCost = 16;
+// A line with its share count and the block of its runs.
+constexpr size_t kLineCost = sizeof(TTextLine) + 32 + 2 * kBlockCost;
+
+} // namespace
+
+size_t TTextLayout::MostHeldBytes(size_t textBytes, size_t fontNameBytes) {
+    // A run's link id is read from one tag, at most a tag's length.
+    constexpr size_t kRunCost = sizeof(TTextRun) + TTextMarkup::kTagLength;
+    // The line pointers' block may be twice the lines; a line's runs' block
+    // holds at most as many runs as its line has bytes, and two runs for a
+    // line of one byte.
+    constexpr size_t kPerByte = 2 * sizeof(std::shared_ptr<TTextLine>) + kLineCost + 2 * kRunCost;
+    // The faces of the style stack, and the blocks of its own.
+    constexpr size_t kFixed = TTextMarkup::kStackSize * TTextMarkup::kTagLength + 1024;
+    return kFixed + fontNameBytes + textBytes * (kPerByte + 1);
+}
+
 size_t TTextLayout::GetHeldBytes() const {
-    // Each block the allocator hands out costs about this much beside it.
-    constexpr size_t kBlockCost = 16;
-    size_t bytes = mText.Length() + mHoverLink.Length() + 2 * kBlockCost;
+    size_t bytes = mText.Length() + mHoverLink.Length() + mFontName.Length() + 2 * kBlockCost;
+    for (const TTextStyle& style : mMarkup->mStyles)
+        bytes += style.face.Length();
     bytes += mLines.capacity() * sizeof(mLines[0]) + mFonts.capacity() * sizeof(mFonts[0]);
     for (const std::shared_ptr<TTextLine>& line : mLines) {
         if (!line)
             continue;
         // The line and its share count, and the block of its runs.
-        bytes += sizeof(TTextLine) + 32 + 2 * kBlockCost;
+        bytes += kLineCost;
         bytes += line->runs.capacity() * sizeof(TTextRun);
         for (const TTextRun& run : line->runs)
             bytes += run.linkId.Length();

@@ -142,6 +142,13 @@ public:
     // The memory the layout holds beside its own object: the text, the
     // lines and their runs, with the allocator's share of each block.
     size_t GetHeldBytes() const;
+    // The most GetHeldBytes can come to for a text of this many bytes in a
+    // font of this name, whatever the text holds and however narrow the
+    // block: what a caller with a budget asks for before it lays a text
+    // out. Each byte makes at most one line and two runs (a character
+    // alone on its line in a narrow block, a tag, a switch to the fallback
+    // font and back).
+    static size_t MostHeldBytes(size_t textBytes, size_t fontNameBytes);
 
     // Draws the laid-out text through the current vector drawer with the
     // block's top-left corner at (x, y): into the target when one is given,

@@ -1,6 +1,7 @@
 #include "framework/ui/script/TWindowScript.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/graphics/text/TTextLayout.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/message/ScriptQueues.h"
 #include "framework/script/message/TLuaMessage.h"
@@ -161,6 +162,27 @@ bool TWindowScript::ChargeWindowTexts(TWindow* window) {
     for (const auto& [inside, bytes] : held)
         mTextCharges[inside] = bytes;
     return true;
+}
+
+bool TWindowScript::ReserveForLayout(size_t bytes) {
+    lua_State* main = GetMainState();
+    return bytes == 0 || !main || LuaChargeNative(main, bytes, "a window's text");
+}
+
+void TWindowScript::ReleaseLayoutReserve(size_t bytes) {
+    if (lua_State* main = GetMainState(); main && bytes > 0)
+        LuaReleaseNative(main, bytes);
+}
+
+size_t TWindowScript::LabelLayoutReserve(TWindowStyle& style) {
+    const TString label = style.GetString("label", TString());
+    if (label.IsEmpty())
+        return 0;
+    // A "#" text is shown as it stands, less the "#" where labels are
+    // translated: no copy of it is needed to know that.
+    const auto shown = label.CStr()[0] == '#' ? label.Length() : TText::ShownLabel(label).Length();
+    return TTextLayout::MostHeldBytes(static_cast<size_t>(shown),
+                                      static_cast<size_t>(TText::ReadFont(style).name.Length()));
 }
 
 // ---- The coroutine

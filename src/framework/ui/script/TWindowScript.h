@@ -195,6 +195,15 @@ private:
     // window goes. False, with nothing changed in the account, when the
     // growth does not fit: the caller puts back what it changed.
     bool ChargeWindowTexts(TWindow* window);
+    // Laying a text out costs many times its bytes before the layout can
+    // be charged: the most it can cost is charged first, and given back
+    // once the window's texts are charged as they are. False, with nothing
+    // charged, when it does not fit (logged): nothing is laid out then.
+    bool ReserveForLayout(size_t bytes);
+    void ReleaseLayoutReserve(size_t bytes);
+    // The most a text window made from the table lays out: its label as
+    // shown, in its font (0 without a label).
+    static size_t LabelLayoutReserve(TWindowStyle& style);
 
     // Posts the message object at index 1, with the target.
     void PostScriptMessage(lua_State* state, TWindow* target);

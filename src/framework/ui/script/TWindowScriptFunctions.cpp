@@ -9,6 +9,7 @@
 #include "framework/core/xml/TStringTable.h"
 #include "framework/graphics/TGraphics.h"
 #include "framework/graphics/TTexture.h"
+#include "framework/graphics/text/TTextLayout.h"
 #include "framework/script/message/TLuaMessage.h"
 #include "framework/script/message/TMessage.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -170,11 +171,22 @@ int TWindowScript::RegisterHotkey(lua_State* state) {
 int TWindowScript::SetLabel(lua_State* state) {
     bool charged = true;
     if (TText* label = LabelOf(FindInTopModal(ArgumentText(state, 1)))) {
-        const TString previous = label->GetText();
-        label->SetText(ArgumentText(state, 2));
-        charged = ChargeWindowTexts(label);
-        if (!charged)
-            label->SetText(previous);
+        // Asked before the text is laid out (or even copied): the layout of
+        // a long text costs many times its bytes, and takes its time, before
+        // it can be charged.
+        size_t length = 0;
+        lua_tolstring(state, 2, &length);
+        const size_t reserve = TTextLayout::MostHeldBytes(length, 0);
+        charged = ReserveForLayout(reserve);
+        if (charged) {
+            const TString text = ArgumentText(state, 2);
+            const TString previous = label->GetText();
+            label->SetText(text);
+            ReleaseLayoutReserve(reserve);
+            charged = ChargeWindowTexts(label);
+            if (!charged)
+                label->SetText(previous);
+        }
     }
     if (!charged)
         return luaL_error(state, "SetLabel: not enough memory for the text");
@@ -447,12 +459,16 @@ int TWindowScript::MakeScriptWindow(lua_State* state) {
     auto* table = new TLuaTable(state);
     TWindowStyle style(table);
     const TString typeName = style.GetString("typename", TString());
+    // A text window lays its label out as it is made: asked for before.
+    const size_t reserve = LabelLayoutReserve(style);
     QueueRelease(table);
     TWindowCreator creator = FindWindowType(typeName);
     bool made = false;
     if (!creator) {
         LogPrintf("GenericCreate: no window type '%s'; nothing made", typeName.CStr());
     } else {
+        if (!ReserveForLayout(reserve))
+            return -1;
         // AttachNewWindow reads the table on top of the main state.
         lua_State* main = GetMainState();
         lua_pushvalue(state, 1);
@@ -461,6 +477,7 @@ int TWindowScript::MakeScriptWindow(lua_State* state) {
         TWindow* window = creator();
         made = AttachNewWindow(window);
         lua_pop(main, 1);
+        ReleaseLayoutReserve(reserve);
         if (made && !ChargeWindowTexts(window)) {
             // Taken out as DestroyWindow does; its children are not made yet.
             if (GetCurrentWindow() == window)

@@ -76,14 +76,16 @@ TString TText::TranslateLabel(const TString& label) {
                  : label;
 }
 
+TString TText::ShownLabel(const TString& label) {
+    return !label.IsEmpty() && LabelsTranslated() ? TranslateLabel(label) : label;
+}
+
 void TText::Init(TWindowStyle& style) {
     // 1.
     const TFontSpec font = ReadFont(style);
     // 2. and 3.
     const TString name = style.GetString("name");
-    TString label = style.GetString("label");
-    if (!label.IsEmpty() && LabelsTranslated())
-        label = TranslateLabel(label);
+    const TString label = ShownLabel(style.GetString("label"));
     // 4.
     const int32_t defaultFlags = ClampedInt(style.GetNumber("defflags", 0), INT32_MIN, INT32_MAX);
     const int32_t flags = ClampedInt(style.GetNumber("flags", defaultFlags), INT32_MIN, INT32_MAX);

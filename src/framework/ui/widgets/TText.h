@@ -60,6 +60,9 @@ public:
     // The label as shown: "#text" literally, numbers as they stand, else the
     // string table's text for it.
     static TString TranslateLabel(const TString& label);
+    // A table's label as the window shows it: translated while the window
+    // manager translates labels.
+    static TString ShownLabel(const TString& label);
     static TFontSpec ReadFont(TWindowStyle& style);
 
 protected:

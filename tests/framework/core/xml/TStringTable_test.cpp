@@ -363,6 +363,16 @@ TEST(TStringTable, GetString_EscapeTable) {
     EXPECT_TRUE(log.Contains("Non-matched percent (%) escape found in string unmatched, '50% off'"))
         << log.Text();
     EXPECT_FALSE(log.Contains("label 'plain'")) << log.Text();
+    // A script's text of any length may come as a label: its line names the
+    // text's start, not the whole of it.
+    const std::string huge(size_t{1} << 20, 'h');
+    EXPECT_EQ(table.GetString(TString(huge.c_str()), TString(), TString(), TString(), TString(),
+                              TString())
+                  .ToStd(),
+              "#####");
+    EXPECT_TRUE(log.Contains(" ##### : Missing string for label '" + std::string(256, 'h') + "'..."))
+        << log.Text().size();
+    EXPECT_LT(log.Text().size(), size_t{64} << 10);
 }
 
 TEST(TStringTable, GetString_UnmatchedPercentNamingALabelWalksOn) {

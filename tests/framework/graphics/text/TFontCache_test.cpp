@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,18 @@ protected:
 
 const std::string kAssets = std::string(CORVALO_BINARY_DIR) + "/assets";
 
+std::string ReadLog(const support::TempFolder& folder) {
+    std::ifstream log(folder.Path() / "logfile.txt");
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 TEST_F(FontCacheTest, SameNameGivesSameFont) {
     TMvecFont* first = GetFont(TFontCache::kBuiltinName);
     ASSERT_NE(first, nullptr);
@@ -34,17 +47,99 @@ TEST_F(FontCacheTest, SameNameGivesSameFont) {
     EXPECT_EQ(TFontCache::Instance().GetSize(), 1u);
 }
 
-TEST_F(FontCacheTest, MissingNamesFallBackToTheBuiltInFontEachWithItsOwnObject) {
-    // No assets table here, so "fonts/default.mvec" does not resolve either.
+TEST_F(FontCacheTest, MissingNamesShareTheOneFallback) {
+    // No assets table here, so "fonts/default.mvec" does not resolve either:
+    // every name that opens no file is the built-in font, read once.
     TMvecFont* builtin = GetFont(TFontCache::kBuiltinName);
     TMvecFont* missing = GetFont("fonts/nothing-here.mvec");
     ASSERT_NE(builtin, nullptr);
-    ASSERT_NE(missing, nullptr);
-    EXPECT_NE(builtin, missing);
-    EXPECT_EQ(missing->GetGlyphCount(), builtin->GetGlyphCount());
-    EXPECT_EQ(missing->GetData(), builtin->GetData());
+    EXPECT_EQ(missing, builtin);
+    EXPECT_EQ(GetFont("fonts/nothing-here-either.mvec"), builtin);
     EXPECT_EQ(GetFont("fonts/nothing-here.mvec"), missing);
-    EXPECT_EQ(TFontCache::Instance().GetSize(), 2u);
+    EXPECT_EQ(TFontCache::Instance().GetSize(), 3u);
+    EXPECT_EQ(TFontCache::Instance().GetFontCount(), 1u);
+}
+
+// Names a script makes up without end: a missing file is one fallback,
+// whatever the names, and the names themselves are remembered up to a
+// bound, past which they are looked up each time (said once).
+TEST_F(FontCacheTest, NamesWithoutEndKeepTheCacheWithinItsBounds) {
+    support::TempFolder folder;
+    StartLog(folder.Path().c_str());
+    const std::string padding(200, 'p');
+    TMvecFont* fallback = GetFont("fonts/none.mvec");
+    size_t names = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "fonts/" + padding + std::to_string(i) + ".mvec";
+        ASSERT_EQ(GetFont(TString(name.c_str())), fallback) << name;
+        names += name.size();
+    }
+    ASSERT_GT(names, TFontCache::kMaxNameBytes);
+    EXPECT_EQ(TFontCache::Instance().GetFontCount(), 1u);
+    EXPECT_LE(TFontCache::Instance().GetNameBytes(), TFontCache::kMaxNameBytes);
+    EXPECT_LE(TFontCache::Instance().GetFontBytes(), TFontCache::kMaxFontBytes);
+    // A name past the bound still finds its font.
+    EXPECT_EQ(GetFont("fonts/one-more.mvec"), fallback);
+    // One name of a megabyte is not remembered either.
+    EXPECT_EQ(GetFont(TString(std::string(size_t{1} << 20, 'n').c_str())), fallback);
+    EXPECT_LE(TFontCache::Instance().GetNameBytes(), TFontCache::kMaxNameBytes);
+    StartLog(nullptr);
+    const std::string log = ReadLog(folder);
+    EXPECT_EQ(Count(log, "later names are looked up each time"), 1u) << log;
+}
+
+// A file is read once, whatever names reach it: the path as written,
+// through "." and "..", through a link.
+TEST_F(FontCacheTest, NamesOfOneFileShareItsFont) {
+    const std::string path = kAssets + "/loc/en/font/helsinki.mvec";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    support::TempFolder folder;
+    const std::filesystem::path link = folder.Path() / "linked.mvec";
+    std::filesystem::create_symlink(path, link);
+    TMvecFont* font = GetFont(TString(("::" + path).c_str()));
+    ASSERT_NE(font, nullptr);
+    for (const std::string& name : {"::" + kAssets + "/loc/en/./font/helsinki.mvec",
+                                    "::" + kAssets + "/loc/en/font/../font/helsinki.mvec",
+                                    "::" + link.string()}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetFont(TString(name.c_str())), font);
+    }
+    EXPECT_EQ(TFontCache::Instance().GetFontCount(), 1u);
+    EXPECT_EQ(TFontCache::Instance().GetSize(), 4u);
+}
+
+// Files a script names are read only within the cache's bytes: a file too
+// large for a font is not read, and past the bound of all fonts a new
+// file is the fallback; each said once.
+TEST_F(FontCacheTest, FilesPastTheBoundsAreNotRead) {
+    support::TempFolder folder;
+    StartLog(folder.Path().c_str());
+    auto write = [&](const std::string& name, size_t bytes) {
+        const std::filesystem::path file = folder.Path() / name;
+        std::ofstream(file, std::ios::binary) << std::string(bytes, 'z');
+        return "::" + file.string();
+    };
+    TMvecFont* fallback = GetFont("fonts/none.mvec");
+    const std::string huge = write("huge.mvec", TFontCache::kMaxFontFileBytes + 1);
+    EXPECT_EQ(GetFont(TString(huge.c_str())), fallback);
+    EXPECT_EQ(GetFont(TString(write("huge2.mvec", TFontCache::kMaxFontFileBytes + 1).c_str())),
+              fallback);
+    const size_t piece = TFontCache::kMaxFontFileBytes / 2;
+    std::vector<TMvecFont*> read;
+    for (size_t i = 0; i * piece < 2 * TFontCache::kMaxFontBytes; ++i) {
+        const std::string name = write("piece" + std::to_string(i) + ".mvec", piece);
+        TMvecFont* font = GetFont(TString(name.c_str()));
+        if (font != fallback)
+            read.push_back(font);
+        std::filesystem::remove(name.substr(2));
+    }
+    EXPECT_GT(read.size(), 0u);
+    EXPECT_LT(read.size() * piece, TFontCache::kMaxFontBytes);
+    EXPECT_LE(TFontCache::Instance().GetFontBytes(), TFontCache::kMaxFontBytes);
+    StartLog(nullptr);
+    const std::string log = ReadLog(folder);
+    EXPECT_EQ(Count(log, "is larger than 8388608 bytes; it is not read"), 1u) << log;
+    EXPECT_EQ(Count(log, "Font cache: the fonts read hold"), 1u) << log;
 }
 
 TEST_F(FontCacheTest, FontFilesLoadWhole) {

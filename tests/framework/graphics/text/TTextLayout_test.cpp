@@ -15,6 +15,8 @@
 
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -455,3 +457,67 @@ TEST_F(TextLayoutTest, LegacyLineWrapKeepsTheOverflowingCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+// A pattern repeated to a length.
+std::string Repeated(const std::string& pattern, size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+        text += pattern;
+    text.resize(bytes);
+    return text;
+}
+
+} // namespace
+
+// What a caller with a budget asks for before a text is laid out holds
+// whatever the text makes of the layout: a line a character in a block too
+// narrow for any, a run a tag, a run a switch to the fallback font and back,
+// long link ids and faces copied into every run.
+TEST_F(TextLayoutTest, TheMostALayoutCanHoldBoundsWhatItHolds) {
+    support::TempFolder folder;
+    const std::string small = WriteSmallFont(folder.Path(), "HWaeo");
+    const std::string longId = "<a id='" + std::string(110, 'i') + "'>";
+    const std::string longFace = "<font face='" + std::string(100, 'f') + "'>";
+    const struct {
+        const char* name;
+        std::string pattern;
+    } texts[] = {
+        {"one word", "x"},
+        {"line breaks", "\n"},
+        {"break tags", "<br>"},
+        {"a tag a character", "<b>x"},
+        {"tags alone", "<b>"},
+        {"align tags", "<center>"},
+        {"switches to the fallback and back", "ab"},
+        {"blanks", "a "},
+        {"soft hyphens", "a\xC2\xAD"},
+        {"a long link id in every run", longId + "x<b>x<i>x"},
+        {"a long link id, then switches to the fallback and back", longId + Repeated("ab", 200)},
+        {"faces pushed without end", longFace + "x"},
+        {"faces pushed and popped", longFace + "x</font>"},
+        {"escaped characters", "\\<"},
+        {"cut UTF-8", "\xE2\x82"},
+    };
+    const std::string fonts[] = {"", small, "fonts/missing.mvec"};
+    double most = 0;
+    for (const auto& text : texts) {
+        for (const std::string& font : fonts) {
+            for (int32_t width : {1, 20, 2000}) {
+                SCOPED_TRACE(std::string(text.name) + ", font '" + font + "', width " +
+                             std::to_string(width));
+                const std::string body = Repeated(text.pattern, 6000);
+                TTextLayout* layout =
+                    TTextLayout::Create(body.c_str(), width, 200, 0, font.c_str(), 20, kBlack);
+                const size_t held = layout->GetHeldBytes();
+                const size_t bound = TTextLayout::MostHeldBytes(body.size(), font.size());
+                EXPECT_LE(held, bound);
+                most = std::max(most, static_cast<double>(held) / static_cast<double>(body.size()));
+                TTextLayout::Destroy(layout);
+            }
+        }
+    }
+    std::printf("the most held: %.0f bytes a byte of text; the bound: %zu\n", most,
+                TTextLayout::MostHeldBytes(1000000, 0) / 1000000);
+}

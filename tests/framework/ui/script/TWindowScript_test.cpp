@@ -13,6 +13,7 @@
 #include "framework/ui/window/TModalWindow.h"
 
 #include "support/LuaFinalized.h"
+#include "support/ProcessMemory.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         std::array<const char*, 3>{
             "TextLabels",
-            "local v = '#' .. string.rep('x', 60000) for i = 1, 4000 do GenericCreate { "
+            "local v = '#' .. string.rep('x', 6000) for i = 1, 40000 do GenericCreate { "
             "typename = 'Text', w = 200, h = 20, font = { '__DEFAULT' }, label = v } "
             "PopWindow() end",
             "GenericCreate: not enough memory for the window's texts"},
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
             "GenericCreate: not enough memory for the window's texts"},
         std::array<const char*, 3>{
             "SetLabel",
-            "local v = string.rep('x', 60000) for i = 1, 4000 do GenericCreate { "
+            "local v = string.rep('x', 6000) for i = 1, 40000 do GenericCreate { "
             "typename = 'Text', name = 't' .. i, w = 200, h = 20, font = { '__DEFAULT' } } "
             "PopWindow() SetLabel('t' .. i, v) end",
             "SetLabel: not enough memory for the text"},
@@ -266,6 +267,39 @@ INSTANTIATE_TEST_SUITE_P(
                                    "_RegisterHotkey('shift-ctrl-alt-' .. string.char(i), v) end",
                                    "_RegisterHotkey: not enough memory for the key's button name"}),
     [](const auto& info) { return std::string(info.param[0]); });
+
+// A label is decided before it is laid out: one whose layout could take the
+// script past its budget is refused at once, without the layout's memory
+// (a line for every few letters of a narrow window: hundreds of times the
+// text) ever being made, whether SetLabel or GenericCreate brings it.
+TEST_F(SmallBudgetScript, ALabelIsRefusedBeforeItIsLaidOut) {
+    ASSERT_TRUE(Run("DoWindow { typename = 'Text', name = 'narrow', label = '#ab', "
+                    "font = { '__DEFAULT' }, w = 20, h = 20 }"))
+        << Log();
+    ASSERT_TRUE(Run("gWord = string.rep('x', 2^22)")) << Log();
+    ASSERT_TRUE(support::ResetPeakResident());
+    const size_t before = support::ResidentBytes();
+    const size_t mark = Mark();
+    EXPECT_FALSE(Run("SetLabel('narrow', gWord)"));
+    EXPECT_FALSE(Run("GenericCreate { typename = 'Text', name = 'wide', w = 20, h = 20, "
+                     "font = { '__DEFAULT' }, label = '#' .. gWord }"));
+    const size_t peak = support::PeakResidentBytes();
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("SetLabel: not enough memory for the text"), std::string::npos) << log;
+    EXPECT_NE(log.find("GenericCreate: not enough memory for the window's texts"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("a window's text refused"), std::string::npos) << log;
+    EXPECT_EQ(Eval("GetLabel('narrow')"), "#ab");
+    EXPECT_EQ(Find("wide"), nullptr);
+    // The text's copies, not its layout (which would take hundreds of MiB).
+    EXPECT_LT(peak, before + (size_t{64} << 20))
+        << "before " << (before >> 20) << " MiB, peak " << (peak >> 20) << " MiB";
+    // A label whose most fits the room is laid out.
+    EXPECT_TRUE(Run("gWord = nil collectgarbage() SetLabel('narrow', string.rep('y', 4000))"))
+        << Log();
+    EXPECT_EQ(Eval("string.len(GetLabel('narrow'))"), "4000");
+}
 
 // A text refused at the budget leaves the window as it was.
 TEST_F(SmallBudgetScript, ARefusedTextLeavesTheWindowAsItWas) {
@@ -293,9 +327,10 @@ TEST_F(SmallBudgetScript, ARefusedTextLeavesTheWindowAsItWas) {
     EXPECT_EQ(static_cast<TModalWindow*>(Top())->GetHotkeys().count(TString("@Q")), 0u);
     EXPECT_NE(Find("inner"), nullptr);
     // With room again, the same texts are taken (the label's layout is far
-    // larger than the text: a line for every few letters).
-    EXPECT_TRUE(Run("SetLabel('caption', string.sub(gLong, 1, 2^16))")) << Log();
-    EXPECT_EQ(Eval("string.len(GetLabel('caption'))"), "65536");
+    // larger than the text: a line for every few letters; what it can cost
+    // at most is asked for first).
+    EXPECT_TRUE(Run("SetLabel('caption', string.sub(gLong, 1, 2^14))")) << Log();
+    EXPECT_EQ(Eval("string.len(GetLabel('caption'))"), "16384");
     EXPECT_TRUE(Run("_RegisterHotkey('@q', gLong)")) << Log();
     EXPECT_EQ(static_cast<TModalWindow*>(Top())->GetHotkeys().count(TString("@Q")), 1u);
 }
