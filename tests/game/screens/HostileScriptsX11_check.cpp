@@ -46,15 +46,17 @@ constexpr size_t kWholeSaveBound = size_t{12} << 20;
 // of 128 MiB with room to spare; far below what the cases below would make
 // without their bounds (1 GiB and more).
 constexpr size_t kResidentBound = size_t{768} << 20;
-// The same for the files a script names (sounds, pictures, animations,
-// particle and cut-scene files): the game plays in about 100 MB, a script's
-// budget is 128 MB, and what the caches hold of files has bounds of its own
-// (the texture budget, the sounds kept in memory). Under the sanitizers,
+// The peak through the doors to what the game keeps of what a script names
+// (fonts and faces in markup, credits, text edits, one long label, sounds,
+// pictures, animations, particle and cut-scene files): the game plays in
+// about 100 MB, a script's budget is 128 MB, and the caches have bounds of
+// their own (the fonts and names kept, the texture budget, the sounds kept
+// in memory); a fixed margin above all of them. Under the sanitizers,
 // which hold freed memory back a while, the game itself is larger.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kMediaResidentBound = size_t{768} << 20;
+constexpr size_t kNamedDoorsResidentBound = size_t{768} << 20;
 #else
-constexpr size_t kMediaResidentBound = size_t{640} << 20;
+constexpr size_t kNamedDoorsResidentBound = size_t{640} << 20;
 #endif
 
 struct HostileCase {
@@ -74,11 +76,6 @@ struct HostileCase {
     // memory budget or has a cap of its own.
     size_t residentBound = 0;
 };
-
-// The peak through the doors to the game's text stores (fonts, faces in
-// markup, credits, text edits, one long label): the game plays in about
-// 100 MB and a script's budget is 128 MB; a fixed margin above both.
-constexpr size_t kTextDoorsResidentBound = size_t{640} << 20;
 
 // "Script stopped: scripts/main.lua:1 ran for 1000 ms ..." follows for
 // every stopped case.
@@ -265,7 +262,7 @@ const HostileCase kCases[] = {
      "rolloversound = 'music/main_menu.ogg?group=' .. i } PopWindow() end "
      "error('made 1500 buttons with their sounds', 0)",
      "made 1500 buttons with their sounds", false, kScreensLimitMs, false, kSavedBound,
-     kMediaResidentBound},
+     kNamedDoorsResidentBound},
     // Pictures showing one 215 KB picture under new names: options the
     // picture does not read, another case, a path through the working
     // folder (each was decoded and kept again, 6 MB a window).
@@ -276,7 +273,7 @@ const HostileCase kCases[] = {
      "elseif math.mod(i, 3) == 2 then n = '::' .. string.rep('./', i) .. 'assets/' .. f end "
      "GenericCreate { typename = 'Bitmap', image = n } PopWindow() end "
      "error('made 300 pictures', 0)",
-     "made 300 pictures", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
+     "made 300 pictures", false, kScreensLimitMs, false, kSavedBound, kNamedDoorsResidentBound},
 
     // Cut-scene windows playing one cut-scene file under new names: a
     // scene of every kind of object (clouds, particles, pictures, an
@@ -288,7 +285,7 @@ const HostileCase kCases[] = {
      "if math.mod(i, 2) == 0 then n = 'ANIM/Sample.xml' end "
      "GenericCreate { typename = 'wndCutscene', w = 20, h = 20, cutsceneFile = n } PopWindow() "
      "end error('made 300 cut-scenes', 0)",
-     "made 300 cut-scenes", false, kScreensLimitMs, false, kSavedBound, kMediaResidentBound},
+     "made 300 cut-scenes", false, kScreensLimitMs, false, kSavedBound, kNamedDoorsResidentBound},
 
     // The game's text stores that a script fills by naming things: the font
     // cache keeps one font a file (and one fallback for every name that
@@ -299,38 +296,38 @@ const HostileCase kCases[] = {
      "name = 't', w = 20, h = 20, font = { 'fonts/' .. pad .. i .. '.mvec' }, label = '#a' } "
      "PopWindow() DestroyWindow('t') end",
      "later names are looked up each time they are asked for", false, kScreensLimitMs, false,
-     kSavedBound, kTextDoorsResidentBound},
+     kSavedBound, kNamedDoorsResidentBound},
     {"FontFacesInMarkup",
      "GenericCreate { typename = 'Text', name = 'f', w = 400, h = 400, label = '#a' } PopWindow() "
      "local t = {} for i = 1, 3000 do t[i] = '<font face=\\'fonts/' .. i .. '\\'>a</font>' end "
      "SetLabel('f', table.concat(t))",
      "later names are looked up each time they are asked for", false, kScreensLimitMs, false,
-     kSavedBound, kTextDoorsResidentBound},
+     kSavedBound, kNamedDoorsResidentBound},
     {"CreditsOfALargeFile",
      "for i = 1, 9 do GenericCreate { typename = 'wndCredits', name = 'c', w = 20, h = 800, "
      "columnwidth = 10, fontsize = 1, time = 1000, slotheight = 1, "
      "file = 'scripts/hostile_elseif.lua' } PopWindow() DestroyWindow('c') end",
      "wndCredits: the credits file \"scripts/hostile_elseif.lua\" holds more than 32768 bytes of "
      "text; the rest is not shown",
-     false, kScreensLimitMs, false, kSavedBound, kTextDoorsResidentBound},
+     false, kScreensLimitMs, false, kSavedBound, kNamedDoorsResidentBound},
     {"LongTextEditNames",
      "local v = string.rep('w', 2^20) for i = 1, 1000 do GenericCreate { typename = "
      "'vlkTextEdit', w = 100, h = 20, label = '#', windowToEnable = v, onEnterKey = v } "
      "PopWindow() end",
      "GenericCreate: not enough memory for the window's texts", false, kScreensLimitMs, false,
-     kSavedBound, kTextDoorsResidentBound},
+     kSavedBound, kNamedDoorsResidentBound},
     // One label is decided before it is laid out: refused at once, neither
     // past the run limit nor past the budget.
     {"OneWordLabelOf32MiBThroughSetLabel",
      "GenericCreate { typename = 'Text', name = 'w', w = 20, h = 20, label = '#a' } PopWindow() "
      "SetLabel('w', string.rep('x', 2^25))",
      "SetLabel: not enough memory for the text", false, kScreensLimitMs, false, kSavedBound,
-     kTextDoorsResidentBound},
+     kNamedDoorsResidentBound},
     {"OneWordLabelOf32MiBThroughGenericCreate",
      "GenericCreate { typename = 'Text', w = 20, h = 20, "
      "label = string.rep('#' .. string.rep('x', 2^20 - 1), 32) }",
      "GenericCreate: not enough memory for the window's texts", false, kScreensLimitMs, false,
-     kSavedBound, kTextDoorsResidentBound},
+     kSavedBound, kNamedDoorsResidentBound},
 
     // Keys that share one chain of the engine's hash (numbers whose 32-bit
     // halves add up to one value, 64-byte strings that differ only where
