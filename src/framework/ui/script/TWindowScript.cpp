@@ -1,6 +1,7 @@
 #include "framework/ui/script/TWindowScript.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/message/ScriptQueues.h"
 #include "framework/script/message/TLuaMessage.h"
@@ -31,6 +32,9 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     RegisterWindowType("Window", TWindow::GetCreator());
     LuaOpenMessages(main);
     const int top = lua_gettop(main);
+    // Its functions (SetState, DoWindow, MakeDialog) act for whoever
+    // called them: a shipped screen, or a mod.
+    LuaMarkGameLibrary(kScreenInitLibraryName);
     LuaDoBuffer(main, kScreenInitLibrary, kScreenInitLibrarySize, kScreenInitLibraryName);
     lua_settop(main, top);
 }
