@@ -6,6 +6,7 @@
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
 #include "framework/host/TGameState.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -17,6 +18,7 @@
 #include "velk/game/GameConfig.h"
 #include "velk/game/vlkGame.h"
 #include "velk/globals/GameGlobals.h"
+#include "velk/globals/ShippedScripts.h"
 #include "velk/settings/vlkGameSettings.h"
 
 #include <cstdio>
@@ -31,11 +33,30 @@ constexpr int kScreenHeight = 768;
 std::span<const GameWindowType> gWindowTypes;
 int gExitCode = 0;
 
-// The screen coroutine ended in a script error: nothing answers the
-// window's buttons any more, the quit question included.
+// Why the start-up script gave no screen coroutine (it failed to compile
+// or to run, or returned none); empty when it gave one.
+TString gStartupError;
+
+// The screen coroutine ended in a script error, or never began: nothing
+// answers the window's buttons any more, the quit question included.
 bool ScreenScriptDied() {
     TScript* script = GetGameScript();
-    return script && script->CoroutineFailed() && !script->InCoroutine();
+    return script && ((script->CoroutineFailed() && !script->InCoroutine()) ||
+                      !gStartupError.IsEmpty());
+}
+
+// Runs the start-up script, noting when it gave no screen coroutine.
+void StartScreenScript() {
+    gStartupError = TString();
+    const bool ran = RunLuaFile("scripts/main.lua");
+    TScript* script = GetGameScript();
+    if (!script || script->InCoroutine() || script->CoroutineFailed())
+        return;
+    if (!ran)
+        gStartupError = script->FileError().IsEmpty() ? TString("scripts/main.lua did not run")
+                                                      : script->FileError();
+    else
+        gStartupError = TString("scripts/main.lua returned no screen coroutine");
 }
 
 // What the loop does itself before the window manager gets the event.
@@ -170,6 +191,8 @@ int GameMain(TApplication* application, const char*) {
     if (!application)
         return 0;
     gExitCode = 0;
+    // The game's own scripts are known by their bytes from here on.
+    LuaSetGameScriptCheck(IsShippedScriptText);
     InitApplication(kTextureBudget);
     TraceStartup("game settings");
     LoadGameConfig("config.xml", kScreenWidth, kScreenHeight);
@@ -186,7 +209,7 @@ int GameMain(TApplication* application, const char*) {
         // The start-up script runs before the loop's first pass: it is
         // timed from here, so one that never returns is stopped too.
         LuaNoteProgress();
-        RunLuaFile("scripts/main.lua");
+        StartScreenScript();
         TraceStartup("start-up script");
         SetWindowActivatedState(1);
 
@@ -206,7 +229,9 @@ int GameMain(TApplication* application, const char*) {
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;
-                const TString error = GetGameScript()->CoroutineError();
+                const TString error = gStartupError.IsEmpty()
+                                          ? GetGameScript()->CoroutineError()
+                                          : gStartupError;
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
                 std::fprintf(stderr, "The screen script ended in an error: %s\n%s\n", error.CStr(),
                              vlkHaltNotice::kText);
