@@ -74,10 +74,19 @@ void TWindowScript::PopWindow() {
 }
 
 void TWindowScript::RegisterWindowType(const TString& typeName, TWindowCreator creator) {
-    DoLuaString(
+    // The type's function (Bitmap { ... }) acts for whoever called it, as
+    // the screen library's functions do.
+    static constexpr char kChunkName[] = "@gWindowTypes";
+    const TString code =
         TString::Format("function %s( table )\tCreating( '%s', table );\ttable.typename='%s';"
                         "\n\treturn function() DoWindow( table ) end end;",
-                        typeName.CStr(), typeName.CStr(), typeName.CStr()));
+                        typeName.CStr(), typeName.CStr(), typeName.CStr());
+    if (lua_State* main = GetMainState()) {
+        LuaMarkGameLibrary(kChunkName);
+        const int top = lua_gettop(main);
+        LuaDoBuffer(main, code.CStr(), static_cast<size_t>(code.Length()), kChunkName);
+        lua_settop(main, top);
+    }
     mWindowTypes[typeName] = creator;
 }
 
