@@ -168,8 +168,12 @@ protected:
         const size_t stops = CountInLog("Cut-scene \"intro\" waits at a stop");
         ASSERT_TRUE(ClickWhenReady(512, 536, Opened("register.lua"), 1, Closed("register.lua")))
             << RunLog();
-        // The intro of a player's first visit: one Space at each of its
-        // stops takes it on, to its end.
+        SkipTheIntro(stops);
+    }
+
+    // The intro of a player's first visit: one Space at each of its stops
+    // takes it on, to its end. stops: its stops in the log before it began.
+    void SkipTheIntro(size_t stops = 0) {
         ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();
         ASSERT_TRUE(SpaceThroughCutscene(
             "intro", stops, [&] { return CountInLog(Closed("cutscene.lua")) > 0; },

@@ -473,7 +473,8 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
     ASSERT_TRUE(WaitForLog("The screen script ended in an error: "
                            "assets/scripts/register.lua:1: the mod broke here"))
         << RunLog();
-    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; close its window to quit."))
+    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; press Alt+F4 or close "
+                           "its window to quit."))
         << RunLog();
     // The panel in the middle of the game's 1024 x 768 picture (800 x 140)
     // is light where it is plain, and its middle, where the text stands,
@@ -494,6 +495,228 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
 }
+
+// A mod's use of a cap the game shares with its own screens (the save
+// file's room, the game states, the windows made by scripts) leaves the
+// shipped screens theirs: they keep working after the mod filled it.
+class ModFilledACap : public HostileWindow {
+protected:
+    static constexpr int kChangePlayerX = 512, kChangePlayerY = 368; // mainmenu.lua
+    static constexpr int kNewPlayerX = 272, kNewPlayerY = 584;       // changeplayer.lua
+    static constexpr int kRegisterOkX = 422, kRegisterOkY = 536;     // register.lua, not first
+
+    // The menu's Change player, New player, a name and OK: the register
+    // screen closes with the player made (the save file is read after the
+    // run), or says why not; the screens' script lives on.
+    void RegisterFromTheMenu(const std::string& name) {
+        ASSERT_TRUE(ClickWhenReady(kChangePlayerX, kChangePlayerY, kMenuTakesClicks, 1,
+                                   Opened("changeplayer.lua")))
+            << RunLog();
+        ASSERT_TRUE(ClickWhenReady(kNewPlayerX, kNewPlayerY, Opened("changeplayer.lua"), 1,
+                                   Opened("register.lua")))
+            << RunLog();
+        // Its panel drawn, the name field has the keys.
+        ASSERT_TRUE(CaptureUntil("register", 140, 280, 60, 20, [](const std::vector<double>& rgb) {
+            return Brightness(rgb) > 0.8;
+        })) << RunLog();
+        ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
+        ClickAt(kRegisterOkX, kRegisterOkY);
+        ASSERT_TRUE(WaitForLog(Closed("register.lua"))) << RunLog();
+        EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+        EXPECT_EQ(CountInLog(vlkHaltNoticeText()), 0u) << RunLog();
+        Capture("after-register");
+        EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    }
+
+    static std::string vlkHaltNoticeText() { return "Shown on the screen: The game cannot go on"; }
+
+    int Players() {
+        std::string output;
+        EXPECT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(),
+                              "players"},
+                             &output),
+                  0)
+            << output;
+        std::smatch m;
+        return std::regex_search(output, m, std::regex("players: ([0-9]+)")) ? std::stoi(m[1])
+                                                                             : -1;
+    }
+
+    std::string StoredName(int player) const {
+        std::string name;
+        return ReadStored("vlkName", player, name) ? name : "(none)";
+    }
+
+    void EndWithTerm() {
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+        const Ending ending = WaitForExit();
+        EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
+        EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+        CheckSanitizersQuiet();
+    }
+};
+
+// A save file an older mod filled far past what scripts may store (40
+// players of 1 MB): the register screen still makes a new player.
+TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    Launch();
+    ASSERT_TRUE(DrawsThePointer()) << RunLog();
+    ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
+    std::string output;
+    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
+                          "40", "1000000"},
+                         &output),
+              0)
+        << output;
+    ASSERT_EQ(Players(), 40);
+
+    Launch();
+    SkipTheIntro();
+    RegisterFromTheMenu("Ann");
+    EndWithTerm();
+    EXPECT_EQ(Players(), 41);
+    EXPECT_EQ(StoredName(40), "Ann");
+}
+
+// A mod that filled the save file now, player by player: the register
+// screen still makes the player it is asked for. (The mod fills in two
+// calls, the start-up's and the menu's: filling 8 MiB value by value is
+// work the limit must not cut short on a busy machine.)
+TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerAfterAModFilledTheSaveFile) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua",
+                        "gMade = 0 function gFill(players) local v = string.rep('x', 65000) "
+                        "for i = 1, players do gMade = gMade + 1 qvd_createNewUser('p' .. gMade) "
+                        "for k = 1, 15 do qvd_setCurrentUserString('v' .. k, v) end end end "
+                        "gFill(4)");
+    PrependLine(Folder() + "/assets/scripts/mainmenu.lua",
+                "if gFill then local fill = gFill gFill = nil pcall(fill, 1e5) end");
+    Launch();
+    ASSERT_TRUE(WaitForLog("the save file holds")) << RunLog();
+    SkipTheIntro();
+    RegisterFromTheMenu("Ann");
+    EndWithTerm();
+    // The mod's players, then Ann.
+    const int players = Players();
+    EXPECT_GT(players, 8);
+    EXPECT_EQ(StoredName(players - 1), "Ann");
+    EXPECT_LT(PreferencesBytes(), kWholeSaveBound);
+}
+
+// A mod (here the main menu's script) that filled the scripts' room of
+// game states: the shipped board screen still opens, its game mode set.
+TEST_F(ModFilledACap, TheBoardOpensAfterAModFilledTheGameStates) {
+    LayOutWithFirstLine(kScreensLimitMs, "mainmenu.lua",
+                        "if not gFilled then gFilled = true local v = string.rep('x', 1000) "
+                        "for i = 1, 5000 do if not pcall(_SetState, 'mod' .. i, v) then "
+                        "gFilledAt = i break end end "
+                        "if not gFilledAt then error('the mod found room for every state') end "
+                        "end");
+    Launch();
+    Register("Ann");
+    ASSERT_TRUE(ClickWhenReady(kQuestX, kQuestY, kMenuTakesClicks, 1, Opened("worldmap.lua")))
+        << RunLog();
+    // The first visit's quest panel, then node 1.
+    ASSERT_TRUE(
+        ClickWhenReady(512, 508, TakesClicks("quest_panel.lua"), 1, Closed("quest_panel.lua")))
+        << RunLog();
+    const std::pair<int, int> node = NodePlace(1);
+    ASSERT_TRUE(WaitForLog(TakesClicks("worldmap.lua"))) << RunLog();
+    ClickAt(node.first, node.second);
+    ASSERT_TRUE(WaitForLog(Opened("game.lua"))) << RunLog();
+    // The board stands and opens its first level's instructions over it.
+    ASSERT_TRUE(WaitForLog(TakesClicks("instruction_level.lua"))) << RunLog();
+    Capture("board");
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EXPECT_EQ(CountInLog("game states are full"), 0u) << RunLog();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    EndWithTerm();
+}
+
+// A mod that leaves the scripts' windows standing to their cap, then hands
+// over to the shipped start-up: the register screen and the menu are made
+// and drawn, not a bare curtain.
+TEST_F(ModFilledACap, TheMenuDrawsAfterAModLeftItsWindowsStanding) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua",
+                        "local n = 0 while GenericCreate { typename = 'Window' } do PopWindow() "
+                        "n = n + 1 end");
+    Launch();
+    ASSERT_TRUE(WaitForLog("GenericCreate: 4000 windows made by scripts stand already"))
+        << RunLog();
+    Register("Ann");
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks)) << RunLog();
+    Capture("menu");
+    // The Quest button, lit, where the curtain would be dark red.
+    const std::vector<double> button = MeanColour("menu", kQuestX - 100, kQuestY - 16, 200, 32);
+    EXPECT_FALSE(button[0] > 0.3 && button[1] < 0.15 && button[2] < 0.2)
+        << "the curtain stands where the menu's Quest button is";
+    EXPECT_GT(Brightness(button), 0.3);
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EndWithTerm();
+}
+
+// A start-up script that dies as it loads, at run time or in its compile:
+// the notice is drawn, and the window's close request ends the game.
+struct StartupFailure {
+    const char* name;
+    const char* firstLine;
+    const char* error; // what the log says the script ended with
+    const char* alsoLogged = "";
+};
+
+const StartupFailure kStartupFailures[] = {
+    {"RaisesAtLoad", "error('the start-up broke here')",
+     "scripts/main.lua:1: the start-up broke here"},
+    {"SyntaxError", "local = 1", "scripts/main.lua:1:"},
+    // A mod that filled the globals to the table bound: the start-up's own
+    // globals find no room.
+    {"GlobalsFilledByAMod", "pcall(function() for i = 1, 1e5 do _G['g' .. i] = i end end)",
+     "not enough memory", "a table holds at most 32768 keyed entries"},
+};
+
+class DeadStartupScript : public HostileWindow,
+                          public ::testing::WithParamInterface<StartupFailure> {
+protected:
+    void SetUp() override {
+        HostileWindow::SetUp();
+        if (IsSkipped())
+            return;
+        LayOutWithFirstLine(kScreensLimitMs, "main.lua", GetParam().firstLine);
+    }
+};
+
+TEST_P(DeadStartupScript, ShowsTheNoticeAndClosesOnTheCloseRequest) {
+    Launch();
+    ASSERT_TRUE(WaitForLog("The screen script ended in an error: ")) << RunLog();
+    EXPECT_TRUE(WaitForLog(GetParam().error)) << RunLog();
+    EXPECT_TRUE(WaitForLog(GetParam().alsoLogged)) << RunLog();
+    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; press Alt+F4 or close "
+                           "its window to quit."))
+        << RunLog();
+    ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
+        return Brightness(rgb) > 0.8;
+    })) << RunLog();
+    const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
+    const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
+    EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
+    EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
+    Key("alt+F4");
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(1)) << ending.Describe() << "\n" << RunLog() << Errors();
+    EXPECT_NE(RunLog().find("Closed while the screen script is dead"), std::string::npos)
+        << RunLog();
+    EXPECT_EQ(RunLog().find("a screen waits for messages only inside"), std::string::npos)
+        << RunLog();
+    EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+    CheckSanitizersQuiet();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeadStartupScript, ::testing::ValuesIn(kStartupFailures),
+                         [](const ::testing::TestParamInfo<StartupFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileScripts, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
