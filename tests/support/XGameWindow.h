@@ -118,12 +118,12 @@ protected:
         const XClock::time_point clicked = XClock::now();
         if (WaitForLog(answer, answerCount))
             return true;
-        ADD_FAILURE() << "one click at " << x << "," << y << " on the screen that said \"" << ready
-                      << "\" got no answer (\"" << answer << "\" " << answerCount << " times) in "
-                      << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - clicked)
-                             .count()
-                      << " s\n"
-                      << RunLog();
+        ADD_FAILURE()
+            << "one click at " << x << "," << y << " on the screen that said \"" << ready
+            << "\" got no answer (\"" << answer << "\" " << answerCount << " times) in "
+            << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - clicked).count()
+            << " s\n"
+            << RunLog();
         return false;
     }
     // The same where the screen to click is the last one opened and the

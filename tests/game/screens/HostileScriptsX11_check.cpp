@@ -6,8 +6,9 @@
 // drawn by the game itself. For each, the log shows the expected line (a
 // script that runs on is stopped once the limit has passed, naming the
 // file and line), the game goes on drawing (the pointer moves in its
-// picture) and one SIGTERM ends it with exit 0. ctest runs the cases in
-// shards side by side.
+// picture) and one SIGTERM ends it: with exit 0, or with 1 and the game's
+// notice on the screen where the line ended the start-up script. ctest
+// runs the cases in shards side by side.
 
 #include "support/LuaCollidingKeys.h"
 #include "support/XGameWindow.h"
@@ -348,6 +349,25 @@ protected:
         return 0;
     }
 
+    // The notice of a game that cannot go on, said in the log and drawn:
+    // the panel in the middle of the game's 1024 x 768 picture (800 x 140)
+    // is light where it is plain, and its middle, where the text stands,
+    // holds dark ink on it; the screen round it stays dark.
+    void ExpectTheNotice() {
+        ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; press Alt+F4 or "
+                               "close its window to quit."))
+            << RunLog();
+        ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
+            return Brightness(rgb) > 0.8;
+        })) << RunLog();
+        const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
+        const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
+        EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
+        EXPECT_GT(text, 0.3) << "the panel's middle is not light: " << text;
+        EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
+        EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
+    }
+
     size_t PreferencesBytes() const {
         std::error_code error;
         const auto size = std::filesystem::file_size(UserFolder() + "/prefsdb.dat", error);
@@ -405,9 +425,16 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
         std::printf("%s: peak resident %zu MiB\n", c.name, peak >> 20);
         EXPECT_LT(peak, c.residentBound) << RunLog();
     }
+    // A case whose line ended the start-up script (most end with an error
+    // that says what they met) leaves the game's notice on the screen, and
+    // the game's status on the signal tells the failure.
+    const bool died = CountInLog("The screen script ended in an error") > 0;
+    if (died)
+        ExpectTheNotice();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();
-    EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
+    EXPECT_TRUE(ending.ExitedWith(died ? 1 : 0)) << ending.Describe() << "\n"
+                                                 << RunLog() << Errors();
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
     // Nothing of a refused value reached the save file.
@@ -473,21 +500,7 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
     ASSERT_TRUE(WaitForLog("The screen script ended in an error: "
                            "assets/scripts/register.lua:1: the mod broke here"))
         << RunLog();
-    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; press Alt+F4 or close "
-                           "its window to quit."))
-        << RunLog();
-    // The panel in the middle of the game's 1024 x 768 picture (800 x 140)
-    // is light where it is plain, and its middle, where the text stands,
-    // holds dark ink on it; the screen round it stays dark.
-    ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
-        return Brightness(rgb) > 0.8;
-    })) << RunLog();
-    const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
-    const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
-    EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
-    EXPECT_GT(text, 0.3) << "the panel's middle is not light: " << text;
-    EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
-    EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
+    ExpectTheNotice();
     // The game still ends on one signal; its status tells the failure.
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();
@@ -532,14 +545,13 @@ protected:
 
     int Players() {
         std::string output;
-        EXPECT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(),
-                              "players"},
-                             &output),
-                  0)
+        EXPECT_EQ(
+            RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "players"},
+                       &output),
+            0)
             << output;
         std::smatch m;
-        return std::regex_search(output, m, std::regex("players: ([0-9]+)")) ? std::stoi(m[1])
-                                                                             : -1;
+        return std::regex_search(output, m, std::regex("players: ([0-9]+)")) ? std::stoi(m[1]) : -1;
     }
 
     std::string StoredName(int player) const {
@@ -566,8 +578,8 @@ TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
     std::string output;
-    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
-                          "40", "1000000"},
+    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad", "40",
+                          "1000000"},
                          &output),
               0)
         << output;
@@ -692,16 +704,7 @@ TEST_P(DeadStartupScript, ShowsTheNoticeAndClosesOnTheCloseRequest) {
     ASSERT_TRUE(WaitForLog("The screen script ended in an error: ")) << RunLog();
     EXPECT_TRUE(WaitForLog(GetParam().error)) << RunLog();
     EXPECT_TRUE(WaitForLog(GetParam().alsoLogged)) << RunLog();
-    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; press Alt+F4 or close "
-                           "its window to quit."))
-        << RunLog();
-    ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
-        return Brightness(rgb) > 0.8;
-    })) << RunLog();
-    const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
-    const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
-    EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
-    EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
+    ExpectTheNotice();
     Key("alt+F4");
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(1)) << ending.Describe() << "\n" << RunLog() << Errors();

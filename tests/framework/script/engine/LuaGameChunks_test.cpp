@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 using support::LuaTestState;
@@ -29,6 +30,11 @@ void LoadAs(LuaTestState& state, const std::string& code, const char* chunkName)
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
 }
 
+struct Snippet {
+    const char* code;
+    const char* expected;
+};
+
 class LuaGameChunksTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,28 +42,33 @@ protected:
         lua_register(mState.L(), "Probe", Probe);
         LuaMarkGameLibrary("@testLibrary");
         // A library function that hands a call on, as SetState does.
-        LoadAs(mState, "function Through(f, ...) return f(unpack(arg)) end "
-                       "function LibraryProbe() return Probe() end",
-                       "@testLibrary");
+        LoadAs(mState,
+               "function Through(f, ...) return f(unpack(arg)) end "
+               "function LibraryProbe() return Probe() end",
+               "@testLibrary");
         // The game's own screen, and a mod's.
-        LoadAs(mState, "function Shipped(f, ...) local r = {f(unpack(arg))} return unpack(r) end "
-                       "function ShippedProbe() return Probe() end "
-                       "function ShippedThroughLibrary() local r = LibraryProbe() return r end "
-                       "function ShippedTailThroughLibrary() return LibraryProbe() end",
-                       "@scripts/shipped.lua");
-        LoadAs(mState, "function Mod(f, ...) local r = {f(unpack(arg))} return unpack(r) end "
-                       "function ModProbe() return Probe() end",
-                       "=scripts/mod.lua");
+        LoadAs(mState,
+               "function Shipped(f, ...) local r = {f(unpack(arg))} return unpack(r) end "
+               "function ShippedProbe() return Probe() end "
+               "function ShippedThroughLibrary() local r = LibraryProbe() return r end "
+               "function ShippedTailThroughLibrary() return LibraryProbe() end",
+               "@scripts/shipped.lua");
+        LoadAs(mState,
+               "function Mod(f, ...) local r = {f(unpack(arg))} return unpack(r) end "
+               "function ModProbe() return Probe() end",
+               "=scripts/mod.lua");
+    }
+
+    void ExpectEach(std::initializer_list<Snippet> snippets) {
+        for (const Snippet& c : snippets)
+            EXPECT_EQ(mState.Eval(c.code), c.expected) << c.code;
     }
 
     LuaTestState mState;
 };
 
 TEST_F(LuaGameChunksTest, TheNearestScriptFunctionDecides) {
-    struct Case {
-        const char* code;
-        const char* expected;
-    } const cases[] = {
+    ExpectEach({
         {"ShippedProbe()", "true"},
         {"ModProbe()", "false"},
         // The test's own chunk is no file of the game's.
@@ -79,16 +90,11 @@ TEST_F(LuaGameChunksTest, TheNearestScriptFunctionDecides) {
         {"Mod(function() return LibraryProbe() end)", "false"},
         // The game's function a mod calls is the game's.
         {"Mod(function() return ShippedProbe() end)", "true"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(mState.Eval(c.code), c.expected) << c.code;
+    });
 }
 
 TEST_F(LuaGameChunksTest, AScriptCannotNameItsChunkAsTheGamesFile) {
-    struct Case {
-        const char* code;
-        const char* expected;
-    } const cases[] = {
+    ExpectEach({
         {"loadstring('return Probe()', '@scripts/shipped.lua')()", "false"},
         {"loadstring('return Through(Probe)', '@testLibrary')()", "false"},
         {"(function() local done = false return load(function() if done then return nil end "
@@ -97,9 +103,7 @@ TEST_F(LuaGameChunksTest, AScriptCannotNameItsChunkAsTheGamesFile) {
         // Messages name it as before.
         {"select(2, loadstring('error(1', '@scripts/shipped.lua'))",
          "scripts/shipped.lua:1: ')' expected near '<eof>'"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(mState.Eval(c.code), c.expected) << c.code;
+    });
 }
 
 TEST(LuaGameScriptCheck, FilesAreTheGamesOnlyByTheCheckTheGameNamed) {
