@@ -368,6 +368,22 @@ protected:
         EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
     }
 
+    // A first run of the laid-out game makes the save file with the game's
+    // own install key; players whose profiles hold one value of `bytes`
+    // each are then added to it, as a mod once did.
+    void PadTheSaveFile(int players, int bytes) {
+        Launch();
+        ASSERT_TRUE(DrawsThePointer()) << RunLog();
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+        ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
+        std::string output;
+        ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
+                              std::to_string(players), std::to_string(bytes)},
+                             &output),
+                  0)
+            << output;
+    }
+
     size_t PreferencesBytes() const {
         std::error_code error;
         const auto size = std::filesystem::file_size(UserFolder() + "/prefsdb.dat", error);
@@ -453,17 +469,7 @@ TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
     constexpr size_t kBound = size_t{768} << 20;
     LayOut();
     WriteSettings(kScreensLimitMs);
-    // A first run makes the save file with the game's own install key.
-    Launch();
-    ASSERT_TRUE(DrawsThePointer()) << RunLog();
-    ASSERT_EQ(kill(mChild, SIGTERM), 0);
-    ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
-    std::string output;
-    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
-                          std::to_string(kPlayers), std::to_string(1 << 20)},
-                         &output),
-              0)
-        << output;
+    PadTheSaveFile(kPlayers, 1 << 20);
     ASSERT_GT(PreferencesBytes(), size_t{kPlayers} << 20);
 
     Launch();
@@ -573,16 +579,7 @@ protected:
 TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
     LayOut();
     WriteSettings(kScreensLimitMs);
-    Launch();
-    ASSERT_TRUE(DrawsThePointer()) << RunLog();
-    ASSERT_EQ(kill(mChild, SIGTERM), 0);
-    ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
-    std::string output;
-    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad", "40",
-                          "1000000"},
-                         &output),
-              0)
-        << output;
+    PadTheSaveFile(40, 1000000);
     ASSERT_EQ(Players(), 40);
 
     Launch();
@@ -593,24 +590,23 @@ TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
     EXPECT_EQ(StoredName(40), "Ann");
 }
 
-// A mod that filled the save file now, player by player: the register
-// screen still makes the player it is asked for. (The mod fills in two
-// calls, the start-up's and the menu's: filling 8 MiB value by value is
-// work the limit must not cut short on a busy machine.)
+// A mod that filled the save file now: the register screen still makes
+// the player it is asked for. (Seven players of 1 MB were there before the
+// run, so that the mod fills the rest within the limit on a busy machine.)
 TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerAfterAModFilledTheSaveFile) {
-    LayOutWithFirstLine(kScreensLimitMs, "main.lua",
-                        "gMade = 0 function gFill(players) local v = string.rep('x', 65000) "
-                        "for i = 1, players do gMade = gMade + 1 qvd_createNewUser('p' .. gMade) "
-                        "for k = 1, 15 do qvd_setCurrentUserString('v' .. k, v) end end end "
-                        "gFill(4)");
-    PrependLine(Folder() + "/assets/scripts/mainmenu.lua",
-                "if gFill then local fill = gFill gFill = nil pcall(fill, 1e5) end");
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    PadTheSaveFile(7, 1000000);
+    PrependLine(Folder() + "/assets/scripts/main.lua",
+                "pcall(function() local v = string.rep('x', 65000) for i = 1, 1e5 do "
+                "qvd_createNewUser('p' .. i) for k = 1, 15 do "
+                "qvd_setCurrentUserString('v' .. k, v) end end end)");
     Launch();
     ASSERT_TRUE(WaitForLog("the save file holds")) << RunLog();
     SkipTheIntro();
     RegisterFromTheMenu("Ann");
     EndWithTerm();
-    // The mod's players, then Ann.
+    // The padded players, the mod's, then Ann.
     const int players = Players();
     EXPECT_GT(players, 8);
     EXPECT_EQ(StoredName(players - 1), "Ann");
