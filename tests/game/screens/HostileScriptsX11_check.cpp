@@ -481,6 +481,7 @@ TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
     CheckSanitizersQuiet();
+    std::string output;
     ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "players"},
                          &output),
               0);
