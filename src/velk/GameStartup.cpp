@@ -41,8 +41,8 @@ TString gStartupError;
 // answers the window's buttons any more, the quit question included.
 bool ScreenScriptDied() {
     TScript* script = GetGameScript();
-    return script && ((script->CoroutineFailed() && !script->InCoroutine()) ||
-                      !gStartupError.IsEmpty());
+    return script &&
+           ((script->CoroutineFailed() && !script->InCoroutine()) || !gStartupError.IsEmpty());
 }
 
 // Runs the start-up script, noting when it gave no screen coroutine.
@@ -229,9 +229,8 @@ int GameMain(TApplication* application, const char*) {
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;
-                const TString error = gStartupError.IsEmpty()
-                                          ? GetGameScript()->CoroutineError()
-                                          : gStartupError;
+                const TString error =
+                    gStartupError.IsEmpty() ? GetGameScript()->CoroutineError() : gStartupError;
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
                 std::fprintf(stderr, "The screen script ended in an error: %s\n%s\n", error.CStr(),
                              vlkHaltNotice::kText);

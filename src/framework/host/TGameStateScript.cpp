@@ -54,12 +54,12 @@ int SetStateFunction(lua_State* state) {
     }
     // Raised once the texts are gone: the error leaves by a long jump.
     if (refused)
-        return luaL_error(state,
-                          "_SetState: the game states are full (at most %d bytes of names and "
-                          "values); nothing was stored",
-                          static_cast<int>(byGame ? TGameState::kMaxScriptBytes +
-                                                        TGameState::kGameRoomBytes
-                                                  : TGameState::kMaxScriptBytes));
+        return luaL_error(
+            state,
+            "_SetState: the game states are full (at most %d bytes of names and "
+            "values); nothing was stored",
+            static_cast<int>(byGame ? TGameState::kMaxScriptBytes + TGameState::kGameRoomBytes
+                                    : TGameState::kMaxScriptBytes));
     return 0;
 }
 

@@ -470,8 +470,7 @@ int64_t vlkGameSettings::StoreLimit(lua_State* L) const {
     return std::max(kMaxStoreBytes, mOpenedContentBytes) + kGameStoreRoom;
 }
 
-bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int user,
-                                   int64_t limit) {
+bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int user, int64_t limit) {
     std::vector<uint8_t> present;
     const int64_t before = user < GetUserCount() && mPrefs->GetStoredBytes(key, user, present)
                                ? static_cast<int64_t>(key.Length() + present.size())
