@@ -521,6 +521,27 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
 // shipped screens theirs: they keep working after the mod filled it.
 class ModFilledACap : public HostileWindow {
 protected:
+    // A mod's line that fills the save file to the byte: values of
+    // shrinking sizes under new keys, a new player where a profile is full,
+    // until even one byte more is refused.
+    static constexpr const char* kFillTheSaveFile =
+        "pcall(function() local n = 0 for _, size in ipairs({65000, 4096, 256, 16, 1}) do "
+        "local v = string.rep('x', size) while true do n = n + 1 "
+        "local ok, e = pcall(qvd_setCurrentUserString, 'k' .. n, v) if not ok then "
+        "if not string.find(e, 'profile is full') or not pcall(qvd_createNewUser, 'p' .. n) "
+        "then break end end end end end)";
+    // A mod's line that fills the scripts' game states to the byte: new
+    // states of shrinking sizes, then one value grown until refused. It
+    // runs once, and raises if it found no bound.
+    static constexpr const char* kFillTheGameStates =
+        "if not gFilled then gFilled = true local n = 0 "
+        "for _, size in ipairs({4096, 256, 16, 1}) do local v = string.rep('x', size) "
+        "while pcall(_SetState, 'mod' .. n, v) do n = n + 1 end end "
+        "local grow = string.rep('x', 4097) while pcall(_SetState, 'mod0', grow) do "
+        "grow = grow .. 'x' end "
+        "if pcall(_SetState, 'modlast', '') then error('the mod found room for every state') end "
+        "end";
+
     static constexpr int kChangePlayerX = 512, kChangePlayerY = 368; // mainmenu.lua
     static constexpr int kNewPlayerX = 272, kNewPlayerY = 584;       // changeplayer.lua
     static constexpr int kRegisterOkX = 422, kRegisterOkY = 536;     // register.lua, not first
@@ -591,17 +612,15 @@ TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
     EXPECT_EQ(StoredName(40), "Ann");
 }
 
-// A mod that filled the save file now: the register screen still makes
-// the player it is asked for. (Seven players of 1 MB were there before the
-// run, so that the mod fills the rest within the limit on a busy machine.)
+// A mod that filled the save file now, to the byte: the register screen
+// still makes the player it is asked for. (Seven players of 1 MB were there
+// before the run, so that the mod fills the rest within the limit on a busy
+// machine.)
 TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerAfterAModFilledTheSaveFile) {
     LayOut();
     WriteSettings(kScreensLimitMs);
     PadTheSaveFile(7, 1000000);
-    PrependLine(Folder() + "/assets/scripts/main.lua",
-                "pcall(function() local v = string.rep('x', 65000) for i = 1, 1e5 do "
-                "qvd_createNewUser('p' .. i) for k = 1, 15 do "
-                "qvd_setCurrentUserString('v' .. k, v) end end end)");
+    PrependLine(Folder() + "/assets/scripts/main.lua", kFillTheSaveFile);
     Launch();
     ASSERT_TRUE(WaitForLog("the save file holds")) << RunLog();
     SkipTheIntro();
@@ -617,12 +636,7 @@ TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerAfterAModFilledTheSaveFile) {
 // A mod (here the main menu's script) that filled the scripts' room of
 // game states: the shipped board screen still opens, its game mode set.
 TEST_F(ModFilledACap, TheBoardOpensAfterAModFilledTheGameStates) {
-    LayOutWithFirstLine(kScreensLimitMs, "mainmenu.lua",
-                        "if not gFilled then gFilled = true local v = string.rep('x', 1000) "
-                        "for i = 1, 5000 do if not pcall(_SetState, 'mod' .. i, v) then "
-                        "gFilledAt = i break end end "
-                        "if not gFilledAt then error('the mod found room for every state') end "
-                        "end");
+    LayOutWithFirstLine(kScreensLimitMs, "mainmenu.lua", kFillTheGameStates);
     Launch();
     Register("Ann");
     ASSERT_TRUE(ClickWhenReady(kQuestX, kQuestY, kMenuTakesClicks, 1, Opened("worldmap.lua")))
