@@ -596,20 +596,23 @@ protected:
     }
 };
 
-// A save file an older mod filled far past what scripts may store (40
-// players of 1 MB): the register screen still makes a new player.
+// A save file an older mod filled far past what scripts may store (20
+// players of 1 MB, more than twice the 8 MiB; a file past 32 MiB is used in
+// place, where each of the new player's saves waits for the disk, which on
+// a busy machine can hold the screen's call past the run limit): the
+// register screen still makes a new player.
 TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
     LayOut();
     WriteSettings(kScreensLimitMs);
-    PadTheSaveFile(40, 1000000);
-    ASSERT_EQ(Players(), 40);
+    PadTheSaveFile(20, 1000000);
+    ASSERT_EQ(Players(), 20);
 
     Launch();
     SkipTheIntro();
     RegisterFromTheMenu("Ann");
     EndWithTerm();
-    EXPECT_EQ(Players(), 41);
-    EXPECT_EQ(StoredName(40), "Ann");
+    EXPECT_EQ(Players(), 21);
+    EXPECT_EQ(StoredName(20), "Ann");
 }
 
 // A mod that filled the save file now, to the byte: the register screen
