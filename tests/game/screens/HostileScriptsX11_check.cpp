@@ -546,10 +546,8 @@ protected:
     static constexpr int kNewPlayerX = 272, kNewPlayerY = 584;       // changeplayer.lua
     static constexpr int kRegisterOkX = 422, kRegisterOkY = 536;     // register.lua, not first
 
-    // The menu's Change player, New player, a name and OK: the register
-    // screen closes with the player made (the save file is read after the
-    // run), or says why not; the screens' script lives on.
-    void RegisterFromTheMenu(const std::string& name) {
+    // The menu's Change player, New player, a name and OK.
+    void AskForAPlayerFromTheMenu(const std::string& name) {
         ASSERT_TRUE(ClickWhenReady(kChangePlayerX, kChangePlayerY, kMenuTakesClicks, 1,
                                    Opened("changeplayer.lua")))
             << RunLog();
@@ -562,6 +560,12 @@ protected:
         })) << RunLog();
         ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
         ClickAt(kRegisterOkX, kRegisterOkY);
+    }
+
+    // The same, and the register screen closes with the player made (the
+    // save file is read after the run); the screens' script lives on.
+    void RegisterFromTheMenu(const std::string& name) {
+        AskForAPlayerFromTheMenu(name);
         ASSERT_TRUE(WaitForLog(Closed("register.lua"))) << RunLog();
         EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
         EXPECT_EQ(CountInLog(vlkHaltNoticeText()), 0u) << RunLog();
@@ -613,6 +617,37 @@ TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
     EndWithTerm();
     EXPECT_EQ(Players(), 21);
     EXPECT_EQ(StoredName(20), "Ann");
+}
+
+// Where even the game's room is not the screen's (here a mod's own copy
+// of the register screen, on a save file past the scripts' bound), the
+// screen says in its message line that the save file is full, and how to
+// make room; the game goes on.
+TEST_F(ModFilledACap, TheRegisterScreenSaysWhenTheSaveFileIsFull) {
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    PadTheSaveFile(20, 1000000);
+    PrependLine(Folder() + "/assets/scripts/register.lua", "-- a mod's register screen");
+    Launch();
+    SkipTheIntro();
+    AskForAPlayerFromTheMenu("Ann");
+    ASSERT_TRUE(WaitForLog("vlkGameSettings: the save file holds")) << RunLog();
+    // The message line (register.lua: 160, 272, 700 x 32), empty on the
+    // cream panel as the screen opened, shows red words: green and blue
+    // fall there, red far less.
+    const std::vector<double> empty = MeanColour("register", 160, 272, 560, 32);
+    ASSERT_TRUE(CaptureUntil("save-file-full", 160, 272, 560, 32,
+                             [&](const std::vector<double>& rgb) {
+                                 const double green = empty[1] - rgb[1];
+                                 const double red = empty[0] - rgb[0];
+                                 return green > 0.03 && green > red + 0.02;
+                             }))
+        << RunLog();
+    EXPECT_TRUE(IsOpen("register.lua")) << RunLog();
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    EndWithTerm();
+    EXPECT_EQ(Players(), 20);
 }
 
 // A mod that filled the save file now, to the byte: the register screen
