@@ -33,30 +33,29 @@ constexpr int kScreenHeight = 768;
 std::span<const GameWindowType> gWindowTypes;
 int gExitCode = 0;
 
-// Why the start-up script gave no screen coroutine (it failed to compile
-// or to run, or returned none); empty when it gave one.
+// Why the start-up script failed to compile or to run; empty when it ran.
 TString gStartupError;
 
-// The screen coroutine ended in a script error, or never began: nothing
-// answers the window's buttons any more, the quit question included.
+// The screen coroutine ended in a script error, or the start-up script
+// that begins it failed: nothing answers the window's buttons any more,
+// the quit question included.
 bool ScreenScriptDied() {
     TScript* script = GetGameScript();
     return script &&
            ((script->CoroutineFailed() && !script->InCoroutine()) || !gStartupError.IsEmpty());
 }
 
-// Runs the start-up script, noting when it gave no screen coroutine.
+// Runs the start-up script, noting its failure: then no screen coroutine
+// began, and nothing answers the window's buttons.
 void StartScreenScript() {
     gStartupError = TString();
-    const bool ran = RunLuaFile("scripts/main.lua");
+    if (RunLuaFile("scripts/main.lua"))
+        return;
     TScript* script = GetGameScript();
     if (!script || script->InCoroutine() || script->CoroutineFailed())
         return;
-    if (!ran)
-        gStartupError = script->FileError().IsEmpty() ? TString("scripts/main.lua did not run")
-                                                      : script->FileError();
-    else
-        gStartupError = TString("scripts/main.lua returned no screen coroutine");
+    gStartupError = script->FileError().IsEmpty() ? TString("scripts/main.lua did not run")
+                                                  : script->FileError();
 }
 
 // What the loop does itself before the window manager gets the event.
