@@ -1,16 +1,15 @@
 #include "framework/host/TGameState.h"
 
 #include "framework/core/system/ApplicationPresence.h"
-#include "framework/script/engine/LuaState.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
 
 #include "RecordingHandler.h"
 #include "RegistryFixture.h"
+#include "support/GameFileChunk.h"
 
 #include <gtest/gtest.h>
-#include <lua.h>
 
 #include <climits>
 #include <functional>
@@ -488,12 +487,7 @@ TEST_F(GameStateScriptTest, ScriptStates_TheGamesScreensKeepRoomAModCannotTake) 
         "for i = 1, 1000 do _SetState('mod' .. i, gValue) end end)");
     lua_State* L = script->GetState();
     auto runShipped = [L](const std::string& code) {
-        EXPECT_EQ(LuaLoadBuffer(L, code.data(), code.size(), "@scripts/game.lua"), 0);
-        const int status = lua_pcall(L, 0, 0, 0);
-        std::string error = status != 0 && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        if (status != 0)
-            lua_pop(L, 1);
-        return error;
+        return support::RunAsGameFile(L, code, "@scripts/game.lua");
     };
     EXPECT_EQ(runShipped("_SetState('gamemode', 'classic') SetState('over', 1)"), "");
     EXPECT_EQ(registry->GetState("gamemode").ToStd(), "classic");

@@ -2,7 +2,6 @@
 
 #include "framework/app/AppFixture.h"
 #include "framework/core/prefs/TPrefsDB.h"
-#include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -12,8 +11,8 @@
 #include "velk/globals/GameGlobals.h"
 
 #include <gtest/gtest.h>
-#include <lua.h>
 
+#include "support/GameFileChunk.h"
 #include "support/SqliteFaults.h"
 
 #include <filesystem>
@@ -422,12 +421,7 @@ TEST_F(GameSettingsTest, TheGamesScreensStorePastAModsFullSaveFileWithinTheirRoo
     const int players = mSettings->GetUserCount();
     lua_State* L = Script()->GetState();
     auto runShipped = [L](const std::string& code) {
-        EXPECT_EQ(LuaLoadBuffer(L, code.data(), code.size(), "@scripts/register.lua"), 0);
-        const int status = lua_pcall(L, 0, 0, 0);
-        std::string error = status != 0 && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        if (status != 0)
-            lua_pop(L, 1);
-        return error;
+        return support::RunAsGameFile(L, code, "@scripts/register.lua");
     };
     EXPECT_EQ(runShipped("qvd_createNewUser('Ann') qvd_setCurrentUserString('avatar', 'girl')"),
               "");
