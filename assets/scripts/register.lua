@@ -1,8 +1,9 @@
 -- A new player: a name and an avatar. The window "wndRegisterUser" shows
 -- the avatar buttons, locks the cat and the dog until they are earned and
--- plays the chosen one's figure. OK refuses an empty name and one that is
--- taken, with a word why; otherwise the player is made, becomes the
--- current one and keeps the avatar. The very first player cannot cancel.
+-- plays the chosen one's figure. OK refuses an empty name, one that is
+-- taken and one the full save file has no room for, with a word why;
+-- otherwise the player is made, becomes the current one and keeps the
+-- avatar. The very first player cannot cancel.
 
 ReadFile('scripts/common.lua')
 
@@ -28,7 +29,13 @@ function RegisterConfirm()
         RealSetFocus('edtName')
         return
     end
-    qvd_createNewUser(name)
+    -- A save file with no room left (a mod filled it) makes no player:
+    -- the screen says so, and how to make room.
+    if not pcall(qvd_createNewUser, name) then
+        SetLabel('lblMessage', GetString('register_full'))
+        RealSetFocus('edtName')
+        return
+    end
     StoreAvatar(gAvatarChoice)
     ReloadUserData()
     CloseWindow('ok')

@@ -6,6 +6,7 @@
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
 #include "framework/host/TGameState.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -17,6 +18,7 @@
 #include "velk/game/GameConfig.h"
 #include "velk/game/vlkGame.h"
 #include "velk/globals/GameGlobals.h"
+#include "velk/globals/ShippedScripts.h"
 #include "velk/settings/vlkGameSettings.h"
 
 #include <cstdio>
@@ -31,11 +33,29 @@ constexpr int kScreenHeight = 768;
 std::span<const GameWindowType> gWindowTypes;
 int gExitCode = 0;
 
-// The screen coroutine ended in a script error: nothing answers the
-// window's buttons any more, the quit question included.
+// Why the start-up script failed to compile or to run; empty when it ran.
+TString gStartupError;
+
+// The screen coroutine ended in a script error, or the start-up script
+// that begins it failed: nothing answers the window's buttons any more,
+// the quit question included.
 bool ScreenScriptDied() {
     TScript* script = GetGameScript();
-    return script && script->CoroutineFailed() && !script->InCoroutine();
+    return script &&
+           ((script->CoroutineFailed() && !script->InCoroutine()) || !gStartupError.IsEmpty());
+}
+
+// Runs the start-up script, noting its failure: then no screen coroutine
+// began, and nothing answers the window's buttons.
+void StartScreenScript() {
+    gStartupError = TString();
+    if (RunLuaFile("scripts/main.lua"))
+        return;
+    TScript* script = GetGameScript();
+    if (!script || script->InCoroutine() || script->CoroutineFailed())
+        return;
+    gStartupError = script->FileError().IsEmpty() ? TString("scripts/main.lua did not run")
+                                                  : script->FileError();
 }
 
 // What the loop does itself before the window manager gets the event.
@@ -170,6 +190,8 @@ int GameMain(TApplication* application, const char*) {
     if (!application)
         return 0;
     gExitCode = 0;
+    // The game's own scripts are known by their bytes from here on.
+    LuaSetGameScriptCheck(IsShippedScriptText);
     InitApplication(kTextureBudget);
     TraceStartup("game settings");
     LoadGameConfig("config.xml", kScreenWidth, kScreenHeight);
@@ -186,7 +208,7 @@ int GameMain(TApplication* application, const char*) {
         // The start-up script runs before the loop's first pass: it is
         // timed from here, so one that never returns is stopped too.
         LuaNoteProgress();
-        RunLuaFile("scripts/main.lua");
+        StartScreenScript();
         TraceStartup("start-up script");
         SetWindowActivatedState(1);
 
@@ -206,7 +228,8 @@ int GameMain(TApplication* application, const char*) {
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;
-                const TString error = GetGameScript()->CoroutineError();
+                const TString error =
+                    gStartupError.IsEmpty() ? GetGameScript()->CoroutineError() : gStartupError;
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
                 std::fprintf(stderr, "The screen script ended in an error: %s\n%s\n", error.CStr(),
                              vlkHaltNotice::kText);

@@ -118,12 +118,12 @@ protected:
         const XClock::time_point clicked = XClock::now();
         if (WaitForLog(answer, answerCount))
             return true;
-        ADD_FAILURE() << "one click at " << x << "," << y << " on the screen that said \"" << ready
-                      << "\" got no answer (\"" << answer << "\" " << answerCount << " times) in "
-                      << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - clicked)
-                             .count()
-                      << " s\n"
-                      << RunLog();
+        ADD_FAILURE()
+            << "one click at " << x << "," << y << " on the screen that said \"" << ready
+            << "\" got no answer (\"" << answer << "\" " << answerCount << " times) in "
+            << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - clicked).count()
+            << " s\n"
+            << RunLog();
         return false;
     }
     // The same where the screen to click is the last one opened and the
@@ -168,8 +168,12 @@ protected:
         const size_t stops = CountInLog("Cut-scene \"intro\" waits at a stop");
         ASSERT_TRUE(ClickWhenReady(512, 536, Opened("register.lua"), 1, Closed("register.lua")))
             << RunLog();
-        // The intro of a player's first visit: one Space at each of its
-        // stops takes it on, to its end.
+        SkipTheIntro(stops);
+    }
+
+    // The intro of a player's first visit: one Space at each of its stops
+    // takes it on, to its end. stops: its stops in the log before it began.
+    void SkipTheIntro(size_t stops = 0) {
         ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();
         ASSERT_TRUE(SpaceThroughCutscene(
             "intro", stops, [&] { return CountInLog(Closed("cutscene.lua")) > 0; },

@@ -110,10 +110,10 @@ TString TGameState::GetState(const TString& name) {
     return Offer(name, entry->second);
 }
 
-TString TGameState::GetScriptState(const TString& name) {
+TString TGameState::GetScriptState(const TString& name, bool byGame) {
+    const size_t room = byGame ? kMaxScriptBytes + kGameRoomBytes : kMaxScriptBytes;
     const auto found = mRecord->states.find(name);
-    if (found == mRecord->states.end() &&
-        mRecord->bytes + StateBytes(name, TString()) > kMaxScriptBytes)
+    if (found == mRecord->states.end() && mRecord->bytes + StateBytes(name, TString()) > room)
         return Offer(name, TString());
     return GetState(name);
 }
@@ -131,7 +131,7 @@ void TGameState::Resolve(TString& name, TString& value) {
     }
 }
 
-bool TGameState::SetScriptState(const TString& nameText, const TString& valueText) {
+bool TGameState::SetScriptState(const TString& nameText, const TString& valueText, bool byGame) {
     TString name = nameText;
     TString value = valueText;
     const bool counted = name.CharAt(0) == '+' && name.CharAt(1) == '+';
@@ -143,7 +143,8 @@ bool TGameState::SetScriptState(const TString& nameText, const TString& valueTex
     const auto found = mRecord->states.find(name);
     const size_t before = found != mRecord->states.end() ? StateBytes(name, found->second) : 0;
     const size_t after = StateBytes(name, value);
-    if (after > before && mRecord->bytes - before + after > kMaxScriptBytes)
+    const size_t room = byGame ? kMaxScriptBytes + kGameRoomBytes : kMaxScriptBytes;
+    if (after > before && mRecord->bytes - before + after > room)
         return false;
     SetState(nameText, valueText);
     return true;

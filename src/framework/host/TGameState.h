@@ -46,17 +46,21 @@ public:
     // far below a script's memory budget, so that a script that sets new
     // states without end cannot grow the process past its budget.
     static constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+    // The game's own screens may take the table this much further: a mod
+    // that filled its room leaves them theirs.
+    static constexpr size_t kGameRoomBytes = size_t{1} << 20;
     static constexpr size_t kStateBytes = 64;
     // The bytes the table holds now, counted as above.
     size_t GetStoredBytes() const;
     // SetState for a script: false, storing nothing, when the state would
-    // take the table past kMaxScriptBytes (a value replaced by one no
-    // longer is always taken).
-    bool SetScriptState(const TString& name, const TString& value);
+    // take the table past kMaxScriptBytes, or for the game's own screens
+    // (byGame) past kMaxScriptBytes + kGameRoomBytes (a value replaced by
+    // one no longer is always taken).
+    bool SetScriptState(const TString& name, const TString& value, bool byGame = false);
     // GetState for a script: a never-set name is entered only while the
     // table has room for it; past that it reads as a never-set name does,
     // without being kept.
-    TString GetScriptState(const TString& name);
+    TString GetScriptState(const TString& name, bool byGame = false);
 
     // Each asks the handlers in order and stops at the first true.
     bool QueryRestartMode();

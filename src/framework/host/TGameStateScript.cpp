@@ -2,6 +2,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/host/TGameState.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
 
@@ -37,25 +38,28 @@ TString ArgumentText(lua_State* state, int index) {
 int GetStateFunction(lua_State* state) {
     TString name = ArgumentText(state, 1);
     TGameState* registry = CurrentRegistry("GetState");
-    TString value = registry ? registry->GetScriptState(name) : TString();
+    TString value = registry ? registry->GetScriptState(name, LuaCalledByGame(state)) : TString();
     lua_pushlstring(state, value.CStr(), static_cast<size_t>(value.Length()));
     return 1;
 }
 
 int SetStateFunction(lua_State* state) {
     bool refused = false;
+    const bool byGame = LuaCalledByGame(state);
     {
         TString name = ArgumentText(state, 1);
         TString value = ArgumentText(state, 2);
         if (TGameState* registry = CurrentRegistry("_SetState"))
-            refused = !registry->SetScriptState(name, value);
+            refused = !registry->SetScriptState(name, value, byGame);
     }
     // Raised once the texts are gone: the error leaves by a long jump.
     if (refused)
-        return luaL_error(state,
-                          "_SetState: the game states are full (at most %d bytes of names and "
-                          "values); nothing was stored",
-                          static_cast<int>(TGameState::kMaxScriptBytes));
+        return luaL_error(
+            state,
+            "_SetState: the game states are full (at most %d bytes of names and "
+            "values); nothing was stored",
+            static_cast<int>(byGame ? TGameState::kMaxScriptBytes + TGameState::kGameRoomBytes
+                                    : TGameState::kMaxScriptBytes));
     return 0;
 }
 

@@ -14,7 +14,8 @@ class TText;
 class vlkHaltNotice : public TWindow {
 public:
     // The text the notice shows.
-    static constexpr const char* kText = "The game cannot go on; close its window to quit.";
+    static constexpr const char* kText =
+        "The game cannot go on; press Alt+F4 or close its window to quit.";
     // The notice's window name, which no screen's window carries.
     static constexpr const char* kName = "_haltnotice_";
     // The panel's size in the game's screen pixels.

@@ -4,6 +4,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/engine/LuaApi.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/LuaWideString.h"
 #include "framework/script/host/TScript.h"
@@ -63,6 +64,12 @@ constexpr size_t kMaxNameBytes = 128;
 // 3 KB a player, so thousands of players who played the whole game). The
 // game's own saves are never refused.
 constexpr int64_t kMaxStoreBytes = int64_t{8} << 20;
+// The game's own screens (LuaCalledByGame) store past that, up to this much
+// above what the file held when it was opened or the mods' bound, whichever
+// is more: a mod that filled the file, or a file an older mod filled past
+// it, does not keep the register screen from making a player. (The game
+// stores about 3 KB a player: hundreds of new players a run.)
+constexpr int64_t kGameStoreRoom = int64_t{1} << 20;
 
 // The bytes a text takes stored: enciphered, it is padded to the next
 // multiple of 8 bytes, always by at least one.
@@ -88,12 +95,12 @@ void CheckStoredSize(lua_State* L, int index, size_t limit, const char* what) {
 
 // The Lua error of a store the save file has no room for, with a log line
 // that says how full it is. Leaves by a long jump.
-void RefuseFullStore(lua_State* L, int64_t contentBytes) {
+void RefuseFullStore(lua_State* L, int64_t contentBytes, int64_t limit) {
     LogPrintf("vlkGameSettings: the save file holds %lld bytes of players and values; a "
               "script's store past %lld is refused",
-              static_cast<long long>(contentBytes), static_cast<long long>(kMaxStoreBytes));
+              static_cast<long long>(contentBytes), static_cast<long long>(limit));
     luaL_error(L, "the save file is full (at most %d bytes); nothing was stored",
-               static_cast<int>(kMaxStoreBytes));
+               static_cast<int>(std::min<int64_t>(limit, INT32_MAX)));
 }
 
 int ArgInt(lua_State* L, int index) {
@@ -164,6 +171,7 @@ int CallMember(lua_State* L) {
 vlkGameSettings::vlkGameSettings() {
     RegisterScriptFunctions();
     mPrefs = std::make_unique<TPrefsDB>(true);
+    mOpenedContentBytes = mPrefs->GetContentBytes();
     LoadSoundSettings();
 }
 
@@ -456,7 +464,13 @@ vlkGameSettings::ProfileRoom vlkGameSettings::FindProfileRoom(const TString& key
     return ProfileRoom::kRoom;
 }
 
-bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int user) {
+int64_t vlkGameSettings::StoreLimit(lua_State* L) const {
+    if (!LuaCalledByGame(L))
+        return kMaxStoreBytes;
+    return std::max(kMaxStoreBytes, mOpenedContentBytes) + kGameStoreRoom;
+}
+
+bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int user, int64_t limit) {
     std::vector<uint8_t> present;
     const int64_t before = user < GetUserCount() && mPrefs->GetStoredBytes(key, user, present)
                                ? static_cast<int64_t>(key.Length() + present.size())
@@ -464,15 +478,16 @@ bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int us
     // A player made by the store counts too.
     const int64_t player = user >= GetUserCount() ? TPrefsStore::kStoredUserBytes : 0;
     const int64_t after = StoredBytes(key.Length(), valueBytes) + player;
-    return after <= before || mPrefs->GetContentBytes() - before + after <= kMaxStoreBytes;
+    return after <= before || mPrefs->GetContentBytes() - before + after <= limit;
 }
 
 void vlkGameSettings::CheckStoreRoom(lua_State* L, const TString& keyText, int valueIndex,
                                      int user) {
+    const int64_t limit = StoreLimit(L);
     const bool room =
-        HasStoreRoom(keyText, static_cast<size_t>(ArgText(L, valueIndex).Length()), user);
+        HasStoreRoom(keyText, static_cast<size_t>(ArgText(L, valueIndex).Length()), user, limit);
     if (!room)
-        RefuseFullStore(L, mPrefs->GetContentBytes());
+        RefuseFullStore(L, mPrefs->GetContentBytes(), limit);
 }
 
 // Refuses, with a Lua error and before anything is stored, a store of the
@@ -482,18 +497,19 @@ void vlkGameSettings::CheckStoreRoom(lua_State* L, const TString& keyText, int v
 // leaves by a long jump.
 void vlkGameSettings::CheckProfileRoom(lua_State* L, int keyIndex, int valueIndex) {
     ProfileRoom room = ProfileRoom::kRoom;
+    const int64_t limit = StoreLimit(L);
     {
         const TString key = ArgText(L, keyIndex);
         const size_t valueBytes = valueIndex == 0
                                       ? kStoredIntBytes
                                       : static_cast<size_t>(ArgText(L, valueIndex).Length());
-        if (!HasStoreRoom(key, valueBytes, GetCurrentUserIndex()))
+        if (!HasStoreRoom(key, valueBytes, GetCurrentUserIndex(), limit))
             room = ProfileRoom::kStoreFull;
         else
             room = FindProfileRoom(key, valueBytes);
     }
     if (room == ProfileRoom::kStoreFull)
-        RefuseFullStore(L, mPrefs->GetContentBytes());
+        RefuseFullStore(L, mPrefs->GetContentBytes(), limit);
     if (room == ProfileRoom::kTooManyKeys)
         luaL_error(L, "the player's profile is full (at most %d keys); nothing was stored",
                    static_cast<int>(kMaxProfileKeys));

@@ -126,7 +126,10 @@ private:
     // Whether the whole save file has room for the key with a value of
     // valueBytes in the player's table (-1 the global one; a player not
     // made yet is made by the store), in place of the value it has.
-    bool HasStoreRoom(const TString& key, size_t valueBytes, int user);
+    bool HasStoreRoom(const TString& key, size_t valueBytes, int user, int64_t limit);
+    // What the whole save file may hold after a store the script calling
+    // now asks for: the mods' bound, or the game's own screens' room.
+    int64_t StoreLimit(lua_State* L) const;
     // Refuses, with a Lua error, a store of the text at valueIndex under
     // the key for the player that the save file has no room for.
     void CheckStoreRoom(lua_State* L, const TString& key, int valueIndex, int user);
@@ -140,6 +143,8 @@ private:
     void ApplyMute(int mute);
 
     std::unique_ptr<TPrefsDB> mPrefs;
+    // What scripts had stored in the file when it was opened.
+    int64_t mOpenedContentBytes = 0;
     // The durable points waiting for the disk, the write attempt that
     // covers them and when the first came.
     struct HeldInput {

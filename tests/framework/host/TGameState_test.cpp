@@ -7,6 +7,7 @@
 
 #include "RecordingHandler.h"
 #include "RegistryFixture.h"
+#include "support/GameFileChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,33 @@ TEST_F(GameStateScriptTest, ScriptStates_AreHeldToTheirBoundAndTheGameOwnsTheRes
     // The game's own states are never refused.
     registry->SetState("score", std::string(100000, '9').c_str());
     EXPECT_EQ(registry->GetState("score").Length(), 100000);
+}
+
+// The game's own screens (chunks the game compiled from its shipped files,
+// named "@FILE") have 1 MiB of their own beyond the scripts' bound: a mod
+// that filled its room leaves them theirs, and their room has its bound.
+TEST_F(GameStateScriptTest, ScriptStates_TheGamesScreensKeepRoomAModCannotTake) {
+    Run("gValue = string.rep('x', 65536) pcall(function() "
+        "for i = 1, 1000 do _SetState('mod' .. i, gValue) end end)");
+    lua_State* L = script->GetState();
+    auto runShipped = [L](const std::string& code) {
+        return support::RunAsGameFile(L, code, "@scripts/game.lua");
+    };
+    EXPECT_EQ(runShipped("_SetState('gamemode', 'classic') SetState('over', 1)"), "");
+    EXPECT_EQ(registry->GetState("gamemode").ToStd(), "classic");
+    EXPECT_EQ(registry->GetState("over").ToStd(), "1");
+    // A mod cannot pass as the game's file, nor use the game's room (a
+    // value past what the mods' room can still hold).
+    Run("gOk, gError = pcall(loadstring(\"_SetState('forged', string.rep('x', 70000))\", "
+        "'@scripts/game.lua'))");
+    EXPECT_EQ(Text("tostring(gOk)"), "false");
+    EXPECT_EQ(registry->GetState("forged").ToStd(), "");
+    // The game's room ends 1 MiB further.
+    EXPECT_NE(runShipped("local v = string.rep('y', 65536) for i = 1, 1000 do "
+                         "_SetState('game' .. i, v) end")
+                  .find("at most 2097152 bytes"),
+              std::string::npos);
+    EXPECT_LE(registry->GetStoredBytes(), TGameState::kMaxScriptBytes + TGameState::kGameRoomBytes);
 }
 
 TEST_F(GameStateTest, StoredBytes_FollowEveryWrite) {

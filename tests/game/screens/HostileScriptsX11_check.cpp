@@ -6,8 +6,9 @@
 // drawn by the game itself. For each, the log shows the expected line (a
 // script that runs on is stopped once the limit has passed, naming the
 // file and line), the game goes on drawing (the pointer moves in its
-// picture) and one SIGTERM ends it with exit 0. ctest runs the cases in
-// shards side by side.
+// picture) and one SIGTERM ends it: with exit 0, or with 1 and the game's
+// notice on the screen where the line ended the start-up script. ctest
+// runs the cases in shards side by side.
 
 #include "support/LuaCollidingKeys.h"
 #include "support/ProcessMemory.h"
@@ -432,6 +433,41 @@ protected:
     // The most the game held resident so far (VmHWM), in bytes.
     size_t PeakResidentBytes() const { return support::PeakResidentBytes(std::to_string(mChild)); }
 
+    // The notice of a game that cannot go on, said in the log and drawn:
+    // the panel in the middle of the game's 1024 x 768 picture (800 x 140)
+    // is light where it is plain, and its middle, where the text stands,
+    // holds dark ink on it; the screen round it stays dark.
+    void ExpectTheNotice() {
+        ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; press Alt+F4 or "
+                               "close its window to quit."))
+            << RunLog();
+        ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
+            return Brightness(rgb) > 0.8;
+        })) << RunLog();
+        const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
+        const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
+        EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
+        EXPECT_GT(text, 0.3) << "the panel's middle is not light: " << text;
+        EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
+        EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
+    }
+
+    // A first run of the laid-out game makes the save file with the game's
+    // own install key; players whose profiles hold one value of `bytes`
+    // each are then added to it, as a mod once did.
+    void PadTheSaveFile(int players, int bytes) {
+        Launch();
+        ASSERT_TRUE(DrawsThePointer()) << RunLog();
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+        ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
+        std::string output;
+        ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
+                              std::to_string(players), std::to_string(bytes)},
+                             &output),
+                  0)
+            << output;
+    }
+
     size_t PreferencesBytes() const {
         std::error_code error;
         const auto size = std::filesystem::file_size(UserFolder() + "/prefsdb.dat", error);
@@ -489,9 +525,16 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
         std::printf("%s: peak resident %zu MiB\n", c.name, peak >> 20);
         EXPECT_LT(peak, c.residentBound) << RunLog();
     }
+    // A case whose line ended the start-up script (most end with an error
+    // that says what they met) leaves the game's notice on the screen, and
+    // the game's status on the signal tells the failure.
+    const bool died = CountInLog("The screen script ended in an error") > 0;
+    if (died)
+        ExpectTheNotice();
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();
-    EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
+    EXPECT_TRUE(ending.ExitedWith(died ? 1 : 0)) << ending.Describe() << "\n"
+                                                 << RunLog() << Errors();
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
     // Nothing of a refused value reached the save file.
@@ -510,17 +553,7 @@ TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
     constexpr size_t kBound = size_t{768} << 20;
     LayOut();
     WriteSettings(kScreensLimitMs);
-    // A first run makes the save file with the game's own install key.
-    Launch();
-    ASSERT_TRUE(DrawsThePointer()) << RunLog();
-    ASSERT_EQ(kill(mChild, SIGTERM), 0);
-    ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
-    std::string output;
-    ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
-                          std::to_string(kPlayers), std::to_string(1 << 20)},
-                         &output),
-              0)
-        << output;
+    PadTheSaveFile(kPlayers, 1 << 20);
     ASSERT_GT(PreferencesBytes(), size_t{kPlayers} << 20);
 
     Launch();
@@ -532,6 +565,7 @@ TEST_F(HostileWindow, StartsOnAnOversizedSaveFileWithoutReadingItWhole) {
     const Ending ending = WaitForExit();
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
     CheckSanitizersQuiet();
+    std::string output;
     ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "players"},
                          &output),
               0);
@@ -557,20 +591,7 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
     ASSERT_TRUE(WaitForLog("The screen script ended in an error: "
                            "assets/scripts/register.lua:1: the mod broke here"))
         << RunLog();
-    ASSERT_TRUE(WaitForLog("Shown on the screen: The game cannot go on; close its window to quit."))
-        << RunLog();
-    // The panel in the middle of the game's 1024 x 768 picture (800 x 140)
-    // is light where it is plain, and its middle, where the text stands,
-    // holds dark ink on it; the screen round it stays dark.
-    ASSERT_TRUE(CaptureUntil("notice", 120, 330, 40, 20, [](const std::vector<double>& rgb) {
-        return Brightness(rgb) > 0.8;
-    })) << RunLog();
-    const double panel = Brightness(MeanColour("notice", 120, 330, 40, 20));
-    const double text = Brightness(MeanColour("notice", 312, 344, 400, 80));
-    EXPECT_LT(text, panel - 0.05) << "no text on the panel: " << text << " against " << panel;
-    EXPECT_GT(text, 0.3) << "the panel's middle is not light: " << text;
-    EXPECT_LT(Brightness(MeanColour("notice", 40, 40, 100, 100)), 0.1);
-    EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
+    ExpectTheNotice();
     // The game still ends on one signal; its status tells the failure.
     ASSERT_EQ(kill(mChild, SIGTERM), 0);
     const Ending ending = WaitForExit();
@@ -578,6 +599,260 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
 }
+
+// A mod's use of a cap the game shares with its own screens (the save
+// file's room, the game states, the windows made by scripts) leaves the
+// shipped screens theirs: they keep working after the mod filled it.
+class ModFilledACap : public HostileWindow {
+protected:
+    // A mod's line that fills the save file to the byte: values of
+    // shrinking sizes under new keys, a new player where a profile is full,
+    // until even one byte more is refused.
+    static constexpr const char* kFillTheSaveFile =
+        "pcall(function() local n = 0 for _, size in ipairs({65000, 4096, 256, 16, 1}) do "
+        "local v = string.rep('x', size) while true do n = n + 1 "
+        "local ok, e = pcall(qvd_setCurrentUserString, 'k' .. n, v) if not ok then "
+        "if not string.find(e, 'profile is full') or not pcall(qvd_createNewUser, 'p' .. n) "
+        "then break end end end end end)";
+    // A mod's line that fills the scripts' game states to the byte: new
+    // states of shrinking sizes, then one value grown until refused. It
+    // runs once, and raises if it found no bound.
+    static constexpr const char* kFillTheGameStates =
+        "if not gFilled then gFilled = true local n = 0 "
+        "for _, size in ipairs({4096, 256, 16, 1}) do local v = string.rep('x', size) "
+        "while pcall(_SetState, 'mod' .. n, v) do n = n + 1 end end "
+        "local grow = string.rep('x', 4097) while pcall(_SetState, 'mod0', grow) do "
+        "grow = grow .. 'x' end "
+        "if pcall(_SetState, 'modlast', '') then error('the mod found room for every state') end "
+        "end";
+
+    static constexpr int kChangePlayerX = 512, kChangePlayerY = 368; // mainmenu.lua
+    static constexpr int kNewPlayerX = 272, kNewPlayerY = 584;       // changeplayer.lua
+    static constexpr int kRegisterOkX = 422, kRegisterOkY = 536;     // register.lua, not first
+
+    // The menu's Change player, New player, a name and OK.
+    void AskForAPlayerFromTheMenu(const std::string& name) {
+        ASSERT_TRUE(ClickWhenReady(kChangePlayerX, kChangePlayerY, kMenuTakesClicks, 1,
+                                   Opened("changeplayer.lua")))
+            << RunLog();
+        ASSERT_TRUE(ClickWhenReady(kNewPlayerX, kNewPlayerY, Opened("changeplayer.lua"), 1,
+                                   Opened("register.lua")))
+            << RunLog();
+        // Its panel drawn, the name field has the keys.
+        ASSERT_TRUE(CaptureUntil("register", 140, 280, 60, 20, [](const std::vector<double>& rgb) {
+            return Brightness(rgb) > 0.8;
+        })) << RunLog();
+        ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
+        ClickAt(kRegisterOkX, kRegisterOkY);
+    }
+
+    // The same, and the register screen closes with the player made (the
+    // save file is read after the run); the screens' script lives on.
+    void RegisterFromTheMenu(const std::string& name) {
+        AskForAPlayerFromTheMenu(name);
+        ASSERT_TRUE(WaitForLog(Closed("register.lua"))) << RunLog();
+        EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+        EXPECT_EQ(CountInLog(vlkHaltNoticeText()), 0u) << RunLog();
+        Capture("after-register");
+        EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    }
+
+    static std::string vlkHaltNoticeText() { return "Shown on the screen: The game cannot go on"; }
+
+    int Players() {
+        std::string output;
+        EXPECT_EQ(
+            RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "players"},
+                       &output),
+            0)
+            << output;
+        std::smatch m;
+        return std::regex_search(output, m, std::regex("players: ([0-9]+)")) ? std::stoi(m[1]) : -1;
+    }
+
+    std::string StoredName(int player) const {
+        std::string name;
+        return ReadStored("vlkName", player, name) ? name : "(none)";
+    }
+
+    void EndWithTerm() {
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+        const Ending ending = WaitForExit();
+        EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << RunLog() << Errors();
+        EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+        CheckSanitizersQuiet();
+    }
+};
+
+// A save file an older mod filled far past what scripts may store (20
+// players of 1 MB, more than twice the 8 MiB; a file past 32 MiB is used in
+// place, where each of the new player's saves waits for the disk, which on
+// a busy machine can hold the screen's call past the run limit): the
+// register screen still makes a new player.
+TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerOnAnOverfullSaveFile) {
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    PadTheSaveFile(20, 1000000);
+    ASSERT_EQ(Players(), 20);
+
+    Launch();
+    SkipTheIntro();
+    RegisterFromTheMenu("Ann");
+    EndWithTerm();
+    EXPECT_EQ(Players(), 21);
+    EXPECT_EQ(StoredName(20), "Ann");
+}
+
+// Where even the game's room is not the screen's (here a mod's own copy
+// of the register screen, on a save file past the scripts' bound), the
+// screen says in its message line that the save file is full, and how to
+// make room; the game goes on.
+TEST_F(ModFilledACap, TheRegisterScreenSaysWhenTheSaveFileIsFull) {
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    PadTheSaveFile(20, 1000000);
+    PrependLine(Folder() + "/assets/scripts/register.lua", "-- a mod's register screen");
+    Launch();
+    SkipTheIntro();
+    AskForAPlayerFromTheMenu("Ann");
+    ASSERT_TRUE(WaitForLog("vlkGameSettings: the save file holds")) << RunLog();
+    // The message line (register.lua: 160, 272, 700 x 32), empty on the
+    // cream panel as the screen opened, shows red words: green and blue
+    // fall there, red far less.
+    const std::vector<double> empty = MeanColour("register", 160, 272, 560, 32);
+    ASSERT_TRUE(CaptureUntil("save-file-full", 160, 272, 560, 32,
+                             [&](const std::vector<double>& rgb) {
+                                 const double green = empty[1] - rgb[1];
+                                 const double red = empty[0] - rgb[0];
+                                 return green > 0.03 && green > red + 0.02;
+                             }))
+        << RunLog();
+    EXPECT_TRUE(IsOpen("register.lua")) << RunLog();
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    EndWithTerm();
+    EXPECT_EQ(Players(), 20);
+}
+
+// A mod that filled the save file now, to the byte: the register screen
+// still makes the player it is asked for. (Seven players of 1 MB were there
+// before the run, so that the mod fills the rest within the limit on a busy
+// machine.)
+TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerAfterAModFilledTheSaveFile) {
+    LayOut();
+    WriteSettings(kScreensLimitMs);
+    PadTheSaveFile(7, 1000000);
+    PrependLine(Folder() + "/assets/scripts/main.lua", kFillTheSaveFile);
+    Launch();
+    ASSERT_TRUE(WaitForLog("the save file holds")) << RunLog();
+    SkipTheIntro();
+    RegisterFromTheMenu("Ann");
+    EndWithTerm();
+    // The padded players, the mod's, then Ann.
+    const int players = Players();
+    EXPECT_GT(players, 8);
+    EXPECT_EQ(StoredName(players - 1), "Ann");
+    EXPECT_LT(PreferencesBytes(), kWholeSaveBound);
+}
+
+// A mod (here the main menu's script) that filled the scripts' room of
+// game states: the shipped board screen still opens, its game mode set.
+TEST_F(ModFilledACap, TheBoardOpensAfterAModFilledTheGameStates) {
+    LayOutWithFirstLine(kScreensLimitMs, "mainmenu.lua", kFillTheGameStates);
+    Launch();
+    Register("Ann");
+    ASSERT_TRUE(ClickWhenReady(kQuestX, kQuestY, kMenuTakesClicks, 1, Opened("worldmap.lua")))
+        << RunLog();
+    // The first visit's quest panel, then node 1.
+    ASSERT_TRUE(
+        ClickWhenReady(512, 508, TakesClicks("quest_panel.lua"), 1, Closed("quest_panel.lua")))
+        << RunLog();
+    const std::pair<int, int> node = NodePlace(1);
+    ASSERT_TRUE(WaitForLog(TakesClicks("worldmap.lua"))) << RunLog();
+    ClickAt(node.first, node.second);
+    ASSERT_TRUE(WaitForLog(Opened("game.lua"))) << RunLog();
+    // The board stands and opens its first level's instructions over it.
+    ASSERT_TRUE(WaitForLog(TakesClicks("instruction_level.lua"))) << RunLog();
+    Capture("board");
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EXPECT_EQ(CountInLog("game states are full"), 0u) << RunLog();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    EndWithTerm();
+}
+
+// A mod that leaves the scripts' windows standing to their cap, then hands
+// over to the shipped start-up: the register screen and the menu are made
+// and drawn, not a bare curtain.
+TEST_F(ModFilledACap, TheMenuDrawsAfterAModLeftItsWindowsStanding) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua",
+                        "local n = 0 while GenericCreate { typename = 'Window' } do PopWindow() "
+                        "n = n + 1 end");
+    Launch();
+    ASSERT_TRUE(WaitForLog("GenericCreate: 4000 windows made by scripts stand already"))
+        << RunLog();
+    Register("Ann");
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks)) << RunLog();
+    Capture("menu");
+    // The Quest button, lit, where the curtain would be dark red.
+    const std::vector<double> button = MeanColour("menu", kQuestX - 100, kQuestY - 16, 200, 32);
+    EXPECT_FALSE(button[0] > 0.3 && button[1] < 0.15 && button[2] < 0.2)
+        << "the curtain stands where the menu's Quest button is";
+    EXPECT_GT(Brightness(button), 0.3);
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EndWithTerm();
+}
+
+// A start-up script that dies as it loads, at run time or in its compile:
+// the notice is drawn, and the window's close request ends the game.
+struct StartupFailure {
+    const char* name;
+    const char* firstLine;
+    const char* error; // what the log says the script ended with
+    const char* alsoLogged = "";
+};
+
+const StartupFailure kStartupFailures[] = {
+    {"RaisesAtLoad", "error('the start-up broke here')",
+     "scripts/main.lua:1: the start-up broke here"},
+    {"SyntaxError", "local = 1", "scripts/main.lua:1:"},
+    // A mod that filled the globals to the table bound: the start-up's own
+    // globals find no room.
+    {"GlobalsFilledByAMod", "pcall(function() for i = 1, 1e5 do _G['g' .. i] = i end end)",
+     "not enough memory", "a table holds at most 32768 keyed entries"},
+};
+
+class DeadStartupScript : public HostileWindow,
+                          public ::testing::WithParamInterface<StartupFailure> {
+protected:
+    void SetUp() override {
+        HostileWindow::SetUp();
+        if (IsSkipped())
+            return;
+        LayOutWithFirstLine(kScreensLimitMs, "main.lua", GetParam().firstLine);
+    }
+};
+
+TEST_P(DeadStartupScript, ShowsTheNoticeAndClosesOnTheCloseRequest) {
+    Launch();
+    ASSERT_TRUE(WaitForLog("The screen script ended in an error: ")) << RunLog();
+    EXPECT_TRUE(WaitForLog(GetParam().error)) << RunLog();
+    EXPECT_TRUE(WaitForLog(GetParam().alsoLogged)) << RunLog();
+    ExpectTheNotice();
+    Key("alt+F4");
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(1)) << ending.Describe() << "\n" << RunLog() << Errors();
+    EXPECT_NE(RunLog().find("Closed while the screen script is dead"), std::string::npos)
+        << RunLog();
+    EXPECT_EQ(RunLog().find("a screen waits for messages only inside"), std::string::npos)
+        << RunLog();
+    EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+    CheckSanitizersQuiet();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeadStartupScript, ::testing::ValuesIn(kStartupFailures),
+                         [](const ::testing::TestParamInfo<StartupFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileScripts, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {

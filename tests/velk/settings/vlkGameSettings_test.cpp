@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GameFileChunk.h"
 #include "support/SqliteFaults.h"
 
 #include <filesystem>
@@ -407,6 +408,38 @@ TEST_F(GameSettingsTest, TheWholeSaveFileTakesNoMoreFromScripts) {
     EXPECT_LT(prefs->GetContentBytes(), full);
     // The game's own saves are never refused.
     EXPECT_TRUE(prefs->SetValue("GameOwn", TString(std::string(100000, 'g').c_str()), 0, true));
+}
+
+// The game's own screens (chunks compiled from its shipped files, named
+// "@FILE") store past the scripts' bound, within a room of their own: the
+// register screen makes its player on a save file a mod filled.
+TEST_F(GameSettingsTest, TheGamesScreensStorePastAModsFullSaveFileWithinTheirRoom) {
+    TPrefsDB* prefs = mSettings->GetPrefs();
+    EXPECT_FALSE(Script()->DoLuaString(
+        "gValue = string.rep('x', 65000) for i = 1, 1000 do qvd_createNewUser('p' .. i) "
+        "for k = 1, 15 do qvd_setCurrentUserString('v' .. k, gValue) end end"));
+    const int players = mSettings->GetUserCount();
+    lua_State* L = Script()->GetState();
+    auto runShipped = [L](const std::string& code) {
+        return support::RunAsGameFile(L, code, "@scripts/register.lua");
+    };
+    EXPECT_EQ(runShipped("qvd_createNewUser('Ann') qvd_setCurrentUserString('avatar', 'girl')"),
+              "");
+    EXPECT_EQ(mSettings->GetUserCount(), players + 1);
+    EXPECT_EQ(mSettings->GetUserName(players).ToStd(), "Ann");
+    // A mod's chunk named as the game's file is the mod's: no more than
+    // what the mods' bound leaves (under 70,000 bytes) gets in.
+    EXPECT_FALSE(Script()->DoLuaString(
+        "assert(loadstring(\"for k = 1, 2 do qvd_setCurrentUserString('forged' .. k, gValue) "
+        "end\", '@scripts/register.lua'))()"));
+    EXPECT_FALSE(prefs->HasValue("forged2", players));
+    // The game's room ends 1 MiB past the mods' bound.
+    EXPECT_NE(runShipped("local v = string.rep('y', 65000) for p = 1, 3 do "
+                         "qvd_createNewUser('G' .. p) for k = 1, 15 do "
+                         "qvd_setCurrentUserString('g' .. k, v) end end")
+                  .find("the save file is full (at most 9437184 bytes)"),
+              std::string::npos);
+    EXPECT_LE(prefs->GetContentBytes(), int64_t{9} << 20);
 }
 
 TEST_F(GameSettingsTest, APlayersNameIsAtMostWhatTheRegisterScreenTakes) {

@@ -1,5 +1,6 @@
 #include "framework/script/engine/LuaBaseLibrary.h"
 
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/engine/LuaTableLibrary.h"
 #include "framework/script/engine/LuaTypeTables.h"
@@ -39,7 +40,8 @@ int LoadResult(lua_State* L, int status) {
 int LoadString(lua_State* L) {
     size_t size = 0;
     const char* text = luaL_checklstring(L, 1, &size);
-    const char* chunkName = luaL_optstring(L, 2, text);
+    // A script names no chunk as a file of the game's.
+    const char* chunkName = LuaScriptChunkName(L, luaL_optstring(L, 2, text));
     return LoadResult(L, LuaLoadBuffer(L, text, size, chunkName));
 }
 
@@ -49,7 +51,7 @@ int LoadString(lua_State* L) {
 // something else than a string makes load give nil and a message.
 int Load(lua_State* L) {
     luaL_checktype(L, 1, LUA_TFUNCTION);
-    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    const char* const givenName = luaL_optstring(L, 2, "=(load)");
     lua_settop(L, 2);
     lua_newtable(L);
     int pieces = 0;
@@ -80,6 +82,8 @@ int Load(lua_State* L) {
     luaL_pushresult(&buffer);
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
+    // A script names no chunk as a file of the game's.
+    const char* chunkName = LuaScriptChunkName(L, givenName);
     return LoadResult(L, LuaLoadBuffer(L, text, size, chunkName));
 }
 

@@ -3,6 +3,7 @@
 #include "framework/script/engine/LuaApi.h"
 #include "framework/script/engine/LuaBaseLibrary.h"
 #include "framework/script/engine/LuaBitwise.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaStringLibrary.h"
 #include "framework/script/engine/LuaTableLibrary.h"
 #include "framework/script/engine/LuaTranslator.h"
@@ -210,7 +211,9 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         account->tableRefused = true;
         if (!account->tableRefusalLogged) {
             account->tableRefusalLogged = account->calls > 0;
-            LogPrintf("Lua: refused to grow a table past %zu keys", kLuaMaxTableKeys);
+            LogPrintf("Lua: refused to grow a table past %zu keys (a table holds at most %zu "
+                      "keyed entries beside its list)",
+                      kLuaMaxTableKeys, kLuaMaxTableKeys);
         }
         return nullptr;
     }
@@ -688,8 +691,10 @@ int LuaLoadFile(lua_State* L, const char* fileName) {
         }
     }
     // A first line such as "#!/usr/bin/lua" is skipped by the translator,
-    // as for every chunk of source.
-    lua_pushfstring(L, "@%s", fileName);
+    // as for every chunk of source. Only a script the game ships is named
+    // as a file ("@"): its functions are the game's own.
+    const bool shipped = LuaIsGameScriptText(bytes.data(), bytes.size());
+    lua_pushfstring(L, shipped ? "@%s" : "=%s", fileName);
     int status = LuaLoadBuffer(L, bytes.data(), bytes.size(), lua_tostring(L, -1));
     lua_remove(L, -2);
     return status;
@@ -1006,9 +1011,15 @@ void LuaCollectAfterMemoryError(lua_State* L) {
     // ran into its budget is mostly garbage, which it would not get back
     // in time for the script's next allocations.
     StateAccount* account = AccountOf(L);
-    LogPrintf("Lua: a script ran out of its memory budget (%zu bytes in use); collecting",
-              account->used);
+    if (account->tableRefused && !account->refused)
+        LogPrintf("Lua: a script's table was refused more keys: a table holds at most %zu keyed "
+                  "entries beside its list (%zu bytes of the memory budget in use); collecting",
+                  kLuaMaxTableKeys, account->used);
+    else
+        LogPrintf("Lua: a script ran out of its memory budget (%zu bytes in use); collecting",
+                  account->used);
     account->refused = false;
+    account->tableRefused = false;
     LuaCollectGarbage(L);
 }
 

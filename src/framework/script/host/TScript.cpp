@@ -523,12 +523,14 @@ bool TScript::DoFile(const TString& fileName) {
         status = LuaLoadCompiled(L, code->GetCode(), code->GetSize(), fileName.CStr());
     }
     if (status != 0) {
-        Alert(!error.IsEmpty() || !code ? error : LuaValueText(L, -1));
+        mFileError = !error.IsEmpty() || !code ? error : LuaValueText(L, -1);
+        Alert(mFileError);
         lua_settop(L, top);
         return false;
     }
     status = RunFunction(0, 1);
     if (status != 0) {
+        mFileError = LuaValueText(L, -1);
         LogPrintf("Failed to run script %s: %d", fileName.CStr(), status);
     }
     lua_settop(L, top);

@@ -85,6 +85,8 @@ public:
     // run error is logged as "Failed to run script %s: %d". The stack is
     // left as it was. True when the file ran.
     bool DoFile(const TString& fileName);
+    // The error the last DoFile that failed to compile or run ended with.
+    const TString& FileError() const { return mFileError; }
 
     // True while the coroutine is suspended in a yield.
     bool InCoroutine() const;
@@ -144,6 +146,7 @@ private:
     std::vector<TLuaObjectWrapper*> mReleaseQueue;
     bool mCoroutineFailed = false;
     TString mCoroutineError;
+    TString mFileError;
     // Shared by the script that opened a state and every thread made on
     // it; false once the state is closed.
     std::shared_ptr<bool> mStateOpen;

@@ -1,6 +1,6 @@
 #include "framework/ui/script/ScreenInitLibrary.h"
 
-const char kScreenInitLibraryName[] = "=gScreenInit";
+const char kScreenInitLibraryName[] = "@gScreenInit";
 
 const char kScreenInitLibrary[] = R"lua(
 LUA_PATH = "?;../?;../../?"

@@ -2,6 +2,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/graphics/text/TTextLayout.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/message/ScriptQueues.h"
 #include "framework/script/message/TLuaMessage.h"
@@ -32,6 +33,9 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
     RegisterWindowType("Window", TWindow::GetCreator());
     LuaOpenMessages(main);
     const int top = lua_gettop(main);
+    // Its functions (SetState, DoWindow, MakeDialog) act for whoever
+    // called them: a shipped screen, or a mod.
+    LuaMarkGameLibrary(kScreenInitLibraryName);
     LuaDoBuffer(main, kScreenInitLibrary, kScreenInitLibrarySize, kScreenInitLibraryName);
     lua_settop(main, top);
 }
@@ -71,10 +75,19 @@ void TWindowScript::PopWindow() {
 }
 
 void TWindowScript::RegisterWindowType(const TString& typeName, TWindowCreator creator) {
-    DoLuaString(
+    // The type's function (Bitmap { ... }) acts for whoever called it, as
+    // the screen library's functions do.
+    static constexpr char kChunkName[] = "@gWindowTypes";
+    const TString code =
         TString::Format("function %s( table )\tCreating( '%s', table );\ttable.typename='%s';"
                         "\n\treturn function() DoWindow( table ) end end;",
-                        typeName.CStr(), typeName.CStr(), typeName.CStr()));
+                        typeName.CStr(), typeName.CStr(), typeName.CStr());
+    if (lua_State* main = GetMainState()) {
+        LuaMarkGameLibrary(kChunkName);
+        const int top = lua_gettop(main);
+        LuaDoBuffer(main, code.CStr(), static_cast<size_t>(code.Length()), kChunkName);
+        lua_settop(main, top);
+    }
     mWindowTypes[typeName] = creator;
 }
 

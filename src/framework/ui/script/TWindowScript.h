@@ -44,6 +44,9 @@ public:
     // every frame and every pointer move walks, nor the time the game takes
     // to close.
     static constexpr size_t kMaxScriptWindows = 4000;
+    // The game's own screens (LuaCalledByGame) may make this many more: a
+    // mod that left its 4,000 standing does not take the menu's windows.
+    static constexpr size_t kGameWindowRoom = 1000;
     // How many modal screens may be open at once (the main window counts
     // as one): the shipped screens stack a few; PushModal past it
     // fails with a Lua error and opens nothing.

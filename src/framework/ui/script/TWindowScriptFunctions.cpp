@@ -10,6 +10,7 @@
 #include "framework/graphics/TGraphics.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/text/TTextLayout.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/message/TLuaMessage.h"
 #include "framework/script/message/TMessage.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -431,12 +432,16 @@ int TWindowScript::GenericCreate(lua_State* state) {
         return 1;
     }
     if (mScriptWindows.size() >= kMaxScriptWindows) {
-        if (!mWindowCapLogged)
-            LogPrintf("GenericCreate: %zu windows made by scripts stand already; no more are made",
-                      kMaxScriptWindows);
-        mWindowCapLogged = true;
-        lua_pushboolean(state, 0);
-        return 1;
+        const bool game = LuaCalledByGame(state);
+        if (!game || mScriptWindows.size() >= kMaxScriptWindows + kGameWindowRoom) {
+            if (!mWindowCapLogged)
+                LogPrintf("GenericCreate: %zu windows made by scripts stand already; no more are "
+                          "made",
+                          game ? kMaxScriptWindows + kGameWindowRoom : kMaxScriptWindows);
+            mWindowCapLogged = true;
+            lua_pushboolean(state, 0);
+            return 1;
+        }
     }
     // Checked before anything is made: the error leaves this function.
     int depth = 0;

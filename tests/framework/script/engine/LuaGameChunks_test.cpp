@@ -1,0 +1,120 @@
+// Which code on a call stack is the game's own: a native function behind a
+// cap asks LuaCalledByGame. Chunks named as files ("@...") stand for the
+// game's shipped scripts, which only the game's own compile names so; a
+// script's loadstring or load cannot.
+
+#include "framework/script/engine/LuaGameChunks.h"
+#include "framework/script/engine/LuaTestState.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+using support::LuaTestState;
+
+namespace {
+
+int Probe(lua_State* L) {
+    lua_pushboolean(L, LuaCalledByGame(L));
+    return 1;
+}
+
+// A chunk compiled by the game under the name given, run at once.
+void LoadAs(LuaTestState& state, const std::string& code, const char* chunkName) {
+    lua_State* L = state.L();
+    ASSERT_EQ(LuaLoadBuffer(L, code.data(), code.size(), chunkName), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+}
+
+struct Snippet {
+    const char* code;
+    const char* expected;
+};
+
+class LuaGameChunksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mState.L(), nullptr);
+        lua_register(mState.L(), "Probe", Probe);
+        LuaMarkGameLibrary("@testLibrary");
+        // A library function that hands a call on, as SetState does.
+        LoadAs(mState,
+               "function Through(f, ...) return f(unpack(arg)) end "
+               "function LibraryProbe() return Probe() end",
+               "@testLibrary");
+        // The game's own screen, and a mod's.
+        LoadAs(mState,
+               "function Shipped(f, ...) local r = {f(unpack(arg))} return unpack(r) end "
+               "function ShippedProbe() return Probe() end "
+               "function ShippedThroughLibrary() local r = LibraryProbe() return r end "
+               "function ShippedTailThroughLibrary() return LibraryProbe() end",
+               "@scripts/shipped.lua");
+        LoadAs(mState,
+               "function Mod(f, ...) local r = {f(unpack(arg))} return unpack(r) end "
+               "function ModProbe() return Probe() end",
+               "=scripts/mod.lua");
+    }
+
+    void ExpectEach(std::initializer_list<Snippet> snippets) {
+        for (const Snippet& c : snippets)
+            EXPECT_EQ(mState.Eval(c.code), c.expected) << c.code;
+    }
+
+    LuaTestState mState;
+};
+
+TEST_F(LuaGameChunksTest, TheNearestScriptFunctionDecides) {
+    ExpectEach({
+        {"ShippedProbe()", "true"},
+        {"ModProbe()", "false"},
+        // The test's own chunk is no file of the game's.
+        {"Probe()", "false"},
+        // Native functions and libraries in between pass the call on.
+        {"Shipped(pcall, Probe)", "true,true"},
+        {"Mod(pcall, Probe)", "true,false"},
+        {"ShippedThroughLibrary()", "true"},
+        {"Mod(LibraryProbe)", "false"},
+        {"Shipped(Through, Probe)", "true"},
+        {"Mod(Through, Probe)", "false"},
+        // A mod's function the game's screen calls back is the mod's.
+        {"Shipped(ModProbe)", "false"},
+        // A coroutine holds no caller of the game's.
+        {"Shipped(coroutine.wrap(function() return Probe() end))", "false"},
+        // A tail call hides its caller: a library function reached by one
+        // acts for no caller of the game's.
+        {"ShippedTailThroughLibrary()", "false"},
+        {"Mod(function() return LibraryProbe() end)", "false"},
+        // The game's function a mod calls is the game's.
+        {"Mod(function() return ShippedProbe() end)", "true"},
+    });
+}
+
+TEST_F(LuaGameChunksTest, AScriptCannotNameItsChunkAsTheGamesFile) {
+    ExpectEach({
+        {"loadstring('return Probe()', '@scripts/shipped.lua')()", "false"},
+        {"loadstring('return Through(Probe)', '@testLibrary')()", "false"},
+        {"(function() local done = false return load(function() if done then return nil end "
+         "done = true return 'return Probe()' end, '@scripts/shipped.lua')() end)()",
+         "false"},
+        // Messages name it as before.
+        {"select(2, loadstring('error(1', '@scripts/shipped.lua'))",
+         "scripts/shipped.lua:1: ')' expected near '<eof>'"},
+    });
+}
+
+TEST(LuaGameScriptCheck, FilesAreTheGamesOnlyByTheCheckTheGameNamed) {
+    EXPECT_FALSE(LuaIsGameScriptText("return 1", 8));
+    LuaSetGameScriptCheck(
+        [](const char* bytes, size_t size) { return std::string(bytes, size) == "return 1"; });
+    EXPECT_TRUE(LuaIsGameScriptText("return 1", 8));
+    EXPECT_FALSE(LuaIsGameScriptText("return 2", 8));
+    EXPECT_FALSE(LuaIsGameScriptText(nullptr, 8));
+    LuaSetGameScriptCheck(nullptr);
+    EXPECT_FALSE(LuaIsGameScriptText("return 1", 8));
+}
+
+} // namespace
