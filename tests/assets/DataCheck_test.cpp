@@ -259,6 +259,60 @@ TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
     }
 }
 
+// A turned card that counts in Rome must be told from one that does not as
+// surely as the two backs are told apart: its marked face lies at least as
+// far from its face as the marked back from the plain back. A marked face
+// like its face, and an ordinary face without a marked one, fail.
+TEST_F(DataCheckFixture, MarkedFaces_StandApartFromTheirFaces) {
+    const auto picture = [&](const std::string& path, uint32_t colour, uint32_t centre) {
+        std::vector<uint32_t> pixels(16 * 16, colour);
+        for (int y = 5; y < 11; ++y)
+            for (int x = 5; x < 11; ++x)
+                pixels[static_cast<size_t>(y * 16 + x)] = centre;
+        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
+                                           pixels.data(), 16, 16, 16));
+    };
+    constexpr uint32_t kBlue = 0xFF2A4FB0, kLightBlue = 0xFF6A8FE0, kGold = 0xFFF0C040,
+                       kCream = 0xFFFFF8EA, kWhite = 0xFFFFFFFF, kRed = 0xFFE04040;
+    const struct {
+        const char* what;
+        uint32_t marked; // the marked face's card; 0: no marked face listed
+        const char* expected; // null: no problem
+    } cases[] = {
+        {"a gold card round the symbol", kGold, nullptr},
+        {"a cream card like the face's", kCream,
+         "the marked face \"heart marked\" is 0.000 from the face \"heart\", less than the "
+         "marked back's"},
+        {"nearly the face's card", 0xFFF8F0E0,
+         "the marked face \"heart marked\" is 0.049 from the face \"heart\""},
+        {"no marked face", 0, "the face \"heart\" has no marked face \"heart marked\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder.Path() / "assets/gpx/tiles");
+        std::string list = "<assets><fixedAssets>"
+                           "<image name=\"heart\" path=\"gpx/tiles/heart.png\"/>"
+                           "<image name=\"Card\" path=\"gpx/tiles/card.png\"/>"
+                           "<image name=\"BonusCard\" path=\"gpx/tiles/bonuscard.png\"/>";
+        if (c.marked)
+            list += "<image name=\"heart marked\" path=\"gpx/tiles/marked_heart.png\"/>";
+        folder.Write("assets/assets.xml", list + "</fixedAssets></assets>");
+        picture("gpx/tiles/heart.png", kCream, kRed);
+        picture("gpx/tiles/card.png", kBlue, kWhite);
+        picture("gpx/tiles/bonuscard.png", kLightBlue, kGold);
+        if (c.marked)
+            picture("gpx/tiles/marked_heart.png", c.marked, kRed);
+        std::string problems;
+        for (const std::string& problem : Check().problems)
+            if (problem.find("heart") != std::string::npos)
+                problems += problem + "\n";
+        if (c.expected)
+            EXPECT_NE(problems.find(c.expected), std::string::npos) << problems;
+        else
+            EXPECT_EQ(problems, "");
+    }
+}
+
 // The game's tables are checked with the rest: the shipped ones with the
 // golden tile's record gone fail.
 TEST_F(DataCheckFixture, GameTables_AreChecked) {
