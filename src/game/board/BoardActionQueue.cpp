@@ -351,14 +351,6 @@ void BoardActionQueue::SetCommand(uint32_t slot, int32_t command) {
         mLevelState->GetSlots().command[slot] = command;
 }
 
-void BoardActionQueue::SetSpecialSlots(const std::vector<uint32_t>& slots) {
-    mSpecialSlots = slots;
-    BoardSlots& s = mLevelState->GetSlots();
-    for (int slot = 0; slot < s.Size(); ++slot)
-        if (BoardTile* tile = s.tile[static_cast<size_t>(slot)])
-            tile->SetMarked(IsSpecial(static_cast<uint32_t>(slot)));
-}
-
 bool BoardActionQueue::IsSpecial(uint32_t slot) const {
     return mMode == kModeRome && slot < mSpecialSlots.size() && mSpecialSlots[slot] != 0;
 }

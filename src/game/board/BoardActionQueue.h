@@ -58,8 +58,7 @@ public:
     // Read by the round opening: the mode's title first, and the round.
     void SetRoundTitle(bool showModeTitle, uint32_t roundNumber);
     // Per slot, non-zero for the Rome level's special tiles.
-    // The tiles on them are marked (and those on no other slot).
-    void SetSpecialSlots(const std::vector<uint32_t>& slots);
+    void SetSpecialSlots(const std::vector<uint32_t>& slots) { mSpecialSlots = slots; }
 
     // The level's opening becomes the current action at once, unqueued.
     void StartGo();
