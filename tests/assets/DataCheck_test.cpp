@@ -141,6 +141,15 @@ protected:
         folder.Write("src/start.cpp", kStart);
     }
     Report Check() { return CheckAssets(folder.Path() / "assets", {{folder.Path() / "src"}}); }
+    // A 16 x 16 picture of one colour with a centre of another.
+    void Picture(const std::string& path, uint32_t colour, uint32_t centre) {
+        std::vector<uint32_t> pixels(16 * 16, colour);
+        for (int y = 5; y < 11; ++y)
+            for (int x = 5; x < 11; ++x)
+                pixels[static_cast<size_t>(y * 16 + x)] = centre;
+        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
+                                           pixels.data(), 16, 16, 16));
+    }
 
     support::TempFolder folder{"corvalo-datacheck-"};
 };
@@ -210,14 +219,6 @@ TEST_F(DataCheckFixture, EachBrokenRule_IsReported) {
 // passes where one that is gold all over, like the golden face, or one
 // that cannot be read fails.
 TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
-    const auto picture = [&](const std::string& path, uint32_t colour, uint32_t centre) {
-        std::vector<uint32_t> pixels(16 * 16, colour);
-        for (int y = 5; y < 11; ++y)
-            for (int x = 5; x < 11; ++x)
-                pixels[static_cast<size_t>(y * 16 + x)] = centre;
-        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
-                                           pixels.data(), 16, 16, 16));
-    };
     constexpr uint32_t kBlue = 0xFF2A4FB0, kGold = 0xFFF0C040, kCream = 0xFFFFF8EA,
                        kWhite = 0xFFFFFFFF;
     const struct {
@@ -241,11 +242,11 @@ TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
                                           "<image name=\"BonusCard\" "
                                           "path=\"gpx/tiles/bonuscard.png\"/>"
                                           "</fixedAssets></assets>");
-        picture("gpx/tiles/star.png", kCream, kGold);
-        picture("gpx/tiles/golden.png", kGold, 0xFFC09020);
-        picture("gpx/tiles/card.png", kBlue, kWhite);
+        Picture("gpx/tiles/star.png", kCream, kGold);
+        Picture("gpx/tiles/golden.png", kGold, 0xFFC09020);
+        Picture("gpx/tiles/card.png", kBlue, kWhite);
         if (c.marked)
-            picture("gpx/tiles/bonuscard.png", c.marked, c.mark);
+            Picture("gpx/tiles/bonuscard.png", c.marked, c.mark);
         else
             folder.Write("assets/gpx/tiles/bonuscard.png", "not a picture");
         std::string problems;
@@ -264,14 +265,6 @@ TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
 // far from its face as the marked back from the plain back. A marked face
 // like its face, and an ordinary face without a marked one, fail.
 TEST_F(DataCheckFixture, MarkedFaces_StandApartFromTheirFaces) {
-    const auto picture = [&](const std::string& path, uint32_t colour, uint32_t centre) {
-        std::vector<uint32_t> pixels(16 * 16, colour);
-        for (int y = 5; y < 11; ++y)
-            for (int x = 5; x < 11; ++x)
-                pixels[static_cast<size_t>(y * 16 + x)] = centre;
-        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
-                                           pixels.data(), 16, 16, 16));
-    };
     constexpr uint32_t kBlue = 0xFF2A4FB0, kLightBlue = 0xFF6A8FE0, kGold = 0xFFF0C040,
                        kCream = 0xFFFFF8EA, kWhite = 0xFFFFFFFF, kRed = 0xFFE04040;
     const struct {
@@ -297,11 +290,11 @@ TEST_F(DataCheckFixture, MarkedFaces_StandApartFromTheirFaces) {
         if (c.marked)
             list += "<image name=\"heart marked\" path=\"gpx/tiles/marked_heart.png\"/>";
         folder.Write("assets/assets.xml", list + "</fixedAssets></assets>");
-        picture("gpx/tiles/heart.png", kCream, kRed);
-        picture("gpx/tiles/card.png", kBlue, kWhite);
-        picture("gpx/tiles/bonuscard.png", kLightBlue, kGold);
+        Picture("gpx/tiles/heart.png", kCream, kRed);
+        Picture("gpx/tiles/card.png", kBlue, kWhite);
+        Picture("gpx/tiles/bonuscard.png", kLightBlue, kGold);
         if (c.marked)
-            picture("gpx/tiles/marked_heart.png", c.marked, kRed);
+            Picture("gpx/tiles/marked_heart.png", c.marked, kRed);
         std::string problems;
         for (const std::string& problem : Check().problems)
             if (problem.find("heart") != std::string::npos)
