@@ -29,6 +29,19 @@ inline bool SaysWhenItTakesClicks(const std::string& screen) {
     return false;
 }
 
+// The log's lines about screens, each from its "Screen " on (after the
+// time of day).
+inline std::vector<std::string> ScreenLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("Screen ");
+        if (at != std::string::npos)
+            lines.push_back(line.substr(at));
+    }
+    return lines;
+}
+
 // The log's lines about screens, replayed: each screen of a script that
 // stands, from the bottom up, and whether it has said that it takes
 // clicks since it opened (or took them from the start, as one that does
@@ -46,12 +59,7 @@ struct ScreenStack {
     explicit ScreenStack(const std::string& log) {
         const std::string opened = "Screen opened: ", closed = "Screen closed: ",
                           takes = "Screen takes clicks: ";
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("Screen ");
-            if (at == std::string::npos)
-                continue;
-            const std::string said = line.substr(at);
+        for (const std::string& said : ScreenLines(log)) {
             const bool script = said.find("scripts/") != std::string::npos;
             if (said.rfind(opened, 0) == 0 && script) {
                 const std::string name = said.substr(opened.size());
@@ -94,12 +102,7 @@ inline std::string MenuFramesBetweenScreens(const std::string& log) {
                       shown = "Screen shown: ", takes = "Screen takes clicks: ";
     std::string from, found;
     bool menuShown = false;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find("Screen ");
-        if (at == std::string::npos)
-            continue;
-        const std::string said = line.substr(at);
+    for (const std::string& said : ScreenLines(log)) {
         if (said.rfind(closed, 0) == 0) {
             from = said.substr(closed.size());
             menuShown = false;
