@@ -24,7 +24,9 @@ local kNotKeptFont = { 'loc/en/font/helsinki.mvec', 18, { 0.20, 0.16, 0.30, 1 } 
 -- are left (gJokerLastRound, set by ShowLoseLife).
 local jokerEnds = lives > 0 and gJokerLastRound and gGameStyle ~= 'quest'
 local notKept = (lives == 0 or jokerEnds) and gGameStyle ~= 'quest'
-local livesLine = lives > 0 and 'lose_life_left_' .. lives or 'lose_life_none'
+-- Joker's levels are its rounds: a lost one is played again as a round.
+local livesLeft = gGameMode == 'Joker' and 'lose_life_left_joker_' or 'lose_life_left_'
+local livesLine = lives > 0 and livesLeft .. lives or 'lose_life_none'
 if jokerEnds then
     livesLine = 'lose_life_joker_last'
 end

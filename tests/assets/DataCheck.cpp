@@ -653,6 +653,25 @@ public:
         for (const std::string& problem :
              CheckMarkedBack({back->first, back->second}, {marked->first, marked->second}, faces))
             Problem(problem);
+        // Every ordinary kind (the kinds a marked Rome slot is dealt) has a
+        // marked face.
+        std::vector<MarkedFace> markedFaces;
+        for (int kind = kTileStar; kind <= kTileMushroom; ++kind) {
+            const std::string name = TileKindName(kind);
+            const auto face = mImagePaths.find(name);
+            const auto twin = mImagePaths.find(name + " marked");
+            if (face == mImagePaths.end())
+                continue;
+            if (twin == mImagePaths.end()) {
+                Problem("assets.xml: the face \"" + name + "\" has no marked face \"" + name +
+                        " marked\"");
+                continue;
+            }
+            markedFaces.push_back({{face->first, face->second}, {twin->first, twin->second}});
+        }
+        for (const std::string& problem : CheckMarkedFaces(
+                 {back->first, back->second}, {marked->first, marked->second}, markedFaces))
+            Problem(problem);
     }
 
 private:

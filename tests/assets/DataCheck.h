@@ -15,7 +15,9 @@
 //   - every label the code and the scripts use is in the string table;
 //   - every picture has sides of at most 1024 pixels;
 //   - every sound is Ogg Vorbis that our decoder reads to the end;
-//   - the marked card back reads as a back, apart from every tile face
+//   - the marked card back reads as a back, apart from every tile face,
+//     and every ordinary face has a marked twin that stands apart from it
+//     at least as far as the marked back does from the plain back
 //     (TileBackLook.h);
 //   - the game's tables (config.xml and the mode files, when present) pass
 //     the game data's own check.

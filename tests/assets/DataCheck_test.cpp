@@ -141,6 +141,15 @@ protected:
         folder.Write("src/start.cpp", kStart);
     }
     Report Check() { return CheckAssets(folder.Path() / "assets", {{folder.Path() / "src"}}); }
+    // A 16 x 16 picture of one colour with a centre of another.
+    void Picture(const std::string& path, uint32_t colour, uint32_t centre) {
+        std::vector<uint32_t> pixels(16 * 16, colour);
+        for (int y = 5; y < 11; ++y)
+            for (int x = 5; x < 11; ++x)
+                pixels[static_cast<size_t>(y * 16 + x)] = centre;
+        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
+                                           pixels.data(), 16, 16, 16));
+    }
 
     support::TempFolder folder{"corvalo-datacheck-"};
 };
@@ -210,14 +219,6 @@ TEST_F(DataCheckFixture, EachBrokenRule_IsReported) {
 // passes where one that is gold all over, like the golden face, or one
 // that cannot be read fails.
 TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
-    const auto picture = [&](const std::string& path, uint32_t colour, uint32_t centre) {
-        std::vector<uint32_t> pixels(16 * 16, colour);
-        for (int y = 5; y < 11; ++y)
-            for (int x = 5; x < 11; ++x)
-                pixels[static_cast<size_t>(y * 16 + x)] = centre;
-        ASSERT_TRUE(platform::WritePngFile((folder.Path() / "assets" / path).string(),
-                                           pixels.data(), 16, 16, 16));
-    };
     constexpr uint32_t kBlue = 0xFF2A4FB0, kGold = 0xFFF0C040, kCream = 0xFFFFF8EA,
                        kWhite = 0xFFFFFFFF;
     const struct {
@@ -241,16 +242,62 @@ TEST_F(DataCheckFixture, MarkedCardBack_StandsApartFromTheFaces) {
                                           "<image name=\"BonusCard\" "
                                           "path=\"gpx/tiles/bonuscard.png\"/>"
                                           "</fixedAssets></assets>");
-        picture("gpx/tiles/star.png", kCream, kGold);
-        picture("gpx/tiles/golden.png", kGold, 0xFFC09020);
-        picture("gpx/tiles/card.png", kBlue, kWhite);
+        Picture("gpx/tiles/star.png", kCream, kGold);
+        Picture("gpx/tiles/golden.png", kGold, 0xFFC09020);
+        Picture("gpx/tiles/card.png", kBlue, kWhite);
         if (c.marked)
-            picture("gpx/tiles/bonuscard.png", c.marked, c.mark);
+            Picture("gpx/tiles/bonuscard.png", c.marked, c.mark);
         else
             folder.Write("assets/gpx/tiles/bonuscard.png", "not a picture");
         std::string problems;
         for (const std::string& problem : Check().problems)
             if (problem.find("gpx/tiles/") != std::string::npos)
+                problems += problem + "\n";
+        if (c.expected)
+            EXPECT_NE(problems.find(c.expected), std::string::npos) << problems;
+        else
+            EXPECT_EQ(problems, "");
+    }
+}
+
+// A turned card that counts in Rome must be told from one that does not as
+// surely as the two backs are told apart: its marked face lies at least as
+// far from its face as the marked back from the plain back. A marked face
+// like its face, and an ordinary face without a marked one, fail.
+TEST_F(DataCheckFixture, MarkedFaces_StandApartFromTheirFaces) {
+    constexpr uint32_t kBlue = 0xFF2A4FB0, kLightBlue = 0xFF6A8FE0, kGold = 0xFFF0C040,
+                       kCream = 0xFFFFF8EA, kWhite = 0xFFFFFFFF, kRed = 0xFFE04040;
+    const struct {
+        const char* what;
+        uint32_t marked; // the marked face's card; 0: no marked face listed
+        const char* expected; // null: no problem
+    } cases[] = {
+        {"a gold card round the symbol", kGold, nullptr},
+        {"a cream card like the face's", kCream,
+         "the marked face \"heart marked\" is 0.000 from the face \"heart\", less than the "
+         "marked back's"},
+        {"nearly the face's card", 0xFFF8F0E0,
+         "the marked face \"heart marked\" is 0.049 from the face \"heart\""},
+        {"no marked face", 0, "the face \"heart\" has no marked face \"heart marked\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder.Path() / "assets/gpx/tiles");
+        std::string list = "<assets><fixedAssets>"
+                           "<image name=\"heart\" path=\"gpx/tiles/heart.png\"/>"
+                           "<image name=\"Card\" path=\"gpx/tiles/card.png\"/>"
+                           "<image name=\"BonusCard\" path=\"gpx/tiles/bonuscard.png\"/>";
+        if (c.marked)
+            list += "<image name=\"heart marked\" path=\"gpx/tiles/marked_heart.png\"/>";
+        folder.Write("assets/assets.xml", list + "</fixedAssets></assets>");
+        Picture("gpx/tiles/heart.png", kCream, kRed);
+        Picture("gpx/tiles/card.png", kBlue, kWhite);
+        Picture("gpx/tiles/bonuscard.png", kLightBlue, kGold);
+        if (c.marked)
+            Picture("gpx/tiles/marked_heart.png", c.marked, kRed);
+        std::string problems;
+        for (const std::string& problem : Check().problems)
+            if (problem.find("heart") != std::string::npos)
                 problems += problem + "\n";
         if (c.expected)
             EXPECT_NE(problems.find(c.expected), std::string::npos) << problems;

@@ -85,4 +85,25 @@ std::vector<std::string> CheckMarkedBack(const TilePicture& back, const TilePict
     return problems;
 }
 
+std::vector<std::string> CheckMarkedFaces(const TilePicture& back, const TilePicture& markedBack,
+                                          const std::vector<MarkedFace>& faces) {
+    const double backs = PictureDistance(markedBack.path, back.path);
+    if (backs < 0)
+        return {markedBack.path + ": the card backs \"" + markedBack.name + "\" and \"" +
+                back.name + "\" cannot be read and compared"};
+    std::vector<std::string> problems;
+    for (const MarkedFace& face : faces) {
+        const double apart = PictureDistance(face.marked.path, face.face.path);
+        if (apart < 0)
+            problems.push_back(face.marked.path + ": the faces \"" + face.marked.name +
+                               "\" and \"" + face.face.name + "\" cannot be read and compared");
+        else if (apart < backs)
+            problems.push_back(face.marked.path + ": the marked face \"" + face.marked.name +
+                               "\" is " + Figure(apart) + " from the face \"" + face.face.name +
+                               "\", less than the marked back's " + Figure(backs) +
+                               " from the plain back");
+    }
+    return problems;
+}
+
 } // namespace datacheck

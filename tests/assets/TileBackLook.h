@@ -30,4 +30,17 @@ double PictureDistance(const std::string& a, const std::string& b);
 std::vector<std::string> CheckMarkedBack(const TilePicture& back, const TilePicture& marked,
                                          const std::vector<TilePicture>& faces);
 
+// A face and its marked twin (a card that counts in Rome, face up).
+struct MarkedFace {
+    TilePicture face;
+    TilePicture marked;
+};
+
+// One line per problem; none when every marked face stands apart from its
+// ordinary face by at least as much as the marked back does from the plain
+// back, so that a turned card that counts is told from one that does not
+// as surely as the two backs are.
+std::vector<std::string> CheckMarkedFaces(const TilePicture& back, const TilePicture& markedBack,
+                                          const std::vector<MarkedFace>& faces);
+
 } // namespace datacheck

@@ -33,6 +33,19 @@ inline bool SaysWhenItTakesClicks(const std::string& screen) {
     return false;
 }
 
+// The log's lines about screens, each from its "Screen " on (after the
+// time of day).
+inline std::vector<std::string> ScreenLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("Screen ");
+        if (at != std::string::npos)
+            lines.push_back(line.substr(at));
+    }
+    return lines;
+}
+
 // The log's lines about screens, replayed: each screen of a script that
 // stands, from the bottom up, and whether it has said that it takes
 // clicks since it opened (or took them from the start, as one that does
@@ -50,12 +63,7 @@ struct ScreenStack {
     explicit ScreenStack(const std::string& log) {
         const std::string opened = "Screen opened: ", closed = "Screen closed: ",
                           takes = "Screen takes clicks: ";
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("Screen ");
-            if (at == std::string::npos)
-                continue;
-            const std::string said = line.substr(at);
+        for (const std::string& said : ScreenLines(log)) {
             const bool script = said.find("scripts/") != std::string::npos;
             if (said.rfind(opened, 0) == 0 && script) {
                 const std::string name = said.substr(opened.size());
@@ -85,6 +93,41 @@ inline bool TopScreenSettled(const std::string& log) {
 }
 inline std::string TopScreenInLog(const std::string& log) {
     return ScreenStack(log).Top();
+}
+
+// The passages between two screens in which a frame showed the main menu,
+// one line each ("scripts/worldmap.lua -> mainmenu -> scripts/loading.lua"):
+// a screen closed, the first frame after it showed the menu ("Screen shown:
+// mainmenu"), and another screen opened before the menu said that it takes
+// clicks. Between two screens only the curtain shows. The log says which
+// screen a frame shows after every screen that opens or closes.
+inline std::string MenuFramesBetweenScreens(const std::string& log) {
+    const std::string opened = "Screen opened: ", closed = "Screen closed: ",
+                      shown = "Screen shown: ", takes = "Screen takes clicks: ";
+    std::string from, found;
+    bool menuShown = false;
+    for (const std::string& said : ScreenLines(log)) {
+        if (said.rfind(closed, 0) == 0) {
+            from = said.substr(closed.size());
+            menuShown = false;
+        } else if (said.rfind(shown, 0) == 0 && !from.empty()) {
+            const std::string name = said.substr(shown.size());
+            if (name.rfind("scripts/", 0) == 0)
+                from.clear(); // a screen below stands again
+            else
+                menuShown = true;
+        } else if (said.rfind(takes, 0) == 0 &&
+                   said.find("scripts/") == std::string::npos) {
+            from.clear(); // the menu stands and takes clicks: no passage
+            menuShown = false;
+        } else if (said.rfind(opened, 0) == 0) {
+            if (menuShown)
+                found += from + " -> mainmenu -> " + said.substr(opened.size()) + "\n";
+            from.clear();
+            menuShown = false;
+        }
+    }
+    return found;
 }
 
 } // namespace support

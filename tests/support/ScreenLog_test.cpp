@@ -54,4 +54,35 @@ TEST(ScreenLog, TheTopScreenTakesClicksOnceItHasSaidSoSinceItOpened) {
     }
 }
 
+// The passages between two screens in which a frame showed the menu.
+TEST(ScreenLog, AFrameOfTheMenuBetweenTwoScreensIsFound) {
+    const std::string closedMap = "09:00:01 Screen closed: scripts/worldmap.lua\n";
+    const std::string menuShown = "09:00:01 Screen shown: mainmenu\n";
+    const std::string loading = "09:00:01 Screen opened: scripts/loading.lua\n";
+    const struct {
+        const char* what;
+        std::string log;
+        const char* found;
+    } cases[] = {
+        {"the menu between the map and the loading screen", closedMap + menuShown + loading,
+         "scripts/worldmap.lua -> mainmenu -> scripts/loading.lua\n"},
+        {"the loading screen the first frame after the map", closedMap + loading +
+             "Screen shown: scripts/loading.lua\n", ""},
+        {"back to the menu, which takes clicks before the next screen",
+         closedMap + menuShown + "Screen takes clicks: mainmenu\n" + loading, ""},
+        {"a pop-up closed over the board, the board shown",
+         "Screen closed: scripts/pause.lua\nScreen shown: scripts/game.lua\n"
+         "Screen opened: scripts/lose_life.lua\n",
+         ""},
+        {"the menu before any screen closed (start-up)", menuShown + loading, ""},
+        {"two passages",
+         closedMap + menuShown + loading + "Screen closed: scripts/game.lua\n" + menuShown +
+             "Screen opened: scripts/quickplay.lua\n",
+         "scripts/worldmap.lua -> mainmenu -> scripts/loading.lua\n"
+         "scripts/game.lua -> mainmenu -> scripts/quickplay.lua\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(support::MenuFramesBetweenScreens(c.log), c.found) << c.what;
+}
+
 } // namespace

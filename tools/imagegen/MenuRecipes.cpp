@@ -60,11 +60,12 @@ void Title(cairo_t* cr, int w, int h) {
     SetVerticalGradient(cr, baseline - 70, baseline, Lighten(palette::kGold, 0.5),
                         palette::kButtonBottom);
     cairo_fill(cr);
-    // Four symbols in the tile colours under the name.
+    // Four symbols in the tile colours under the name, clear of the
+    // picture's last 24 rows: the menu's welcome line stands close under it.
     const Rgb colours[4] = {palette::kRose, palette::kGold, palette::kLeaf, palette::kSky};
     for (int i = 0; i < 4; ++i) {
         const double cx = w / 2.0 + (i - 1.5) * 46;
-        StarPath(cr, cx, h - 22, 12, 5, 4 + i % 2, kPi / 4 * i);
+        StarPath(cr, cx, h - 35, 10, 4.2, 4 + i % 2, kPi / 4 * i);
         SetColour(cr, colours[i]);
         cairo_fill_preserve(cr);
         SetColour(cr, Darken(colours[i], 0.4));

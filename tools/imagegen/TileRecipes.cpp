@@ -25,7 +25,33 @@ constexpr double kCardY = (kTileH - kCardH) / 2;
 constexpr double kCx = kTileW / 2.0;
 constexpr double kCy = kTileH / 2.0;
 
+void Wreath(cairo_t* cr, double cx, double cy, double r, Rgb colour);
+
+// Set while a marked face is drawn (a card that counts in Rome): its card
+// is gold with a gold frame and a laurel wreath, and the symbol stands a
+// little smaller inside the wreath.
+bool gMarkedFace = false;
+constexpr double kMarkedSymbolScale = 0.72;
+
+void MarkedCard(cairo_t* cr) {
+    Card(cr, kCardX, kCardY, kCardW, kCardH, palette::kTileRadius, Lighten(palette::kGold, 0.5),
+         palette::kGold, Darken(palette::kGoldRim, 0.35), true);
+    RoundedRect(cr, kCardX + 2.5, kCardY + 2.5, kCardW - 5, kCardH - 5, palette::kTileRadius - 2);
+    SetColour(cr, Darken(palette::kGoldRim, 0.3));
+    cairo_set_line_width(cr, 1.8);
+    cairo_stroke(cr);
+    Wreath(cr, kCx, kCy, 19, Darken(palette::kLeaf, 0.15));
+    // What the face draws next (its symbol) goes inside the wreath.
+    cairo_translate(cr, kCx, kCy);
+    cairo_scale(cr, kMarkedSymbolScale, kMarkedSymbolScale);
+    cairo_translate(cr, -kCx, -kCy);
+}
+
 void LightCard(cairo_t* cr) {
+    if (gMarkedFace) {
+        MarkedCard(cr);
+        return;
+    }
     Card(cr, kCardX, kCardY, kCardW, kCardH, palette::kTileRadius, palette::kFaceTop,
          palette::kFaceBottom, palette::kFaceEdge, true);
 }
@@ -697,6 +723,23 @@ std::vector<Picture> TilePictures() {
                             Format::kPng,
                             face.draw,
                             {}});
+    // The ordinary faces (the first eight) again as marked cards: a card
+    // that counts in Rome keeps its mark when it is turned up.
+    for (int i = 0; i < 8; ++i) {
+        auto draw = faces[i].draw;
+        pictures.push_back({std::string("gpx/tiles/marked_") + faces[i].name + ".png",
+                            kTileW,
+                            kTileH,
+                            Format::kPng,
+                            [draw](cairo_t* cr, int w, int h) {
+                                cairo_save(cr);
+                                gMarkedFace = true;
+                                draw(cr, w, h);
+                                gMarkedFace = false;
+                                cairo_restore(cr);
+                            },
+                            {}});
+    }
     pictures.push_back({"gpx/tiles/card.png",
                         kTileW,
                         kTileH,

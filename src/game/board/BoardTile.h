@@ -86,10 +86,15 @@ public:
     void SetBombed(bool bombed) { mBombed = bombed ? 1 : 0; }
     bool HasWind() const { return mWind != 0; }
     void SetWind(bool wind) { mWind = wind ? 1 : 0; }
+    // A card that counts toward Rome's goal: face up it shows its marked
+    // face, told apart from an ordinary card's.
+    bool IsMarked() const { return mMarked != 0; }
+    virtual void SetMarked(bool marked) { mMarked = marked ? 1 : 0; }
 
 protected:
     uint8_t mBombed = 0;
     uint8_t mWind = 0;
+    uint8_t mMarked = 0;
     uint32_t mGeometryIndex = 0;
     const TTileKindRecord* mKind = nullptr;
     uint32_t mSlot = 0;

@@ -359,6 +359,8 @@ void clsTile::PlaceAll() {
         face->SetPosition(x, y);
     mCardBack->SetPosition(x, y);
     mBonusBack->SetPosition(x, y);
+    if (mMarkedFace)
+        mMarkedFace->SetPosition(x, y);
     for (auto& clip : mClips)
         clip->SetPosition(x, y);
     if (mBombGlow)
@@ -376,8 +378,32 @@ void clsTile::SetAllVisible(bool visible) {
         face->SetVisible(visible);
     mCardBack->SetVisible(visible);
     mBonusBack->SetVisible(visible);
+    if (mMarkedFace)
+        mMarkedFace->SetVisible(visible);
     for (auto& clip : mClips)
         clip->SetVisible(visible);
+}
+
+void clsTile::SetMarked(bool marked) {
+    BoardTile::SetMarked(marked);
+    if (!marked || mMarkedFace || !GetKindRecord())
+        return;
+    // Without its picture the tile shows its ordinary face.
+    const TString name = TString::Format("%s marked", GetKindRecord()->name.CStr());
+    std::shared_ptr<TTexture> texture = gAssetLists ? gAssetLists->GetTexture(name) : nullptr;
+    if (!texture) {
+        NoteMissing(name);
+        return;
+    }
+    mMarkedFace = std::make_unique<vlkSprite>(texture);
+    mMarkedFace->SetTexture(texture);
+    mMarkedFace->SetPosition(mPosition.x, mPosition.y);
+    if (vlkSprite* face = GetFace())
+        mMarkedFace->SetVisible(face->IsVisible());
+}
+
+vlkSprite* clsTile::GetShownFace() const {
+    return IsMarked() && mMarkedFace ? mMarkedFace.get() : GetFace();
 }
 
 bool clsTile::HitTest(float x, float y) const {
@@ -736,6 +762,10 @@ void clsTile::Update(uint32_t elapsed) {
 
 // ---- drawing ----
 
+vlkSprite* clsTile::ShownLayer() const {
+    return mUnderLayer && mUnderLayer == GetFace() ? GetShownFace() : mUnderLayer;
+}
+
 uint64_t clsTile::GetLook() {
     // The particle effects and the golden tile's points move by themselves
     // while they play. An effect whose particles have all run their cycles
@@ -756,8 +786,9 @@ uint64_t clsTile::GetLook() {
     // The parts that are drawn.
     vlkLookHash hash;
     hash.Add(mState);
-    hash.Add(mUnderLayer);
-    hash.Add(mUnderLayer ? mUnderLayer->GetLook() : 0);
+    vlkSprite* layer = ShownLayer();
+    hash.Add(layer);
+    hash.Add(layer ? layer->GetLook() : 0);
     hash.Add(mCurrentClip);
     hash.Add(mCurrentClip ? mCurrentClip->GetLook() : 0);
     hash.Add(mGolden != nullptr);
@@ -769,12 +800,13 @@ void clsTile::Draw() {
     // A faint tile is drawn faint from its first frame in that state.
     const float alpha =
         (mState == kTileStateFaint || mState == kTileStateSilentFlipToFace) ? 0.5f : 1.0f;
-    if (mUnderLayer)
-        mUnderLayer->SetAlpha(alpha);
+    vlkSprite* layer = ShownLayer();
+    if (layer)
+        layer->SetAlpha(alpha);
     if (mCurrentClip)
         mCurrentClip->SetAlpha(alpha);
-    if (mUnderLayer)
-        mUnderLayer->Draw();
+    if (layer)
+        layer->Draw();
     if (mCurrentClip)
         mCurrentClip->Draw();
     if (mGolden)

@@ -72,6 +72,10 @@ public:
     void FallTo(uint32_t slot) override;
     bool IsFalling() const override { return mFalling != 0; }
     bool IsMoving() const override { return mMoving != 0; }
+    // Makes the marked face on first use.
+    void SetMarked(bool marked) override;
+    // The face the tile shows face up: the marked one when it is marked.
+    vlkSprite* GetShownFace() const;
     // The face's hit test: bounds only.
     bool HitTest(float x, float y) const override;
     TRect GetHitBounds() const override;
@@ -137,6 +141,8 @@ private:
     void SetClip(vlkClip* clip);
     // Every picture, clip and following effect to the current position.
     void PlaceAll();
+    // The layer drawn under the clip: the face shown where the face is.
+    vlkSprite* ShownLayer() const;
     int32_t HalfCardWidth() const;
     void StartJitter();
 
@@ -152,6 +158,8 @@ private:
     // The face is the actor's display object.
     std::unique_ptr<vlkSprite> mCardBack;
     std::unique_ptr<vlkSprite> mBonusBack;
+    // The face of a marked card, made when the tile is first marked.
+    std::unique_ptr<vlkSprite> mMarkedFace;
     uint32_t mState = 0;
     std::unique_ptr<vlkCutscene> mGolden;
     TLinearMove mVerticalMove;

@@ -3,6 +3,7 @@
 #include "framework/core/log/TLog.h"
 #include "game/board/BoardActionQueue.h"
 #include "game/board/BoardScreen.h"
+#include "game/board/BoardTile.h"
 #include "game/board/BottomPanel.h"
 #include "game/board/TopPanel.h"
 #include "game/data/GameIds.h"
@@ -145,6 +146,10 @@ void lvCorvaloRome::ClearTakenMarks() {
 void lvCorvaloRome::KeepMarksShown() {
     BoardSlots& s = mLevelState->GetSlots();
     for (int slot = FirstPlaySlot(); slot < SlotCount(); ++slot) {
+        // The card on a marked slot shows its mark face up too, whichever
+        // card was put there.
+        if (BoardTile* tile = s.tile[static_cast<size_t>(slot)])
+            tile->SetMarked(mMarks[static_cast<size_t>(slot)] != 0);
         if (!mMarks[static_cast<size_t>(slot)])
             continue;
         if (s.command[slot] == kCmdTurnUpStand)

@@ -47,7 +47,8 @@ private:
     // The refill of every empty play slot once the board has settled, then
     // (while playing) the reveal that the group's length earns.
     void RewardStep();
-    // A missed or turned back marked tile keeps its mark in sight.
+    // A missed or turned back marked tile keeps its mark in sight, and a
+    // marked tile turned up shows its marked face.
     void KeepMarksShown();
     // Once decided: the pending turn and the refill finish without new
     // clicks, then the end sequence begins.

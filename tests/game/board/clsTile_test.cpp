@@ -57,7 +57,8 @@ protected:
         // The list names every picture and clip the tile asks for.
         std::string list = "<assets><fixedAssets>";
         for (const char* face : {"star", "diamond", "bomb", "sidewinder", "showtime", "wild",
-                                 "freeze", "golden", "joker", "Card", "BonusCard"})
+                                 "freeze", "golden", "joker", "Card", "BonusCard",
+                                 "star marked"})
             list += std::string("<image name=\"") + face + "\" path=\"::" + kSpin + ".png\"/>";
         for (const char* clip : clsTile::kClipNames)
             list += std::string("<image name=\"") + clip + "\" path=\"::" + kSpin + ".xml\"/>";
@@ -195,6 +196,42 @@ TEST_F(TileTest, SetState_EveryStateShowsItsClipOverItsLayer) {
             EXPECT_EQ(tile.GetCurrentClip()->GetAlpha(), row.alpha);
         }
     }
+}
+
+// A marked card (one that counts in Rome) shows its marked face wherever
+// it shows its face, and its ordinary face again once the mark is gone; a
+// kind without a marked picture shows its ordinary face, with one line in
+// the log.
+TEST_F(TileTest, Marked_ShowsTheMarkedFaceWhereverTheFaceShows) {
+    clsTile& star = Make(kTileStar);
+    EXPECT_EQ(star.GetShownFace(), star.GetFace());
+    star.SetMarked(true);
+    vlkSprite* const marked = star.GetShownFace();
+    ASSERT_NE(nullptr, marked);
+    EXPECT_NE(marked, star.GetFace());
+    for (const StateRow& row : kStates) {
+        if (row.under != kFace)
+            continue;
+        SCOPED_TRACE(row.state);
+        star.SetState(row.state);
+        const uint64_t look = star.GetLook();
+        star.SetMarked(false);
+        EXPECT_NE(look, star.GetLook()) << "the marked face is what the tile draws";
+        star.SetMarked(true);
+        EXPECT_EQ(look, star.GetLook());
+        // The drawing gives the marked face the state's opacity.
+        marked->SetAlpha(0.25f);
+        DrawOne(star);
+        EXPECT_EQ(row.alpha, marked->GetAlpha());
+    }
+    star.SetMarked(false);
+    EXPECT_EQ(star.GetShownFace(), star.GetFace());
+
+    clsTile& diamond = Make(kTileDiamond);
+    diamond.SetMarked(true);
+    EXPECT_TRUE(diamond.IsMarked());
+    EXPECT_EQ(diamond.GetShownFace(), diamond.GetFace());
+    EXPECT_TRUE(Logged("\"diamond marked\"")) << Log();
 }
 
 TEST_F(TileTest, SetState_OutsideTheTableChangesNothingAndIsLogged) {

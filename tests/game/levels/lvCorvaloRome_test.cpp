@@ -223,6 +223,10 @@ TEST_F(RomeTest, MarksClearWithTheTilesTaken) {
         FixBoard(c.board);
         Frame();
         const std::vector<int> before = Rome()->GetMarks();
+        for (int slot = 3; slot < 15; ++slot)
+            EXPECT_EQ(before[static_cast<size_t>(slot)] != 0,
+                      Slots().tile[static_cast<size_t>(slot)]->IsMarked())
+                << "slot " << slot;
         for (int slot : c.clicks)
             Play({{slot, 50}});
         // Which slots lose their tile: watch them go.
@@ -244,6 +248,13 @@ TEST_F(RomeTest, MarksClearWithTheTilesTaken) {
         }
         EXPECT_GE(takenCount, 2);
         EXPECT_GE(marksTaken, 1);
+        // The cards show their marks as the slots hold them, the new ones
+        // on cleared slots none.
+        for (int slot = 3; slot < 15; ++slot) {
+            const BoardTile* tile = Slots().tile[static_cast<size_t>(slot)];
+            ASSERT_NE(nullptr, tile) << "slot " << slot;
+            EXPECT_EQ(Marked(slot), tile->IsMarked()) << "slot " << slot;
+        }
         EXPECT_EQ(Rome()->MarksLeft(), user->quota);
         EXPECT_EQ(12, TileCount());
         game->SetLevel(nullptr);

@@ -188,7 +188,8 @@ TEST_F(BoardPopupsTest, LoseLifeShowsTheHeartsLeftOrTheEndOfTheGame) {
 // The best a quick game keeps is the total of its last won level: the pop-up
 // of a quick game's end says that the points since then do not count (in
 // Joker's words, whose levels are its rounds); a life lost with lives left,
-// and the quest's end (which keeps no such best), say nothing of it. A quick
+// and the quest's end (which keeps no such best), say nothing of it, and
+// offer the level again (Joker's round again). A quick
 // Joker game ends with its last round whatever lives are left: that pop-up
 // says so instead of offering the level again.
 TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest) {
@@ -224,14 +225,16 @@ TEST_F(BoardPopupsTest, AQuickGameOverSaysThePointsSinceTheLastWinAreNotItsBest)
                 }
             });
     const std::string one = "One life is left: play the level again!";
-    const std::string two = "Two lives are left: play the level again!";
+    // Joker plays a lost round again, in quick play and in the quest.
+    const std::string oneRound = "One life is left: play the round again!";
+    const std::string twoRounds = "Two lives are left: play the round again!";
     EXPECT_EQ((std::vector<Seen>{{"-", one},
                                  {levelWon, "-"},
                                  {"-", "-"},
                                  {roundWon, "-"},
-                                 {"-", one},
+                                 {"-", oneRound},
                                  {roundWon, lastRound},
-                                 {"-", two}}),
+                                 {"-", twoRounds}}),
               said);
 }
 

@@ -142,8 +142,11 @@ protected:
                 setup ? dynamic_cast<platform::NullDevice*>(setup->GetDevice().get()) : nullptr)
             device->ClearDraws();
         if (Top())
-            mWindow->SetForegroundAnswer(false);
+            mWindow->SetForegroundAnswer(mFrontRate);
     }
+    // Whether the game draws at the rate of a window in front (a frame in
+    // every pass that one is due) rather than five a second.
+    bool mFrontRate = false;
 
     TWindowManager* Manager() const { return mApplication->GetWindowManager(); }
     TWindow* Top() const { return Manager()->GetTopModal(); }
@@ -345,6 +348,11 @@ protected:
         mClock = nullptr;
         EXPECT_EQ(code, 0);
         mLog = ReadFile((UserFolder() / "logfile.txt").string());
+        // Between two screens only the curtain shows, never the menu under
+        // them (a game that draws says in its log what each frame shows).
+        if (mDrawing) {
+            EXPECT_EQ(support::MenuFramesBetweenScreens(mLog), "");
+        }
         return mProblems.empty() && next + 1 >= steps.size();
     }
 
@@ -1148,6 +1156,54 @@ TEST_F(GameFlowWinTest, QuickPlayAndTheQuestsFirstNodeAreWon) {
     const std::vector<int> second = StoredNode(map, 2);
     ASSERT_EQ(second.size(), 5u) << map;
     EXPECT_EQ(second[0], 0) << "node 2 open: " << map;
+}
+
+// Between two screens only the curtain shows: no frame of the main menu
+// between the map and the loading screen of the level picked on it, between
+// a won level and the map, nor between a quick Joker game lost to its end
+// and Quick play (every passage the run makes is held to it, in Play).
+// The game draws at the rate of a window in front, so that a frame is due
+// in the pass in which one screen has gone and the next is not yet there.
+TEST_F(GameFlowWinTest, NoFrameOfTheMenuBetweenTwoScreens) {
+    mFrontRate = true;
+    std::vector<Step> steps;
+    FirstStart(steps);
+    QuestNodeOne(steps);
+    WinAndContinue(steps, "node 1", [this] { return MapReady(); });
+    steps.push_back({"Back: the menu", Click("btnBack"), [this] { return MenuReady(); }});
+    QuickPlayEasy(steps, "PanelJoker");
+    // Three rounds lost, each on a joker: the third ends the game.
+    for (int life = 2; life >= 0; --life) {
+        const std::string what = std::to_string(life) + " lives left";
+        steps.push_back(Await(what + ": the round takes clicks", [this] {
+            const support::TracedBoard board = Board();
+            return BoardReady() && board.input && !board.busy;
+        }, kLevelMs));
+        steps.push_back({what + ": a joker clicked",
+                         [this] {
+                             for (const support::TracedSlot& slot : Board().slots)
+                                 if (slot.kind == kTileJoker)
+                                     return ClickAt(slot.CentreX(), slot.CentreY());
+                             mProblems.push_back("no joker on the board");
+                         },
+                         [this] { return Shows("scripts/lose_life.lua", "wndLoseLife"); },
+                         kLevelMs});
+        if (life > 0)
+            steps.push_back({what + ": OK, the round again", Click("btnOk"),
+                             [this] { return BoardReady(); }, kLevelMs});
+        else
+            steps.push_back({"game over: OK, Quick play", Click("btnOk"),
+                             [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
+    }
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    EXPECT_TRUE(InOrder(ScreensOpened(),
+                        {"scripts/worldmap.lua", "scripts/loading.lua", "scripts/game.lua",
+                         "scripts/worldmap.lua", "scripts/quickplay.lua", "scripts/loading.lua",
+                         "scripts/game.lua", "scripts/lose_life.lua", "scripts/lose_life.lua",
+                         "scripts/lose_life.lua", "scripts/quickplay.lua"}))
+        << Report();
 }
 
 // Quick play's other modes, each in a run of its own: the easy level won,

@@ -167,6 +167,8 @@ void TWindowManager::PushModal(TWindow* window) {
         window->SetSize(window->GetParent()->GetWidth(), window->GetParent()->GetHeight());
     // 5.
     Invalidate();
+    mHeldFor = TString();
+    mStackChanged = 1;
     LogScreen("opened", window);
 }
 
@@ -190,10 +192,21 @@ void TWindowManager::PopModal() {
         mScript->SetCurrentWindow(nullptr);
     }
     LogScreen("closed", popped);
+    // Its message of going is posted when it is deleted, at the next
+    // event; until that message is handed out, nothing decides what shows.
+    if (IsModalWindow(popped) && !mModalStack.empty()) {
+        mHeldFor = popped->GetIdString();
+        mHeldSince = GetFrameworkTime();
+    }
+    mStackChanged = 1;
     TModalPoppedSpider spider;
     spider.Visit(popped);
     Invalidate();
     mAbortDraw = 1;
+}
+
+bool TWindowManager::IsHoldingFrame() const {
+    return !mHeldFor.IsEmpty() && GetFrameworkTime() - mHeldSince < kHoldLimitMs;
 }
 
 void TWindowManager::DoPopModal(const TString& name) {
@@ -234,6 +247,12 @@ void TWindowManager::DispatchMessages() {
     while (!mMessages.empty()) {
         TMessage* message = mMessages.front();
         mMessages.pop_front();
+        // Once this has been handed out, the frames go on.
+        const bool releases = !mHeldFor.IsEmpty() &&
+                              message->GetType() == TMessage::kModalClosed &&
+                              message->GetName() == mHeldFor;
+        if (releases)
+            mHeldFor = TString();
         if (message->GetType() == TMessage::kQuitNow) {
             delete message;
             if (mHost)
@@ -507,6 +526,10 @@ void TWindowManager::Draw() {
     mAbortDraw = 0;
     if (mBackgroundMode || !mHost || !mHost->IsReadyToDraw())
         return;
+    // Between two screens the last frame stays.
+    if (IsHoldingFrame())
+        return;
+    mHeldFor = TString();
     // 2.
     const uint32_t now = GetFrameworkTime();
     if (now - mLastDrawTime < FrameIntervalMs())
@@ -555,6 +578,7 @@ void TWindowManager::Draw() {
     }
     mLastFrame = CurrentFrameKey(graphics);
     ++mWholeFrames;
+    NoteShownScreen();
     // 6.
     for (TWindow* overlay : mOverlays)
         overlay->DrawTree(0);
@@ -610,7 +634,24 @@ bool TWindowManager::DrawChangedRects(TGraphics* graphics) {
     // Only the rectangles are shown again; the window keeps the rest.
     graphics->EndDraw(true, rects);
     ++mPartialFrames;
+    NoteShownScreen();
     return true;
+}
+
+void TWindowManager::NoteShownScreen() {
+    const TWindow* top = GetTopModal();
+    if (!top || !mStackChanged)
+        return;
+    mStackChanged = 0;
+    // A screen a script opened goes by its name; the bottom screen by what
+    // is built into it (the main menu), its last named child.
+    TString name = top->GetName();
+    if (top == mModalStack.back()) {
+        for (const TWindow* child : top->GetChildren())
+            if (!child->GetName().IsEmpty())
+                name = child->GetName();
+    }
+    LogPrintf("Screen shown: %s", name.IsEmpty() ? "(unnamed)" : name.CStr());
 }
 
 namespace {
@@ -752,7 +793,8 @@ uint32_t TWindowManager::FrameIntervalMs() const {
 }
 
 uint32_t TWindowManager::MsUntilDue() const {
-    if (!mMessages.empty())
+    // A closed screen is deleted, and says so, at the next event.
+    if (!mMessages.empty() || !mDeletionList.empty())
         return 0;
     uint32_t soonest = TTask::kNotDue;
     TWindow* top = GetTopModal();

@@ -121,6 +121,14 @@ public:
     // no frame of it half taken down is shown.
     void SetAbortDraw(bool abort) { mAbortDraw = abort ? 1 : 0; }
     bool IsDrawAborted() const { return mAbortDraw != 0; }
+    // A screen closed over another: the screen keeps its last frame (the
+    // closed one's, behind its fallen curtain) until what comes next is
+    // decided: a screen opened, or the news that the closed one is gone
+    // handed out (the script that waited on it has taken its step by
+    // then, and opened the next screen if one comes). So the screen below
+    // never shows for a frame between two screens. At most kHoldLimitMs.
+    bool IsHoldingFrame() const;
+    static constexpr uint32_t kHoldLimitMs = 500;
     // The whole screen is drawn again at the next frame.
     void Invalidate() { mDirty = 1, mWholeDirty = 1; }
     // Only this rectangle of the screen (screen pixels) changed: unless
@@ -210,6 +218,9 @@ private:
     // drawn again whole and logs where the two pictures differ.
     void CheckPartialFrame(TRenderer* renderer);
     void DrawHoverFrame();
+    // A frame was drawn: the first after a screen opened or closed says in
+    // the log which screen it shows on top ("Screen shown: ...").
+    void NoteShownScreen();
     void DeleteQueuedWindows();
     // The event with its point turned from the screen into the window's.
     static TEvent LocalEvent(const TEvent& event, const TWindow* window);
@@ -217,6 +228,13 @@ private:
     std::shared_ptr<TTexture> mBackground;
     TWindow* mMainWindow = nullptr;
     uint8_t mAbortDraw = 0;
+    // The closed screen whose going the frames wait for (its id), and
+    // since when; empty when none.
+    TString mHeldFor;
+    uint32_t mHeldSince = 0;
+    // A screen opened or closed since the last frame: the next one drawn
+    // says in the log which screen it shows on top.
+    uint8_t mStackChanged = 1;
     uint32_t mLastDrawTime = 0;
     std::list<TWindow*> mModalStack;
     std::list<TWindow*> mDeletionList;

@@ -499,4 +499,50 @@ TEST_F(ManagerStack, ADialogLargerThanTheScreenHidesWhatIsBelowOnceItsCoverLiesO
     EXPECT_TRUE(Drew("below")) << "the cover leaves the top of the screen open";
 }
 
+// A screen closed over another keeps the closed one's last frame on show
+// until what comes next is decided: a screen opened, or the news of its
+// going handed out (at the next event, once it is deleted), by which time
+// the script that waited on it has taken its step. The screen below is
+// never drawn alone for a frame in between; a news that never comes holds
+// the frames at most half a second.
+TEST_F(ManagerStack, AScreenClosedOverAnotherKeepsItsLastFrameUntilTheNextIsDecided) {
+    Start();
+    manager->PushModal(new RecordingModal("below", log, TRect(0, 0, 640, 480)));
+    manager->PushModal(new RecordingModal("map", log, TRect(0, 0, 640, 480)));
+    EXPECT_EQ(FramesAfter(100), 1);
+    const auto frameNow = [&] {
+        const int before = Frames();
+        clock.Advance(16);
+        manager->Draw();
+        return Frames() - before;
+    };
+
+    // Closed, then the next screen opened in the same step: it is drawn.
+    manager->PopModal();
+    EXPECT_EQ(frameNow(), 0) << "nothing decided yet";
+    manager->PushModal(new RecordingModal("loading", log, TRect(0, 0, 640, 480)));
+    log.clear();
+    EXPECT_EQ(frameNow(), 1);
+    EXPECT_TRUE(Drew("loading"));
+
+    // Closed with nothing after it: the screen below once the news is out.
+    manager->PopModal();
+    log.clear();
+    EXPECT_EQ(frameNow(), 0);
+    EXPECT_EQ(frameNow(), 0);
+    EXPECT_FALSE(Drew("below"));
+    EXPECT_EQ(FramesAfter(16), 1) << "the closed screen deleted, its news handed out";
+    EXPECT_TRUE(Drew("below"));
+
+    // News that never comes (a screen closed that is not deleted).
+    manager->PushModal(new RecordingModal("panel", log, TRect(0, 0, 640, 480)));
+    EXPECT_EQ(FramesAfter(16), 1);
+    manager->PopModal();
+    log.clear();
+    EXPECT_EQ(frameNow(), 0);
+    clock.Advance(TWindowManager::kHoldLimitMs);
+    EXPECT_EQ(frameNow(), 1);
+    EXPECT_TRUE(Drew("below"));
+}
+
 } // namespace
