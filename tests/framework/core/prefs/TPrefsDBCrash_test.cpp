@@ -75,3 +75,60 @@ TEST(TPrefsDBCrash, KilledWriter_KeepsEveryReportedCommit) {
     EXPECT_EQ(db.GetValue(TString::Format("v%d", counter + 1), "absent", -1).ToStd(), "absent");
     EXPECT_EQ(db.GetUserCount(), counter >= 2 ? 3 : 2);
 }
+
+// A file too large to be copied into memory is used in place: a commit is
+// in the file once it returns, before the disk has it, so a kill at any
+// moment (in a commit, or while the writing thread syncs) keeps every
+// commit that returned and leaves a whole database.
+TEST(TPrefsDBCrash, KilledWriterInPlace_KeepsEveryReturnedCommit) {
+    ASSERT_TRUE(fs::exists(kWriter)) << kWriter;
+    support::TempFolder folder("corvalo-prefs-crash-in-place-");
+    const fs::path& dir = folder.Path();
+    std::string database = (dir / "prefsdb.dat").string();
+    SetSetting(TSettingKey::kEncryptionKey, "crash-test");
+    const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
+    {
+        const TString value(std::string(1 << 20, 'p'));
+        TPrefsDB db(TString(database), true);
+        for (int i = 0; i < players; ++i)
+            ASSERT_TRUE(db.SetValue("big", value, i, false));
+        ASSERT_TRUE(db.Commit());
+    }
+    ASSERT_GT(fs::file_size(database), TPrefsDB::kMaxCopiedFileBytes);
+
+    const unsigned seed = 20261213;
+    std::mt19937 random(seed);
+    int highestReported = 0;
+    constexpr int kRuns = 15;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
+        support::ReportingChild writer({kWriter, database, "1000000", "returned"});
+        ASSERT_TRUE(writer.IsRunning());
+        ASSERT_TRUE(writer.ReadNumbers(1 + random() % 20)) << "the writer stopped on its own";
+        for (volatile unsigned spin = random() % 300000; spin > 0;) {
+            spin = spin - 1;
+        }
+        EXPECT_TRUE(writer.Kill());
+        for (int number : writer.Numbers()) {
+            EXPECT_GT(number, highestReported) << "numbers only grow across runs";
+            highestReported = number;
+        }
+    }
+
+    EXPECT_EQ(support::IntegrityCheck(database), "ok");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos)
+            << "the database was never set aside: " << entry.path();
+    TPrefsDB db(TString(database), true);
+    ASSERT_TRUE(db.IsPersistent());
+    const int counter = db.GetInt("counter", 0, -1);
+    EXPECT_GE(counter, highestReported);
+    for (int i = 1; i <= counter; ++i) {
+        ASSERT_EQ(db.GetValue(TString::Format("v%d", i), "", -1).ToStd(),
+                  "value-" + std::to_string(i));
+        ASSERT_EQ(db.GetInt(TString::Format("u%d", i), -1, i % 3), i);
+    }
+    EXPECT_EQ(db.GetValue(TString::Format("v%d", counter + 1), "absent", -1).ToStd(), "absent");
+    EXPECT_EQ(db.GetUserCount(), players);
+    EXPECT_EQ(db.GetValue("big", "", players - 1).Length(), size_t{1} << 20);
+}
