@@ -1,8 +1,11 @@
 // Measures how long the game's frames wait on the disk while it saves: a
 // loop of 60 frames a second saves the player's profile (one
 // SaveUserData of the game's settings object, as at a level's end) once
-// a second and a single value (as the options do) every fifth second, on
-// a database file whose every sync to the disk takes 200 ms more. It
+// a second and two values (as the options' OK does) every fifth second, on
+// a database file whose every sync to the disk takes 200 ms more (or as
+// much as --sync-ms says). With --in-place the file is first padded, as
+// "prefstool pad" does, beyond what the store copies into memory, so that
+// it is used in place. It
 // prints the longest gap from a frame that saved to the next (and between
 // any two frames, which a busy machine also makes), with the commits
 // written in the background (as the game does) and written before Commit
@@ -18,8 +21,9 @@
 // game's loop does) and waiting in the frame (WaitUntilSaved, as the game
 // once did).
 //
-//   bench_save_stall [seconds in the background [seconds written at once]]
-//                    (default: 60 and 10)
+//   bench_save_stall [--sync-ms=N] [--in-place]
+//                    [seconds in the background [seconds written at once]]
+//                    (default: 200 ms, a file copied into memory, 60 and 10)
 #include "framework/core/prefs/TPrefsDB.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
@@ -33,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -40,16 +45,38 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kSlowSync(200);
+std::chrono::milliseconds gSlowSync(200);
 
-// Each sync of a database file: counted by thread, and 200 ms slower.
+// Each sync of a database file: counted by thread, and gSlowSync slower.
 std::thread::id gMainThread;
 std::atomic<int> gSyncsMain{0};
 std::atomic<int> gSyncsOther{0};
 
 void SlowSync() {
     (std::this_thread::get_id() == gMainThread ? gSyncsMain : gSyncsOther)++;
-    std::this_thread::sleep_for(kSlowSync);
+    std::this_thread::sleep_for(gSlowSync);
+}
+
+// Pads the database of the user data folder beyond what the store copies
+// into memory, with players after the first holding 1 MiB each, as
+// "prefstool pad" does; its syncs are not slowed. Gives the file's bytes.
+uintmax_t PadBeyondTheCopy() {
+    const auto onSync = support::gSqliteFaults.onSync;
+    support::gSqliteFaults.onSync = nullptr;
+    TString path;
+    {
+        TPrefsDB db(true);
+        const TString padding(std::string(size_t{1} << 20, 'p'));
+        const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
+        for (int player = 1; player <= players; ++player)
+            db.SetValue("Padding", padding, player, false);
+        db.Commit();
+        path = db.GetPath();
+    }
+    support::gSqliteFaults.onSync = onSync;
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(path.CStr(), error);
+    return error ? 0 : bytes;
 }
 
 // The durable points' kinds.
@@ -150,7 +177,8 @@ Play PlayFor(double seconds, bool hold) {
             }
             if (n % 300 == 170) {
                 settings.GetPrefs()->SetInt("vlkSound", n / 300 % 2, -1, true);
-                ++play.saves;
+                settings.GetPrefs()->SetInt("vlkMusic", n / 300 % 2, -1, true);
+                play.saves += 2;
             }
             if (n % 600 == 350) {
                 settings.ChangeUserData();
@@ -197,8 +225,20 @@ void Print(const char* how, double seconds, const Play& play) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const double background = argc > 1 ? std::atof(argv[1]) : 60;
-    const double atOnce = argc > 2 ? std::atof(argv[2]) : 10;
+    bool inPlace = false;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--in-place") == 0) {
+            inPlace = true;
+        } else if (std::strncmp(argv[first], "--sync-ms=", 10) == 0) {
+            gSlowSync = std::chrono::milliseconds(std::atoi(argv[first] + 10));
+        } else {
+            std::fprintf(stderr, "bench_save_stall: unknown option %s\n", argv[first]);
+            return 2;
+        }
+    }
+    const double background = argc > first ? std::atof(argv[first]) : 60;
+    const double atOnce = argc > first + 1 ? std::atof(argv[first + 1]) : 10;
     char pattern[] = "/tmp/corvalo-bench-save-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -215,13 +255,17 @@ int main(int argc, char** argv) {
     services.scripts = &script;
     ScopedLevelServices installed(services);
 
-    std::printf("bench_save_stall: 60 frames a second, each sync 200 ms slower, on %s\n",
-                folder.c_str());
+    std::printf("bench_save_stall: 60 frames a second, each sync %lld ms slower, on %s%s\n",
+                static_cast<long long>(gSlowSync.count()), folder.c_str(),
+                inPlace ? ", the file padded to be used in place" : "");
     // Each run on a database file of its own, made anew.
-    auto freshFile = [&folder](const char* name) {
+    auto freshFile = [&folder, inPlace](const char* name) {
         const std::string own = folder + "/" + name;
         std::filesystem::create_directories(own);
         SetUserDataFolder(TString(own.c_str()));
+        if (inPlace)
+            std::printf("  (the file padded to %.1f MiB)\n",
+                        static_cast<double>(PadBeyondTheCopy()) / (1 << 20));
     };
     if (background > 0) {
         TPrefsDB::SetWritesInBackground(true);
