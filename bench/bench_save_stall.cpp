@@ -97,8 +97,12 @@ struct PointFigures {
 struct Play {
     double longestGapMs = 0;
     double longestSaveMs = 0;
-    // The longest gap from a frame that saved to the next one.
+    // The longest gap from a frame that saved to the next one; from one
+    // that saved the profile (as the score card shows) and from one where
+    // the options' OK stored their values.
     double longestAfterSaveMs = 0;
+    double longestAfterProfileMs = 0;
+    double longestAfterOptionsMs = 0;
     int saves = 0;
     PointFigures points[kPointKinds];
     // Frames drawn while the input was held.
@@ -126,6 +130,8 @@ Play PlayFor(double seconds, bool hold) {
         Clock::time_point last = Clock::now();
         Clock::time_point next = last + frame;
         bool saved = false;
+        bool savedProfile = false;
+        bool savedOptions = false;
         // The point that waits for its saves: its kind (-1 none), when it
         // came and the longest frame gap since.
         int pending = -1;
@@ -153,6 +159,10 @@ Play PlayFor(double seconds, bool hold) {
             play.longestGapMs = std::max(play.longestGapMs, gapMs);
             if (saved)
                 play.longestAfterSaveMs = std::max(play.longestAfterSaveMs, gapMs);
+            if (savedProfile)
+                play.longestAfterProfileMs = std::max(play.longestAfterProfileMs, gapMs);
+            if (savedOptions)
+                play.longestAfterOptionsMs = std::max(play.longestAfterOptionsMs, gapMs);
             last = start;
             // The game's loop serves the hold first in each pass.
             settings.ServeHeldInput();
@@ -169,7 +179,9 @@ Play PlayFor(double seconds, bool hold) {
                     pending = -1;
                 }
             }
-            saved = n % 60 == 0 || n % 300 == 170 || n % 600 == 350;
+            savedProfile = n % 60 == 0;
+            savedOptions = n % 300 == 170;
+            saved = savedProfile || savedOptions || n % 600 == 350;
             if (n % 60 == 0) {
                 settings.GetUserState()->totalScore = n;
                 settings.SaveUserData();
@@ -208,10 +220,13 @@ void Print(const char* how, double seconds, const Play& play) {
     std::printf("  %s %.0f s, %d saves:\n"
                 "    longest frame gap after a save %7.1f ms (any frame %7.1f ms), longest save "
                 "%7.1f ms\n"
+                "    longest frame gap after the profile's save (the card) %7.1f ms, after the "
+                "options' two values (their OK) %7.1f ms\n"
                 "    syncs while playing: %d on the main thread; %d on others by the end, which "
                 "waits %.1f ms\n",
                 how, seconds, play.saves, play.longestAfterSaveMs, play.longestGapMs,
-                play.longestSaveMs, play.syncsMain, play.syncsOther, play.endMs);
+                play.longestSaveMs, play.longestAfterProfileMs, play.longestAfterOptionsMs,
+                play.syncsMain, play.syncsOther, play.endMs);
     for (int kind = 0; kind < kPointKinds; ++kind) {
         const PointFigures& point = play.points[kind];
         std::printf("    durable point, %-22s %3d, %3d waited: saves in after %7.1f ms at most, "
