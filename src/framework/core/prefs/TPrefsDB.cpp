@@ -105,18 +105,22 @@ void TPrefsDB::StartInPlace() {
     // undo, and the writing thread takes it to the disk: the caller never
     // waits for the disk, and Flush is the point from which a commit
     // survives a power cut as well.
-    if (gWritesInBackground) {
+    // Switching commits what opening changed, as the first save of a
+    // database with auto-commit would.
+    if (gWritesInBackground && mAutoCommit) {
         auto sync = std::make_unique<TPrefsFileSync>(mFile->GetPath());
-        if (sync->IsOpen() && mFile->SetSyncOnCommit(false)) {
-            mFileSync = std::move(sync);
-            mWriter = std::thread(&TPrefsDB::SyncInBackground, this);
-            LogPrintf("TPrefsDB: each save goes to \"%s\" at once and to the disk in the "
-                      "background",
-                      mFile->GetPath().CStr());
-            Register();
-            return;
+        if (sync->IsOpen()) {
+            if (mFile->SetSyncOnCommit(false)) {
+                mFileSync = std::move(sync);
+                mWriter = std::thread(&TPrefsDB::SyncInBackground, this);
+                LogPrintf("TPrefsDB: each save goes to \"%s\" at once and to the disk in the "
+                          "background",
+                          mFile->GetPath().CStr());
+                Register();
+                return;
+            }
+            mFile->SetSyncOnCommit(true);
         }
-        mFile->SetSyncOnCommit(true);
     }
     LogPrintf("TPrefsDB: each save to \"%s\" waits for the disk", mFile->GetPath().CStr());
 }

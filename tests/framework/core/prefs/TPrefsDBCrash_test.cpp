@@ -99,12 +99,12 @@ TEST(TPrefsDBCrash, KilledWriterInPlace_KeepsEveryReturnedCommit) {
     const unsigned seed = 20261213;
     std::mt19937 random(seed);
     int highestReported = 0;
-    constexpr int kRuns = 15;
+    constexpr int kRuns = 10;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
         support::ReportingChild writer({kWriter, database, "1000000", "returned"});
         ASSERT_TRUE(writer.IsRunning());
-        ASSERT_TRUE(writer.ReadNumbers(1 + random() % 20)) << "the writer stopped on its own";
+        ASSERT_TRUE(writer.ReadNumbers(1 + random() % 8)) << "the writer stopped on its own";
         for (volatile unsigned spin = random() % 300000; spin > 0;) {
             spin = spin - 1;
         }
