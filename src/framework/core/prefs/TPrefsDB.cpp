@@ -112,7 +112,7 @@ void TPrefsDB::StartInPlace() {
         if (sync->IsOpen()) {
             if (mFile->SetSyncOnCommit(false)) {
                 mFileSync = std::move(sync);
-                mWriter = std::thread(&TPrefsDB::SyncInBackground, this);
+                mWriter = std::thread(&TPrefsDB::WriteInBackground, this);
                 LogPrintf("TPrefsDB: each save goes to \"%s\" at once and to the disk in the "
                           "background",
                           mFile->GetPath().CStr());
@@ -332,28 +332,13 @@ void TPrefsDB::WriteInBackground() {
         mUnwritten.Append(mQueued);
         mWriting = mUnwritten.Size();
         lock.unlock();
-        const bool written = WriteOut();
-        mPersistent = mFile->IsPersistent();
+        // A file used in place has its commits already: they go to the disk.
+        const bool written = mFileSync ? mFileSync->Sync() : WriteOut();
+        if (!mFileSync)
+            mPersistent = mFile->IsPersistent();
         lock.lock();
         mWriting = mUnwritten.Size();
         mLastWritten = written;
-        mAttempted = asked;
-        mWritten.notify_all();
-        if (last)
-            return;
-    }
-}
-
-void TPrefsDB::SyncInBackground() {
-    std::unique_lock<std::mutex> lock(mLock);
-    for (;;) {
-        mWake.wait(lock, [&] { return mAttempted < mRequested; });
-        const uint64_t asked = mRequested;
-        const bool last = mStop;
-        lock.unlock();
-        const bool synced = mFileSync->Sync();
-        lock.lock();
-        mLastWritten = synced;
         mAttempted = asked;
         mWritten.notify_all();
         if (last)

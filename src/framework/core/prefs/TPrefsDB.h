@@ -176,9 +176,9 @@ private:
     // Writes every change not yet in the file in one transaction; those
     // that the file does not take stay for the next attempt.
     bool WriteOut();
+    // The writing thread: writes the commits to the file, or, for a file
+    // used in place, takes the file to the disk.
     void WriteInBackground();
-    // The writing thread of a file used in place.
-    void SyncInBackground();
 
     bool mAutoCommit;
     // The file's store; once the writing thread runs, only it uses it.
