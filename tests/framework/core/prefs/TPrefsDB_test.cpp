@@ -1075,6 +1075,20 @@ protected:
         support::gSyncGate.Open();
         TPrefsDBTest::TearDown();
     }
+
+    // The flush asked for is not answered while the gate holds the writing
+    // thread's sync; once it opens, the answer comes (on the real clock)
+    // and says the commits are written.
+    static void ExpectFlushedOnceTheGateOpens(TPrefsDB& db, uint64_t asked) {
+        bool written = false;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(db.IsFlushed(asked, written));
+        support::gSyncGate.Open();
+        while (!db.IsFlushed(asked, written))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(db.IsWritten());
+    }
 };
 
 } // namespace
@@ -1133,13 +1147,7 @@ TEST_F(TPrefsDBBackgroundTest, AFlushAskedThenAnsweredNeverWaits) {
         const uint64_t asked = db.StartFlush();
         EXPECT_EQ(gate.SyncsByCloser(), 0) << "the ask waited on the disk";
         gate.WaitUntilHolding();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(db.IsFlushed(asked, written));
-        gate.Open();
-        while (!db.IsFlushed(asked, written))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(written);
-        EXPECT_TRUE(db.IsWritten());
+        ExpectFlushedOnceTheGateOpens(db, asked);
         EXPECT_EQ(Query("SELECT key FROM uservalues WHERE key='score'").size(), 1u);
     }
     TPrefsDB::SetWritesInBackground(false);
@@ -1345,15 +1353,7 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAreInTheFileAtOnceAndReachTheDiskInT
         EXPECT_EQ(db.GetUserCount(), players - 1);
         // Not on the disk until the gate lets the sync go.
         EXPECT_FALSE(db.IsWritten());
-        bool written = false;
-        const uint64_t asked = db.StartFlush();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(db.IsFlushed(asked, written));
-        gate.Open();
-        while (!db.IsFlushed(asked, written))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(written);
-        EXPECT_TRUE(db.IsWritten());
+        ExpectFlushedOnceTheGateOpens(db, db.StartFlush());
         EXPECT_EQ(db.GetChangesWaiting(), 0u);
         EXPECT_GT(gate.SyncsByOthers(), 0);
         // Left for the end, which commits it.
