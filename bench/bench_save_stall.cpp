@@ -1,8 +1,11 @@
 // Measures how long the game's frames wait on the disk while it saves: a
 // loop of 60 frames a second saves the player's profile (one
 // SaveUserData of the game's settings object, as at a level's end) once
-// a second and a single value (as the options do) every fifth second, on
-// a database file whose every sync to the disk takes 200 ms more. It
+// a second and two values (as the options' OK does) every fifth second, on
+// a database file whose every sync to the disk takes 200 ms more (or as
+// much as --sync-ms says). With --in-place the file is first padded, as
+// "prefstool pad" does, beyond what the store copies into memory, so that
+// it is used in place. It
 // prints the longest gap from a frame that saved to the next (and between
 // any two frames, which a busy machine also makes), with the commits
 // written in the background (as the game does) and written before Commit
@@ -18,8 +21,9 @@
 // game's loop does) and waiting in the frame (WaitUntilSaved, as the game
 // once did).
 //
-//   bench_save_stall [seconds in the background [seconds written at once]]
-//                    (default: 60 and 10)
+//   bench_save_stall [--sync-ms=N] [--in-place]
+//                    [seconds in the background [seconds written at once]]
+//                    (default: 200 ms, a file copied into memory, 60 and 10)
 #include "framework/core/prefs/TPrefsDB.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
@@ -33,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -40,16 +45,38 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kSlowSync(200);
+std::chrono::milliseconds gSlowSync(200);
 
-// Each sync of a database file: counted by thread, and 200 ms slower.
+// Each sync of a database file: counted by thread, and gSlowSync slower.
 std::thread::id gMainThread;
 std::atomic<int> gSyncsMain{0};
 std::atomic<int> gSyncsOther{0};
 
 void SlowSync() {
     (std::this_thread::get_id() == gMainThread ? gSyncsMain : gSyncsOther)++;
-    std::this_thread::sleep_for(kSlowSync);
+    std::this_thread::sleep_for(gSlowSync);
+}
+
+// Pads the database of the user data folder beyond what the store copies
+// into memory, with players after the first holding 1 MiB each, as
+// "prefstool pad" does; its syncs are not slowed. Gives the file's bytes.
+uintmax_t PadBeyondTheCopy() {
+    const auto onSync = support::gSqliteFaults.onSync;
+    support::gSqliteFaults.onSync = nullptr;
+    TString path;
+    {
+        TPrefsDB db(true);
+        const TString padding(std::string(size_t{1} << 20, 'p'));
+        const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
+        for (int player = 1; player <= players; ++player)
+            db.SetValue("Padding", padding, player, false);
+        db.Commit();
+        path = db.GetPath();
+    }
+    support::gSqliteFaults.onSync = onSync;
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(path.CStr(), error);
+    return error ? 0 : bytes;
 }
 
 // The durable points' kinds.
@@ -70,8 +97,12 @@ struct PointFigures {
 struct Play {
     double longestGapMs = 0;
     double longestSaveMs = 0;
-    // The longest gap from a frame that saved to the next one.
+    // The longest gap from a frame that saved to the next one; from one
+    // that saved the profile (as the score card shows) and from one where
+    // the options' OK stored their values.
     double longestAfterSaveMs = 0;
+    double longestAfterProfileMs = 0;
+    double longestAfterOptionsMs = 0;
     int saves = 0;
     PointFigures points[kPointKinds];
     // Frames drawn while the input was held.
@@ -99,6 +130,8 @@ Play PlayFor(double seconds, bool hold) {
         Clock::time_point last = Clock::now();
         Clock::time_point next = last + frame;
         bool saved = false;
+        bool savedProfile = false;
+        bool savedOptions = false;
         // The point that waits for its saves: its kind (-1 none), when it
         // came and the longest frame gap since.
         int pending = -1;
@@ -126,6 +159,10 @@ Play PlayFor(double seconds, bool hold) {
             play.longestGapMs = std::max(play.longestGapMs, gapMs);
             if (saved)
                 play.longestAfterSaveMs = std::max(play.longestAfterSaveMs, gapMs);
+            if (savedProfile)
+                play.longestAfterProfileMs = std::max(play.longestAfterProfileMs, gapMs);
+            if (savedOptions)
+                play.longestAfterOptionsMs = std::max(play.longestAfterOptionsMs, gapMs);
             last = start;
             // The game's loop serves the hold first in each pass.
             settings.ServeHeldInput();
@@ -142,7 +179,9 @@ Play PlayFor(double seconds, bool hold) {
                     pending = -1;
                 }
             }
-            saved = n % 60 == 0 || n % 300 == 170 || n % 600 == 350;
+            savedProfile = n % 60 == 0;
+            savedOptions = n % 300 == 170;
+            saved = savedProfile || savedOptions || n % 600 == 350;
             if (n % 60 == 0) {
                 settings.GetUserState()->totalScore = n;
                 settings.SaveUserData();
@@ -150,7 +189,8 @@ Play PlayFor(double seconds, bool hold) {
             }
             if (n % 300 == 170) {
                 settings.GetPrefs()->SetInt("vlkSound", n / 300 % 2, -1, true);
-                ++play.saves;
+                settings.GetPrefs()->SetInt("vlkMusic", n / 300 % 2, -1, true);
+                play.saves += 2;
             }
             if (n % 600 == 350) {
                 settings.ChangeUserData();
@@ -180,10 +220,13 @@ void Print(const char* how, double seconds, const Play& play) {
     std::printf("  %s %.0f s, %d saves:\n"
                 "    longest frame gap after a save %7.1f ms (any frame %7.1f ms), longest save "
                 "%7.1f ms\n"
+                "    longest frame gap after the profile's save (the card) %7.1f ms, after the "
+                "options' two values (their OK) %7.1f ms\n"
                 "    syncs while playing: %d on the main thread; %d on others by the end, which "
                 "waits %.1f ms\n",
                 how, seconds, play.saves, play.longestAfterSaveMs, play.longestGapMs,
-                play.longestSaveMs, play.syncsMain, play.syncsOther, play.endMs);
+                play.longestSaveMs, play.longestAfterProfileMs, play.longestAfterOptionsMs,
+                play.syncsMain, play.syncsOther, play.endMs);
     for (int kind = 0; kind < kPointKinds; ++kind) {
         const PointFigures& point = play.points[kind];
         std::printf("    durable point, %-22s %3d, %3d waited: saves in after %7.1f ms at most, "
@@ -197,8 +240,20 @@ void Print(const char* how, double seconds, const Play& play) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const double background = argc > 1 ? std::atof(argv[1]) : 60;
-    const double atOnce = argc > 2 ? std::atof(argv[2]) : 10;
+    bool inPlace = false;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--in-place") == 0) {
+            inPlace = true;
+        } else if (std::strncmp(argv[first], "--sync-ms=", 10) == 0) {
+            gSlowSync = std::chrono::milliseconds(std::atoi(argv[first] + 10));
+        } else {
+            std::fprintf(stderr, "bench_save_stall: unknown option %s\n", argv[first]);
+            return 2;
+        }
+    }
+    const double background = argc > first ? std::atof(argv[first]) : 60;
+    const double atOnce = argc > first + 1 ? std::atof(argv[first + 1]) : 10;
     char pattern[] = "/tmp/corvalo-bench-save-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -215,13 +270,17 @@ int main(int argc, char** argv) {
     services.scripts = &script;
     ScopedLevelServices installed(services);
 
-    std::printf("bench_save_stall: 60 frames a second, each sync 200 ms slower, on %s\n",
-                folder.c_str());
+    std::printf("bench_save_stall: 60 frames a second, each sync %lld ms slower, on %s%s\n",
+                static_cast<long long>(gSlowSync.count()), folder.c_str(),
+                inPlace ? ", the file padded to be used in place" : "");
     // Each run on a database file of its own, made anew.
-    auto freshFile = [&folder](const char* name) {
+    auto freshFile = [&folder, inPlace](const char* name) {
         const std::string own = folder + "/" + name;
         std::filesystem::create_directories(own);
         SetUserDataFolder(TString(own.c_str()));
+        if (inPlace)
+            std::printf("  (the file padded to %.1f MiB)\n",
+                        static_cast<double>(PadBeyondTheCopy()) / (1 << 20));
     };
     if (background > 0) {
         TPrefsDB::SetWritesInBackground(true);

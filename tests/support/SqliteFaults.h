@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -54,6 +55,13 @@ public:
     void WaitUntilHolding() {
         std::unique_lock<std::mutex> lock(mLock);
         mChanged.wait(lock, [&] { return mHeld > 0; });
+    }
+    // The same, giving up after limit: false when no thread came. Only a
+    // file opened through this layer (opened after InstallSqliteFaults)
+    // has its syncs held; one opened before syncs past the gate.
+    bool WaitUntilHolding(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mChanged.wait_for(lock, limit, [&] { return mHeld > 0; });
     }
     int SyncsByCloser() {
         std::lock_guard<std::mutex> guard(mLock);

@@ -784,9 +784,12 @@ TEST_F(GameSettingsStoreTest, FailedStore_LeavesTheLastWholeProfile) {
 // once they are in the file the hold ends and the line comes. A tool's
 // WaitUntilSaved returns only then.
 TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheFile) {
-    mSettings->ChangeUserData();
-    // The writing thread's syncs wait for the gate.
+    // The writing thread's syncs wait for the gate: the store is opened
+    // again through it (a connection keeps the layer it was opened with).
     support::InstallSqliteFaults();
+    mSettings.reset();
+    mSettings = std::make_unique<dtGameSettings>();
+    mSettings->ChangeUserData();
     support::SyncGate& gate = support::gSyncGate;
     struct Restored {
         vlkGameSettings* global = gGameSettings;
@@ -827,6 +830,10 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
         gate.Close();
         ASSERT_TRUE(mSettings->Save());
         ASSERT_FALSE(Prefs().IsWritten());
+        // The writer is held at the disk: nothing the point does can let
+        // the saves in before the gate opens.
+        ASSERT_TRUE(gate.WaitUntilHolding(std::chrono::seconds(60)))
+            << "the writing thread's syncs did not reach the gate";
         const size_t before = LogCount(line);
         if (point.holds) {
             point.reach();

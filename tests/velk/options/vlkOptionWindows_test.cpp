@@ -114,7 +114,11 @@ TEST_F(OptionsDialogTest, SlidersActAtOnceAndTheScriptFunctionStoresThem) {
 // is taken until the volumes are in the file: on a disk that holds the
 // writing thread's syncs, the input stays held until it lets them go.
 TEST_F(OptionsDialogTest, OkHoldsTheInputUntilTheVolumesAreInTheFile) {
+    // The settings open their store again through the gate: a connection
+    // keeps the layer it was opened with.
     support::InstallSqliteFaults();
+    delete gGameSettings;
+    gGameSettings = new vlkGameSettings;
     support::SyncGate& gate = support::gSyncGate;
     struct Opened {
         ~Opened() { support::gSyncGate.Open(); }
@@ -123,6 +127,8 @@ TEST_F(OptionsDialogTest, OkHoldsTheInputUntilTheVolumesAreInTheFile) {
     dialog->GetSoundSlider()->SetValue(0.3f);
     gate.Close();
     ASSERT_TRUE(RunLuaString("gfn_saveVolumeLevels()"));
+    ASSERT_TRUE(gate.WaitUntilHolding(std::chrono::seconds(60)))
+        << "the writing thread's syncs did not reach the gate";
     EXPECT_EQ(gGameSettings->GetAudioSetting(1), 30);
     EXPECT_FALSE(gGameSettings->GetPrefs()->IsWritten());
     EXPECT_TRUE(gGameSettings->IsHoldingInput());

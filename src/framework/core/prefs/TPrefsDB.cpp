@@ -86,10 +86,10 @@ void TPrefsDB::Start() {
     const auto fileBytes = std::filesystem::file_size(mFile->GetPath().CStr(), error);
     if (!error && fileBytes > kMaxCopiedFileBytes) {
         LogPrintf("TPrefsDB: \"%s\" holds %llu bytes, more than the %llu read into memory; its "
-                  "players and settings are read from the disk as they are needed, and each save "
-                  "waits for the disk",
+                  "players and settings are read from the disk as they are needed",
                   mFile->GetPath().CStr(), static_cast<unsigned long long>(fileBytes),
                   static_cast<unsigned long long>(kMaxCopiedFileBytes));
+        StartInPlace();
         return;
     }
     std::unique_ptr<TPrefsStore> copy = TPrefsStore::CopyInMemory(*mFile);
@@ -106,6 +106,34 @@ void TPrefsDB::Start() {
 
 void TPrefsDB::StartWriter() {
     mWriter = std::thread(&TPrefsDB::WriteInBackground, this);
+    Register();
+}
+
+void TPrefsDB::StartInPlace() {
+    // Each commit is written to the file at once, which a kill does not
+    // undo, and the writing thread takes it to the disk: the caller never
+    // waits for the disk, and Flush is the point from which a commit
+    // survives a power cut as well.
+    // Switching commits what opening changed, as the first save of a
+    // database with auto-commit would.
+    if (gWritesInBackground && mAutoCommit) {
+        auto sync = std::make_unique<TPrefsFileSync>(mFile->GetPath());
+        if (sync->IsOpen()) {
+            if (mFile->SetSyncOnCommit(false)) {
+                mFileSync = std::move(sync);
+                LogPrintf("TPrefsDB: each save goes to \"%s\" at once and to the disk in the "
+                          "background",
+                          mFile->GetPath().CStr());
+                StartWriter();
+                return;
+            }
+            mFile->SetSyncOnCommit(true);
+        }
+    }
+    LogPrintf("TPrefsDB: each save to \"%s\" waits for the disk", mFile->GetPath().CStr());
+}
+
+void TPrefsDB::Register() {
     std::lock_guard<std::mutex> guard(gLiveLock);
     static const bool kRegistered = FlushLiveAtExit();
     if (!kRegistered)
@@ -129,7 +157,9 @@ void TPrefsDB::StopWriter() {
 }
 
 TPrefsDB::~TPrefsDB() {
-    if (mMemory && mAutoCommit)
+    // Before the writing thread's last attempt, which takes it to the file
+    // (or, used in place, to the disk).
+    if ((mMemory || mFileSync) && mAutoCommit)
         Commit();
     if (mWriter.joinable())
         StopWriter();
@@ -144,6 +174,8 @@ bool TPrefsDB::IsPersistent() const {
 }
 
 bool TPrefsDB::MakeChange(const Change& change) {
+    if (!mMemory)
+        return mFile->IsOpen() && mFile->MakeChange(change);
     if (!mMemory->MakeChange(change))
         return false;
     mOpen.Add(change);
@@ -171,8 +203,6 @@ bool TPrefsDB::GetStoredBytes(const TString& key, int userIndex, std::vector<uin
 }
 
 bool TPrefsDB::SetValue(const TString& key, const TString& text, int userIndex, bool commit) {
-    if (!mMemory)
-        return mFile->SetValue(key, text, userIndex, commit);
     if (!MakeChange({key, text, userIndex, ChangeKind::kStore}))
         return false;
     return commit && mAutoCommit ? Commit() : true;
@@ -183,16 +213,12 @@ bool TPrefsDB::SetInt(const TString& key, int value, int userIndex, bool commit)
 }
 
 bool TPrefsDB::RemoveValue(const TString& key, int userIndex, bool commit) {
-    if (!mMemory)
-        return mFile->RemoveValue(key, userIndex, commit);
     if (!MakeChange({key, TString(), userIndex, ChangeKind::kRemoveValue}))
         return false;
     return commit && mAutoCommit ? Commit() : true;
 }
 
 int TPrefsDB::DeleteUser(int index) {
-    if (!mMemory)
-        return mFile->DeleteUser(index);
     if (index >= 0 && index < GetUserCount() &&
         MakeChange({TString(), TString(), index, ChangeKind::kRemoveUser}) && mAutoCommit)
         Commit();
@@ -200,8 +226,18 @@ int TPrefsDB::DeleteUser(int index) {
 }
 
 bool TPrefsDB::Commit() {
-    if (!mMemory)
-        return mFile->Commit();
+    if (!mMemory) {
+        const bool committed = mFile->Commit();
+        if (mFileSync) {
+            // Committed or not, what the file holds now goes to the disk.
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                ++mRequested;
+            }
+            mWake.notify_one();
+        }
+        return committed;
+    }
     if (!mMemory->Commit())
         return false;
     if (!mWriter.joinable()) {
@@ -227,10 +263,8 @@ bool TPrefsDB::Rollback() {
 }
 
 bool TPrefsDB::Flush() {
-    if (!mMemory)
-        return true;
     if (!mWriter.joinable()) {
-        if (mUnwritten.IsEmpty())
+        if (!mMemory || mUnwritten.IsEmpty())
             return true;
         const bool written = WriteOut();
         mPersistent = mFile->IsPersistent();
@@ -252,7 +286,7 @@ bool TPrefsDB::Flush() {
 }
 
 uint64_t TPrefsDB::StartFlush() {
-    if (!mMemory || !mWriter.joinable()) {
+    if (!mWriter.joinable()) {
         mStartedFlushWritten = Flush();
         return 0;
     }
@@ -267,7 +301,7 @@ uint64_t TPrefsDB::StartFlush() {
 }
 
 bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
-    if (!mMemory || !mWriter.joinable()) {
+    if (!mWriter.joinable()) {
         written = mStartedFlushWritten;
         return true;
     }
@@ -279,8 +313,6 @@ bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
 }
 
 bool TPrefsDB::IsWritten() {
-    if (!mMemory)
-        return true;
     if (!mWriter.joinable())
         return mUnwritten.IsEmpty();
     std::lock_guard<std::mutex> guard(mLock);
@@ -288,7 +320,7 @@ bool TPrefsDB::IsWritten() {
 }
 
 size_t TPrefsDB::GetChangesWaiting() {
-    if (!mMemory || !mWriter.joinable())
+    if (!mWriter.joinable())
         return mUnwritten.Size();
     std::lock_guard<std::mutex> guard(mLock);
     return mQueued.Size() + mWriting;
@@ -319,8 +351,10 @@ void TPrefsDB::WriteInBackground() {
         mUnwritten.Append(mQueued);
         mWriting = mUnwritten.Size();
         lock.unlock();
-        const bool written = WriteOut();
-        mPersistent = mFile->IsPersistent();
+        // A file used in place has its commits already: they go to the disk.
+        const bool written = mFileSync ? mFileSync->Sync() : WriteOut();
+        if (!mFileSync)
+            mPersistent = mFile->IsPersistent();
         lock.lock();
         mWriting = mUnwritten.Size();
         mLastWritten = written;

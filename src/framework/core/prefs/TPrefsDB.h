@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/prefs/TPrefsChangeList.h"
+#include "framework/core/prefs/TPrefsFileSync.h"
 #include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/text/TString.h"
 
@@ -54,8 +55,10 @@
 // waits for them, so that it reads the file with them.
 //
 // A file larger than kMaxCopiedFileBytes is not copied into memory: it is
-// read and written in place, each commit waiting for the disk, and the log
-// says so.
+// read and written in place, and the log says so. Each commit is written
+// to the file before it returns, without waiting for the disk (a kill or a
+// crash of the program does not undo it), and the writing thread takes the
+// file to the disk; Flush waits for that, as for any file.
 //
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
@@ -154,8 +157,8 @@ public:
     // The bytes the installation's keys and stored values take, with a
     // little for each player (TPrefsStore::GetContentBytes).
     int64_t GetContentBytes() const { return Reads().GetContentBytes(); }
-    // A file larger than this is not copied into memory: reads go to the
-    // file (the engine caches a few pages) and commits wait for the disk.
+    // A file larger than this is not copied into memory: reads and
+    // commits go to the file (the engine caches a few pages).
     // The game's own data stays far below it.
     static constexpr uint64_t kMaxCopiedFileBytes = uint64_t{32} << 20;
 
@@ -166,6 +169,11 @@ private:
     // Makes the copy in memory and starts the writing thread for a file
     // that takes changes; otherwise the file's store serves alone.
     void Start();
+    // Used in place: commits go to the file at once and the writing thread
+    // takes them to the disk; without a writing thread each waits for it.
+    void StartInPlace();
+    // Adds this database to those an end through exit() waits for.
+    void Register();
     TPrefsStore& Reads() const { return mMemory ? *mMemory : *mFile; }
     // Makes a change on the copy in memory and keeps it for the file.
     bool MakeChange(const Change& change);
@@ -178,6 +186,8 @@ private:
     // Has the thread write every commit, joins it, and only then takes the
     // database off that list.
     void StopWriter();
+    // The writing thread: writes the commits to the file, or, for a file
+    // used in place, takes the file to the disk.
     void WriteInBackground();
 
     bool mAutoCommit;
@@ -186,6 +196,8 @@ private:
     // The copy in memory that reads and changes work on; none when the
     // file's store is itself in memory or no copy could be made.
     std::unique_ptr<TPrefsStore> mMemory;
+    // For a file used in place with a writing thread: what it syncs.
+    std::unique_ptr<TPrefsFileSync> mFileSync;
     // Changes of the open transaction.
     TPrefsChangeList mOpen;
     // Committed changes the file does not hold yet: used by the writing

@@ -26,6 +26,11 @@ namespace {
 constexpr int kApplicationId = 0x43727650;
 constexpr int kSchemaVersion = 1;
 
+// Commits that wait for the disk, or that leave that to another connection.
+const char* SyncPragma(bool sync) {
+    return sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+}
+
 constexpr const char* kSchema =
     // The logical views: "metaglobals" (key/value rows, "lastkey" among
     // them) and "install" (one row per install key, with its global table
@@ -342,7 +347,7 @@ bool TPrefsStore::OpenFile(bool mayRebuild) {
         LogPrintf("TPrefsDB: changes are kept for this run only");
         return true;
     }
-    if (!Exec("PRAGMA synchronous=FULL") || !Exec("PRAGMA journal_mode=DELETE")) {
+    if (!Exec(SyncPragma(mSyncOnCommit)) || !Exec("PRAGMA journal_mode=DELETE")) {
         Close();
         return false;
     }
@@ -711,7 +716,7 @@ bool TPrefsStore::WriteBack() {
     sqlite3* file = nullptr;
     bool written =
         sqlite3_open_v2(mPath.CStr(), &file, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(file, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(file, SyncPragma(mSyncOnCommit), nullptr, nullptr, nullptr) == SQLITE_OK;
     if (written) {
         // One transaction on the file: it takes the whole copy or stays as
         // it is.
@@ -755,6 +760,20 @@ bool TPrefsStore::Commit() {
     if (mWriteBack)
         WriteBack();
     return Begin();
+}
+
+bool TPrefsStore::SetSyncOnCommit(bool sync) {
+    mSyncOnCommit = sync;
+    if (!mDb || !mPersistent || mWriteBack)
+        return false;
+    // The safety level cannot change inside a transaction.
+    if (sqlite3_get_autocommit(mDb) == 0) {
+        if (!CommitOpen())
+            return false;
+        mChanges.clear();
+    }
+    const bool set = Exec(SyncPragma(sync));
+    return Begin() && set;
 }
 
 bool TPrefsStore::Rollback() {

@@ -76,6 +76,13 @@ public:
     // memory. False when the change could not be made.
     bool MakeChange(const Change& change);
 
+    // Whether a commit waits until the file is on the disk (the default).
+    // Without, a commit is in the file, and so survives a kill or a crash
+    // of the program, once it returns, and another connection takes it to
+    // the disk (TPrefsFileSync). Commits the open transaction first. False
+    // when the file is not persistent or the setting could not be made.
+    bool SetSyncOnCommit(bool sync);
+
     bool IsOpen() const { return mDb != nullptr; }
     bool IsPersistent() const { return mPersistent; }
     const TString& GetPath() const { return mPath; }
@@ -161,6 +168,8 @@ private:
     TCipherHandle mCipher = nullptr;
     TString mKeyText;
     bool mAutoCommit;
+    // Commits wait for the disk (SetSyncOnCommit).
+    bool mSyncOnCommit = true;
     TString mPath;
     bool mPersistent = false;
     // A copy whose changes are saved elsewhere (CopyInMemory).

@@ -71,6 +71,21 @@ protected:
 
     std::string Log() const { return ReadWhole(mDir / "logfile.txt"); }
 
+    // Makes the database a file larger than what is read into memory: a
+    // player of 1 MiB each, one more than that takes. Gives the players.
+    int MakeOversizedFile() {
+        const std::string value(1 << 20, 'v');
+        const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
+        {
+            TPrefsDB db(mPath, true);
+            for (int i = 0; i < players; ++i)
+                EXPECT_TRUE(db.SetValue("big", value.c_str(), i, false));
+            EXPECT_TRUE(db.Commit());
+        }
+        EXPECT_GT(fs::file_size(mPath.CStr()), TPrefsDB::kMaxCopiedFileBytes);
+        return players;
+    }
+
     // Writes content as the database file and opens it: the file must be
     // set aside whole as "prefsdb.dat.bad1" with the log line, and a fresh
     // database start that keeps what is saved in it. With a reason, the log
@@ -230,22 +245,15 @@ TEST_F(TPrefsDBTest, ContentBytes_FollowEveryChangeAndAreCountedAgainOnOpening) 
 TEST_F(TPrefsDBTest, OversizedFile_IsUsedInPlaceAndKeepsEverything) {
     // A file larger than what is read into memory: reads and changes go to
     // the file itself, with a log line, and nothing in it is lost.
-    const std::string value(1 << 20, 'v');
-    const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
-    {
-        TPrefsDB db(mPath, true);
-        for (int i = 0; i < players; ++i)
-            ASSERT_TRUE(db.SetValue("big", value.c_str(), i, false));
-        ASSERT_TRUE(db.Commit());
-    }
-    ASSERT_GT(fs::file_size(mPath.CStr()), TPrefsDB::kMaxCopiedFileBytes);
+    const size_t valueBytes = 1 << 20;
+    const int players = MakeOversizedFile();
     StartLog(mDir.c_str());
     {
         TPrefsDB db(mPath, true);
         EXPECT_NE(Log().find("read from the disk as they are needed"), std::string::npos) << Log();
         EXPECT_TRUE(db.IsPersistent());
         EXPECT_EQ(db.GetUserCount(), players);
-        EXPECT_EQ(db.GetValue("big", "", players - 1).Length(), value.size());
+        EXPECT_EQ(db.GetValue("big", "", players - 1).Length(), valueBytes);
         EXPECT_TRUE(db.SetValue("name", "last", players - 1, true));
         EXPECT_EQ(db.DeleteUser(0), players - 1);
     }
@@ -1067,6 +1075,20 @@ protected:
         support::gSyncGate.Open();
         TPrefsDBTest::TearDown();
     }
+
+    // The flush asked for is not answered while the gate holds the writing
+    // thread's sync; once it opens, the answer comes (on the real clock)
+    // and says the commits are written.
+    static void ExpectFlushedOnceTheGateOpens(TPrefsDB& db, uint64_t asked) {
+        bool written = false;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(db.IsFlushed(asked, written));
+        support::gSyncGate.Open();
+        while (!db.IsFlushed(asked, written))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(db.IsWritten());
+    }
 };
 
 } // namespace
@@ -1125,13 +1147,7 @@ TEST_F(TPrefsDBBackgroundTest, AFlushAskedThenAnsweredNeverWaits) {
         const uint64_t asked = db.StartFlush();
         EXPECT_EQ(gate.SyncsByCloser(), 0) << "the ask waited on the disk";
         gate.WaitUntilHolding();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(db.IsFlushed(asked, written));
-        gate.Open();
-        while (!db.IsFlushed(asked, written))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(written);
-        EXPECT_TRUE(db.IsWritten());
+        ExpectFlushedOnceTheGateOpens(db, asked);
         EXPECT_EQ(Query("SELECT key FROM uservalues WHERE key='score'").size(), 1u);
     }
     TPrefsDB::SetWritesInBackground(false);
@@ -1299,4 +1315,70 @@ TEST_F(TPrefsDBBackgroundTest, ASlowDiskKeepsOneWaitingChangePerValue) {
     EXPECT_EQ(reopened.GetValue("UserMetamap", "", 0).ToStd(), "6^1^0^500^map");
     EXPECT_EQ(reopened.GetInt("UserTotalScore", 0, 0), 500);
     EXPECT_EQ(reopened.GetValue("name", "", 0).ToStd(), "Ann");
+}
+
+// A file used in place, as the game uses it: each save is in the file when
+// it returns (another connection reads it, and a kill would keep it)
+// without the caller waiting on the disk; the writing thread takes the
+// file to the disk, and a flush answers only once it has.
+TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAreInTheFileAtOnceAndReachTheDiskInTheBackground) {
+    const int players = MakeOversizedFile();
+    StartLog(mDir.c_str());
+    support::SyncGate& gate = support::gSyncGate;
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.IsPersistent());
+        EXPECT_NE(Log().find("read from the disk as they are needed"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("at once and to the disk in the background"), std::string::npos)
+            << Log();
+        const GateOpenedAtTheEnd openAtTheEnd;
+        gate.Close();
+        EXPECT_TRUE(db.SetValue("name", "Ann", 0, true));
+        // The writing thread is held at the disk; the saves go on.
+        ASSERT_TRUE(gate.WaitUntilHolding(std::chrono::seconds(60))) << "no thread syncs";
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_TRUE(db.SetInt("score", i, 0, false));
+            EXPECT_TRUE(db.Commit());
+        }
+        EXPECT_TRUE(db.SetInt("players", 2, -1, true));
+        EXPECT_TRUE(db.RemoveValue("big", 1, true));
+        EXPECT_EQ(db.DeleteUser(players - 1), players - 1);
+        EXPECT_EQ(gate.SyncsByCloser(), 0) << "a save waited on the disk";
+        // In the file already, and read back as stored.
+        EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='score'")[0], "1");
+        EXPECT_EQ(Query("SELECT count(*) FROM users")[0], std::to_string(players - 1));
+        EXPECT_EQ(db.GetInt("score", 0, 0), 20);
+        EXPECT_EQ(db.GetValue("name", "", 0).ToStd(), "Ann");
+        EXPECT_FALSE(db.HasValue("big", 1));
+        EXPECT_EQ(db.GetUserCount(), players - 1);
+        // Not on the disk until the gate lets the sync go.
+        EXPECT_FALSE(db.IsWritten());
+        ExpectFlushedOnceTheGateOpens(db, db.StartFlush());
+        EXPECT_EQ(db.GetChangesWaiting(), 0u);
+        EXPECT_GT(gate.SyncsByOthers(), 0);
+        // Left for the end, which commits it.
+        EXPECT_TRUE(db.SetInt("last", 1, -1, false));
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetInt("score", 0, 0), 20);
+    EXPECT_EQ(reopened.GetInt("players", 0, -1), 2);
+    EXPECT_EQ(reopened.GetInt("last", 0, -1), 1);
+    EXPECT_EQ(reopened.GetUserCount(), players - 1);
+    EXPECT_EQ(reopened.GetValue("big", "", 2).Length(), size_t{1} << 20);
+}
+
+// Without a writing thread (tools), a file used in place commits as
+// before: each commit on the disk when it returns.
+TEST_F(TPrefsDBTest, InPlace_WithoutAWritingThreadEachCommitWaitsForTheDisk) {
+    MakeOversizedFile();
+    StartLog(mDir.c_str());
+    support::SyncGate& gate = support::gSyncGate;
+    TPrefsDB db(mPath, true);
+    EXPECT_NE(Log().find("waits for the disk"), std::string::npos) << Log();
+    gate.Close();
+    EXPECT_TRUE(db.SetInt("score", 5, 0, true));
+    EXPECT_GT(gate.SyncsByCloser(), 0);
+    gate.Open();
+    EXPECT_TRUE(db.IsWritten());
+    EXPECT_EQ(db.GetInt("score", 0, 0), 5);
 }
