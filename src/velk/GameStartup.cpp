@@ -72,37 +72,47 @@ bool ReactToEvent(const TEvent& event) {
 // A durable point holds the input until the saves before it are on the
 // disk; the frames go on meanwhile. The clicks and keys that come then
 // wait here and are handed on, in order, once the hold ends: none acts
-// before the saves are in, and none is lost.
+// before the saves are in. The frames, timers and scripts that go on may
+// change the screen meanwhile: a held click or key acts only on the screen
+// it was made on (the top modal window when it came), and is dropped, with
+// a line in the log, once another screen is on top.
 class HeldInput {
 public:
-    // The next event of the loop: a held one once the hold has ended, else
-    // the pump's. A click or key that comes while the input is held is
-    // kept and "nothing" handed on in its place, so that frames go on.
+    // The next event of the loop. The pump is asked first, every pass: a
+    // quit (a signal's, the host window gone) comes before any held click
+    // or key. A click or key that comes while the input is held, or while
+    // held ones still wait, is kept and "nothing" handed on in its place,
+    // so that frames go on; once the hold has ended a held one takes the
+    // place of the pump's idle passes until none waits.
     void Next(TApplication* application, TEvent& event) {
         if (gGameSettings)
             gGameSettings->ServeHeldInput();
         const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
-        if (!holding && !mEvents.empty()) {
-            event = mEvents.front();
-            mEvents.pop_front();
-            return;
-        }
         application->GetEvent(event);
-        if (!holding || !IsHeldInput(event))
+        if (event.type == kEventQuit) {
+            if (!mEvents.empty())
+                LogPrintf("The game quits: %zu held clicks and keys are dropped", mEvents.size());
+            mEvents.clear();
             return;
-        if (mEvents.size() < kMostHeld) {
-            mEvents.push_back(event);
-        } else if (!mOverflowLogged) {
-            mOverflowLogged = true;
-            LogPrintf("More than %zu clicks and keys came while the saves reached the disk; the "
-                      "later ones are dropped",
-                      kMostHeld);
         }
-        event.type = kEventNothing;
-        event.code = 0;
+        if (IsHeldInput(event) && (holding || !mEvents.empty())) {
+            Keep(event);
+            event.type = kEventNothing;
+            event.code = 0;
+        }
+        if (!holding && (event.type == kEventNothing || event.type == kEventIdle))
+            ServeOne(event);
     }
 
 private:
+    struct Held {
+        TEvent event;
+        // The top modal window when it came: its id (0 for none), and its
+        // name for the log.
+        uint32_t screen = 0;
+        TString screenName;
+    };
+
     // Clicks, wheel turns and keys.
     static bool IsHeldInput(const TEvent& event) {
         switch (event.type) {
@@ -119,9 +129,59 @@ private:
         }
     }
 
+    static TWindow* TopScreen() {
+        TWindowManager* manager = TWindowManager::Instance();
+        return manager ? manager->GetTopModal() : nullptr;
+    }
+    static TString NameOf(const TWindow* screen) {
+        if (!screen)
+            return TString("no screen");
+        return screen->GetName().IsEmpty() ? screen->GetIdString() : screen->GetName();
+    }
+
+    void Keep(const TEvent& event) {
+        if (mEvents.size() >= kMostHeld) {
+            if (!mOverflowLogged) {
+                mOverflowLogged = true;
+                LogPrintf("More than %zu clicks and keys came while the saves reached the disk; "
+                          "the later ones are dropped",
+                          kMostHeld);
+            }
+            return;
+        }
+        const TWindow* screen = TopScreen();
+        mEvents.push_back({event, screen ? screen->GetId() : 0, NameOf(screen)});
+    }
+
+    // Hands on the first held event made on the screen now on top, in the
+    // event's place; those before it, made on a screen no longer on top,
+    // are dropped with one line.
+    void ServeOne(TEvent& event) {
+        const TWindow* top = TopScreen();
+        const uint32_t topId = top ? top->GetId() : 0;
+        size_t dropped = 0;
+        TString droppedFrom;
+        while (!mEvents.empty()) {
+            Held held = std::move(mEvents.front());
+            mEvents.pop_front();
+            if (held.screen == topId) {
+                event = held.event;
+                break;
+            }
+            if (dropped++ == 0)
+                droppedFrom = held.screenName;
+        }
+        if (dropped > 0)
+            LogPrintf("%zu held clicks and keys were made on %s, which is no longer on top (%s "
+                      "is): they are dropped",
+                      dropped, droppedFrom.CStr(), NameOf(top).CStr());
+        if (mEvents.empty())
+            mOverflowLogged = false;
+    }
+
     // A disk that never answers must not make the queue grow without end.
     static constexpr size_t kMostHeld = 256;
-    std::deque<TEvent> mEvents;
+    std::deque<Held> mEvents;
     bool mOverflowLogged = false;
 };
 

@@ -8,6 +8,7 @@
 #include "framework/ui/script/TWindowScript.h"
 #include "platform/window/VirtualKeys.h"
 #include "support/LogText.h"
+#include "support/SqliteFaults.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/game/vlkGame.h"
@@ -19,13 +20,20 @@
 #include "framework/core/system/TEvent.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TScreen.h"
+#include "framework/core/tasks/TTask.h"
+#include "platform/time/TimeSource.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/WindowMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -295,6 +303,211 @@ TEST_F(GameMainTest, AFullScreenChangeIsStored) {
               0);
     EXPECT_TRUE(mApplication->IsFullScreen());
     EXPECT_EQ(TPrefsDB(true).GetInt("vlkVideo", -5, -1), 1);
+}
+
+// A screen that writes down the keys it gets, by its letter.
+class KeyScreen : public TModalWindow {
+public:
+    KeyScreen(const char* name, std::string& keys) : mKeys(keys) { SetName(name); }
+    bool OnKeyDown(int8_t key, uint32_t) override {
+        mKeys += GetName().ToStd() + ":" + static_cast<char>(key) + " ";
+        return true;
+    }
+
+private:
+    std::string& mKeys;
+};
+
+// Runs once its time on the real clock has come, as a screen's timer does.
+class RealTimer : public TTask {
+public:
+    RealTimer(uint32_t afterMs, std::function<void()> run)
+        : mDue(platform::TimerNow() + afterMs), mRun(std::move(run)) {}
+    bool IsReady(int) override { return static_cast<int32_t>(platform::TimerNow() - mDue) >= 0; }
+    uint32_t MsUntilReady() const override {
+        const int32_t left = static_cast<int32_t>(mDue - platform::TimerNow());
+        return left > 0 ? static_cast<uint32_t>(left) : 0;
+    }
+    bool Run() override {
+        mRun();
+        return false;
+    }
+
+private:
+    uint32_t mDue;
+    std::function<void()> mRun;
+};
+
+// The game's loop on the real clock while a durable point holds the input:
+// the settings' writer syncs through a gate that the test opens, so the
+// hold lasts as long as the test wants while frames, timers and the
+// screens go on. The wait hook gets each idle pass; it returns false once
+// the run is to end (a quit is then injected).
+class HeldInputTest : public GameMainTest {
+protected:
+    void SetUp() override {
+        GameMainTest::SetUp();
+        support::InstallSqliteFaults();
+        QuitGuard("1");
+    }
+    void TearDown() override {
+        support::gSyncGate.Open();
+        GameMainTest::TearDown();
+    }
+    // Pushes a key screen named name over the stack.
+    KeyScreen* Open(const char* name) {
+        auto* screen = new KeyScreen(name, keys);
+        mApplication->GetWindowManager()->PushModal(screen);
+        return screen;
+    }
+    TWindow* Top() { return mApplication->GetWindowManager()->GetTopModal(); }
+    // A save waits on the closed gate and a durable point holds the input.
+    void HoldOnASlowSave() {
+        support::gSyncGate.Close();
+        ASSERT_NE(gGameSettings, nullptr);
+        gGameSettings->GetPrefs()->SetInt("heldTest", ++mSaves, -1, true);
+        gGameSettings->HoldInputUntilSaved("a test's point");
+        ASSERT_TRUE(gGameSettings->IsHoldingInput());
+    }
+    // The saves are in the file: the writer has passed the open gate.
+    void LetTheSaveThrough() {
+        support::gSyncGate.Open();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!gGameSettings->GetPrefs()->IsWritten() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(gGameSettings->GetPrefs()->IsWritten());
+    }
+    int Run(std::function<bool()> pass) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ended = false;
+        mWindow->SetWaitHook([&](uint32_t) {
+            if (ended)
+                return;
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "the run took more than 60 s; keys so far: " << keys;
+                ended = true;
+            } else if (!pass()) {
+                ended = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return;
+            }
+            mWindow->Inject(platform::kWmQuit, 0, 0);
+        });
+        const int result = GameMain(mApplication, "");
+        mWindow->SetWaitHook(nullptr);
+        return result;
+    }
+
+    std::string keys;
+    int mSaves = 0;
+};
+
+// A key pressed on a screen while a slow save holds the input, and a
+// timer that replaces the screen before the save is in: the held key
+// stays with its screen. Where the screen still stands it gets the key
+// once the hold ends; where another has taken its place the key is
+// dropped with a line, and the next screen gets only what is pressed on
+// it.
+TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
+    const struct {
+        const char* what;
+        bool replaced;
+        const char* keys;
+    } cases[] = {
+        {"the screen stands through the hold", false, "first:X first:Y "},
+        {"a timer replaces the screen during the hold", true, "second:Y "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.clear();
+        const size_t logFrom = support::ReadLogText().size();
+        int step = 0;
+        TWindow* second = nullptr;
+        const int result = Run([&] {
+            switch (step) {
+            case 0: {
+                KeyScreen* first = Open("first");
+                HoldOnASlowSave();
+                mWindow->Inject(platform::kWmKeyDown, 'X');
+                if (c.replaced)
+                    first->AddTask(new RealTimer(30, [&] {
+                        TWindowManager* manager = mApplication->GetWindowManager();
+                        manager->PopModal();
+                        second = Open("second");
+                    }));
+                ++step;
+                return true;
+            }
+            case 1:
+                // The key came while the input was held: no screen has it.
+                EXPECT_EQ(keys, "");
+                if (c.replaced && Top() != second)
+                    return true;
+                EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
+                LetTheSaveThrough();
+                ++step;
+                return true;
+            case 2:
+                if (gGameSettings->IsHoldingInput())
+                    return true;
+                mWindow->Inject(platform::kWmKeyDown, 'Y');
+                ++step;
+                return true;
+            default:
+                // Done once the key pressed after the hold has been taken.
+                return keys.find(":Y") == std::string::npos;
+            }
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(keys, c.keys);
+        const std::string said = support::ReadLogText().substr(logFrom);
+        EXPECT_EQ(said.find("1 held clicks and keys were made on first, which is no longer on top "
+                           "(second is): they are dropped") != std::string::npos,
+                  c.replaced)
+            << said;
+        // The next case starts on a bare stack.
+        while (mApplication->GetWindowManager()->GetModalDepth() > 1)
+            mApplication->GetWindowManager()->PopModal();
+    }
+}
+
+// A signal that comes as the hold ends, with keys held: the game ends at
+// once through its orderly quit (the game is told), and none of the held
+// keys acts first.
+TEST_F(HeldInputTest, ASignalEndsTheGameBeforeAnyHeldKey) {
+    RecordingGame game(log);
+    gCurrentGame = &game;
+    int step = 0;
+    const int result = Run([&] {
+        switch (step) {
+        case 0:
+            Open("board");
+            HoldOnASlowSave();
+            for (char key : std::string("ABCDE"))
+                mWindow->Inject(platform::kWmKeyDown, static_cast<uintptr_t>(key));
+            ++step;
+            return true;
+        case 1:
+            // The pump goes idle only once it has handed on every key.
+            EXPECT_TRUE(gGameSettings->IsHoldingInput());
+            LetTheSaveThrough();
+            raise(SIGTERM);
+            ++step;
+            return true;
+        default:
+            ADD_FAILURE() << "the game went on after the signal; keys: " << keys;
+            return false;
+        }
+    });
+    gCurrentGame = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(keys, "") << "a held key acted before the quit";
+    EXPECT_EQ(log, std::vector<std::string>{"quit"}) << "the orderly quit";
+    const std::string text = support::ReadLogText();
+    EXPECT_NE(text.find("Quit requested by a signal"), std::string::npos) << text;
+    EXPECT_NE(text.find("The game quits: 5 held clicks and keys are dropped"), std::string::npos)
+        << text;
 }
 
 TEST(GameStartup, GameMain_WithoutAnApplicationReturns) {
