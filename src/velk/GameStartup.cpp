@@ -74,8 +74,13 @@ bool ReactToEvent(const TEvent& event) {
 // wait here and are handed on, in order, once the hold ends: none acts
 // before the saves are in. The frames, timers and scripts that go on may
 // change the screen meanwhile: a held click or key acts only on the screen
-// it was made on (the top modal window when it came), and is dropped, with
-// a line in the log, once another screen is on top.
+// it was made on, and is dropped, with a line in the log, once another
+// screen is on top. It was made on the top modal window when it came,
+// where that is still the screen the player saw as the input began to be
+// held; one that came after the screen changed under the player's hands
+// (the event that began the hold closed its screen: a name confirmed with
+// Enter, and Enter pressed again before the next screen showed) was made
+// on no screen, and acts on none.
 class HeldInput {
 public:
     // The next event of the loop. The pump is asked first, every pass: a
@@ -108,9 +113,11 @@ private:
     struct Held {
         TEvent event;
         // The top modal window when it came: its id (0 for none), and its
-        // name for the log.
+        // name for the log; stray when another screen had taken the place
+        // of the one the hold began on.
         uint32_t screen = 0;
         TString screenName;
+        bool stray = false;
     };
 
     // Clicks, wheel turns and keys.
@@ -150,7 +157,10 @@ private:
             return;
         }
         const TWindow* screen = TopScreen();
-        mEvents.push_back({event, screen ? screen->GetId() : 0, NameOf(screen)});
+        const uint32_t id = screen ? screen->GetId() : 0;
+        const bool stray = gGameSettings && gGameSettings->IsHoldingInput() &&
+                           gGameSettings->GetHoldingScreen() != id;
+        mEvents.push_back({event, id, NameOf(screen), stray});
     }
 
     // Hands on the first held event made on the screen now on top, in the
@@ -161,17 +171,24 @@ private:
         const uint32_t topId = top ? top->GetId() : 0;
         size_t dropped = 0;
         TString droppedFrom;
+        bool stray = false;
         while (!mEvents.empty()) {
             Held held = std::move(mEvents.front());
             mEvents.pop_front();
-            if (held.screen == topId) {
+            if (held.screen == topId && !held.stray) {
                 event = held.event;
                 break;
             }
-            if (dropped++ == 0)
+            if (dropped++ == 0) {
                 droppedFrom = held.screenName;
+                stray = held.stray;
+            }
         }
-        if (dropped > 0)
+        if (dropped > 0 && stray)
+            LogPrintf("%zu held clicks and keys came as %s replaced the screen the hold began "
+                      "on: they are dropped",
+                      dropped, droppedFrom.CStr());
+        else if (dropped > 0)
             LogPrintf("%zu held clicks and keys were made on %s, which is no longer on top (%s "
                       "is): they are dropped",
                       dropped, droppedFrom.CStr(), NameOf(top).CStr());

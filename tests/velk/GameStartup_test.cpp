@@ -410,13 +410,23 @@ protected:
 // dropped with a line, and the next screen gets only what is pressed on
 // it.
 TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
+    enum Change { kStands, kTimer, kAsTheHoldBegins };
     const struct {
         const char* what;
-        bool replaced;
+        Change change;
         const char* keys;
+        const char* line;
     } cases[] = {
-        {"the screen stands through the hold", false, "first:X first:Y "},
-        {"a timer replaces the screen during the hold", true, "second:Y "},
+        {"the screen stands through the hold", kStands, "first:X first:Y ", nullptr},
+        {"a timer replaces the screen during the hold", kTimer, "second:Y ",
+         "1 held clicks and keys were made on first, which is no longer on top (second is): "
+         "they are dropped"},
+        // The step that began the hold closed its screen (a name confirmed
+        // with Enter opens the intro): a key pressed again at once was
+        // meant for the screen the player saw, not the next one.
+        {"the screen is replaced as the hold begins", kAsTheHoldBegins, "second:Y ",
+         "1 held clicks and keys came as second replaced the screen the hold began on: they "
+         "are dropped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,8 +439,12 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
             case 0: {
                 KeyScreen* first = Open("first");
                 HoldOnASlowSave();
+                if (c.change == kAsTheHoldBegins) {
+                    mApplication->GetWindowManager()->PopModal();
+                    second = Open("second");
+                }
                 mWindow->Inject(platform::kWmKeyDown, 'X');
-                if (c.replaced)
+                if (c.change == kTimer)
                     first->AddTask(new RealTimer(30, [&] {
                         TWindowManager* manager = mApplication->GetWindowManager();
                         manager->PopModal();
@@ -442,7 +456,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
             case 1:
                 // The key came while the input was held: no screen has it.
                 EXPECT_EQ(keys, "");
-                if (c.replaced && Top() != second)
+                if (c.change != kStands && Top() != second)
                     return true;
                 EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
                 LetTheSaveThrough();
@@ -462,9 +476,10 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(keys, c.keys);
         const std::string said = support::ReadLogText().substr(logFrom);
-        EXPECT_EQ(said.find("1 held clicks and keys were made on first, which is no longer on top "
-                           "(second is): they are dropped") != std::string::npos,
-                  c.replaced)
+        if (c.line) {
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("held clicks and keys") == std::string::npos, c.line == nullptr)
             << said;
         // The next case starts on a bare stack.
         while (mApplication->GetWindowManager()->GetModalDepth() > 1)

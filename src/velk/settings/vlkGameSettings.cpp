@@ -327,6 +327,9 @@ void vlkGameSettings::HoldInputUntilSaved(const char* before, std::function<void
     if (!mHold) {
         mHold.emplace();
         mHold->since = std::chrono::steady_clock::now();
+        TWindowManager* manager = TWindowManager::Instance();
+        const TWindow* top = manager ? manager->GetTopModal() : nullptr;
+        mHold->screen = top ? top->GetId() : 0;
     }
     // The latest attempt covers every save so far, those of the points
     // before too.

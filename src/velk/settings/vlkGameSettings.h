@@ -86,6 +86,11 @@ public:
     // and run in order. The game's loop calls ServeHeldInput every pass.
     void HoldInputUntilSaved(const char* before, std::function<void()> then = nullptr);
     bool IsHoldingInput() const { return mHold.has_value(); }
+    // The screen the player saw when the input began to be held: the id of
+    // the top modal window then (0 for none, or while nothing is held). A
+    // click or key that comes while another screen is on top was not made
+    // on the screen it would reach.
+    uint32_t GetHoldingScreen() const { return mHold ? mHold->screen : 0; }
     void ServeHeldInput();
     vlkUserProgress* GetProgress() const { return mProgress.get(); }
 
@@ -145,6 +150,7 @@ private:
     struct HeldInput {
         uint64_t attempt = 0;
         std::chrono::steady_clock::time_point since;
+        uint32_t screen = 0;
         std::vector<std::pair<std::string, std::function<void()>>> points;
     };
     std::optional<HeldInput> mHold;
