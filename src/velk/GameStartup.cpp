@@ -19,8 +19,10 @@
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -76,11 +78,11 @@ bool ReactToEvent(const TEvent& event) {
 // change the screen meanwhile: a held click or key acts only on the screen
 // it was made on, and is dropped, with a line in the log, once another
 // screen is on top. It was made on the top modal window when it came,
-// where that is still the screen the player saw as the input began to be
-// held; one that came after the screen changed under the player's hands
-// (the event that began the hold closed its screen: a name confirmed with
-// Enter, and Enter pressed again before the next screen showed) was made
-// on no screen, and acts on none.
+// unless that window opened in the very step that began the hold: the
+// player's act went on to the next screen while its saves were on their
+// way (a name confirmed with Enter opens the intro), and input that came
+// then was made before that screen took any (Enter pressed again at once
+// was meant for the name). Such input acts on no screen.
 class HeldInput {
 public:
     // The next event of the loop. The pump is asked first, every pass: a
@@ -93,6 +95,8 @@ public:
         if (gGameSettings)
             gGameSettings->ServeHeldInput();
         const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
+        if (holding && gGameSettings->GetHoldCount() != mHold)
+            NoteNewHold();
         application->GetEvent(event);
         if (event.type == kEventQuit) {
             if (!mEvents.empty())
@@ -113,8 +117,8 @@ private:
     struct Held {
         TEvent event;
         // The top modal window when it came: its id (0 for none), and its
-        // name for the log; stray when another screen had taken the place
-        // of the one the hold began on.
+        // name for the log; stray when that window opened in the step
+        // that began the hold.
         uint32_t screen = 0;
         TString screenName;
         bool stray = false;
@@ -146,6 +150,17 @@ private:
         return screen->GetName().IsEmpty() ? screen->GetIdString() : screen->GetName();
     }
 
+    // The first pass of a hold: the screens that the step which began it
+    // opened after the point stand now.
+    void NoteNewHold() {
+        mHold = gGameSettings->GetHoldCount();
+        mOpenedWithTheHold.clear();
+        if (TWindowManager* manager = TWindowManager::Instance())
+            for (const TWindow* screen : manager->GetModalStack())
+                if (screen && !gGameSettings->StoodWhenHeld(screen->GetId()))
+                    mOpenedWithTheHold.push_back(screen->GetId());
+    }
+
     void Keep(const TEvent& event) {
         if (mEvents.size() >= kMostHeld) {
             if (!mOverflowLogged) {
@@ -158,8 +173,8 @@ private:
         }
         const TWindow* screen = TopScreen();
         const uint32_t id = screen ? screen->GetId() : 0;
-        const bool stray = gGameSettings && gGameSettings->IsHoldingInput() &&
-                           gGameSettings->GetHoldingScreen() != id;
+        const bool stray = std::find(mOpenedWithTheHold.begin(), mOpenedWithTheHold.end(), id) !=
+                           mOpenedWithTheHold.end();
         mEvents.push_back({event, id, NameOf(screen), stray});
     }
 
@@ -185,8 +200,8 @@ private:
             }
         }
         if (dropped > 0 && stray)
-            LogPrintf("%zu held clicks and keys came as %s replaced the screen the hold began "
-                      "on: they are dropped",
+            LogPrintf("%zu held clicks and keys came on %s, which opened in the step that "
+                      "held the input: they are dropped",
                       dropped, droppedFrom.CStr());
         else if (dropped > 0)
             LogPrintf("%zu held clicks and keys were made on %s, which is no longer on top (%s "
@@ -200,6 +215,10 @@ private:
     static constexpr size_t kMostHeld = 256;
     std::deque<Held> mEvents;
     bool mOverflowLogged = false;
+    // The hold last seen (vlkGameSettings::GetHoldCount) and the screens
+    // that opened in the step that began it.
+    uint64_t mHold = 0;
+    std::vector<uint32_t> mOpenedWithTheHold;
 };
 
 // A hosting page or a plug-in module may ask for a new game or for the

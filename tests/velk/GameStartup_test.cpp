@@ -410,7 +410,7 @@ protected:
 // dropped with a line, and the next screen gets only what is pressed on
 // it.
 TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
-    enum Change { kStands, kTimer, kAsTheHoldBegins };
+    enum Change { kStands, kTimer, kAsTheHoldBegins, kUncoveredAsTheHoldBegins, kOpensLater };
     const struct {
         const char* what;
         Change change;
@@ -425,8 +425,15 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         // with Enter opens the intro): a key pressed again at once was
         // meant for the screen the player saw, not the next one.
         {"the screen is replaced as the hold begins", kAsTheHoldBegins, "second:Y ",
-         "1 held clicks and keys came as second replaced the screen the hold began on: they "
-         "are dropped"},
+         "1 held clicks and keys came on second, which opened in the step that held the "
+         "input: they are dropped"},
+        // The options' OK closes them as the hold begins: the screen below,
+        // which the player had seen, takes the key once the saves are in.
+        {"the screen closes as the hold begins", kUncoveredAsTheHoldBegins, "under:X under:Y ",
+         nullptr},
+        // A question opened later in the hold (a close request): the key
+        // pressed on it is its own.
+        {"a screen opens later in the hold", kOpensLater, "second:X second:Y ", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -437,13 +444,15 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         const int result = Run([&] {
             switch (step) {
             case 0: {
+                Open("under");
                 KeyScreen* first = Open("first");
                 HoldOnASlowSave();
-                if (c.change == kAsTheHoldBegins) {
+                if (c.change == kAsTheHoldBegins || c.change == kUncoveredAsTheHoldBegins)
                     mApplication->GetWindowManager()->PopModal();
+                if (c.change == kAsTheHoldBegins)
                     second = Open("second");
-                }
-                mWindow->Inject(platform::kWmKeyDown, 'X');
+                if (c.change != kOpensLater)
+                    mWindow->Inject(platform::kWmKeyDown, 'X');
                 if (c.change == kTimer)
                     first->AddTask(new RealTimer(30, [&] {
                         TWindowManager* manager = mApplication->GetWindowManager();
@@ -454,9 +463,15 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 return true;
             }
             case 1:
+                if (c.change == kOpensLater && !second) {
+                    second = Open("second");
+                    mWindow->Inject(platform::kWmKeyDown, 'X');
+                    return true;
+                }
                 // The key came while the input was held: no screen has it.
                 EXPECT_EQ(keys, "");
-                if (c.change != kStands && Top() != second)
+                if (c.change != kStands && c.change != kUncoveredAsTheHoldBegins &&
+                    Top() != second)
                     return true;
                 EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
                 LetTheSaveThrough();
