@@ -33,6 +33,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <string>
 #include <utility>
@@ -399,6 +400,17 @@ protected:
         return result;
     }
 
+    // A game that opens a screen when the window is asked to close.
+    class OpeningGame : public RecordingGame {
+    public:
+        OpeningGame(std::vector<std::string>& calls, std::function<void()> open)
+            : RecordingGame(calls), mOpen(std::move(open)) {}
+        void OnCloseRequest() override { mOpen(); }
+
+    private:
+        std::function<void()> mOpen;
+    };
+
     std::string keys;
     int mSaves = 0;
 };
@@ -410,7 +422,14 @@ protected:
 // dropped with a line, and the next screen gets only what is pressed on
 // it.
 TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
-    enum Change { kStands, kTimer, kAsTheHoldBegins, kUncoveredAsTheHoldBegins, kOpensLater };
+    enum Change {
+        kStands,
+        kTimer,
+        kAsTheHoldBegins,
+        kUncoveredAsTheHoldBegins,
+        kIdlePassOpens,
+        kEventOpens
+    };
     const struct {
         const char* what;
         Change change;
@@ -425,15 +444,21 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         // with Enter opens the intro): a key pressed again at once was
         // meant for the screen the player saw, not the next one.
         {"the screen is replaced as the hold begins", kAsTheHoldBegins, "second:Y ",
-         "1 held clicks and keys came on second, which opened in the step that held the "
-         "input: they are dropped"},
+         "1 held clicks and keys came on second, which opened after the step that held the "
+         "input and before any other: they are dropped"},
         // The options' OK closes them as the hold begins: the screen below,
         // which the player had seen, takes the key once the saves are in.
         {"the screen closes as the hold begins", kUncoveredAsTheHoldBegins, "under:X under:Y ",
          nullptr},
-        // A question opened later in the hold (a close request): the key
-        // pressed on it is its own.
-        {"a screen opens later in the hold", kOpensLater, "second:X second:Y ", nullptr},
+        // The screen script opens the next screen a pass after the step
+        // that began the hold (the register screen closed, then the intro):
+        // the same.
+        {"an idle pass opens the next screen", kIdlePassOpens, "second:Y ",
+         "1 held clicks and keys came on second, which opened after the step that held the "
+         "input and before any other: they are dropped"},
+        // A question opened by an event later in the hold (a close
+        // request): the key pressed on it is its own.
+        {"an event opens a screen later in the hold", kEventOpens, "second:X second:Y ", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +466,8 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         const size_t logFrom = support::ReadLogText().size();
         int step = 0;
         TWindow* second = nullptr;
+        std::unique_ptr<OpeningGame> opener;
+        bool keyed = false;
         const int result = Run([&] {
             switch (step) {
             case 0: {
@@ -451,7 +478,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                     mApplication->GetWindowManager()->PopModal();
                 if (c.change == kAsTheHoldBegins)
                     second = Open("second");
-                if (c.change != kOpensLater)
+                if (c.change != kIdlePassOpens && c.change != kEventOpens)
                     mWindow->Inject(platform::kWmKeyDown, 'X');
                 if (c.change == kTimer)
                     first->AddTask(new RealTimer(30, [&] {
@@ -463,8 +490,21 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 return true;
             }
             case 1:
-                if (c.change == kOpensLater && !second) {
+                if (c.change == kIdlePassOpens && !second) {
                     second = Open("second");
+                    return true;
+                }
+                if (c.change == kEventOpens && !opener) {
+                    opener = std::make_unique<OpeningGame>(log, [&] { second = Open("second"); });
+                    gCurrentGame = opener.get();
+                    mWindow->Inject(platform::kWmClose, 0);
+                    return true;
+                }
+                if ((c.change == kIdlePassOpens || c.change == kEventOpens) && !keyed) {
+                    // The key once the screen stands.
+                    if (!second || Top() != second)
+                        return true;
+                    keyed = true;
                     mWindow->Inject(platform::kWmKeyDown, 'X');
                     return true;
                 }
@@ -488,6 +528,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 return keys.find(":Y") == std::string::npos;
             }
         });
+        gCurrentGame = nullptr;
         EXPECT_EQ(result, 0);
         EXPECT_EQ(keys, c.keys);
         const std::string said = support::ReadLogText().substr(logFrom);
