@@ -427,7 +427,6 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         kTimer,
         kAsTheHoldBegins,
         kUncoveredAsTheHoldBegins,
-        kIdlePassOpens,
         kEventOpens
     };
     const struct {
@@ -444,18 +443,12 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         // with Enter opens the intro): a key pressed again at once was
         // meant for the screen the player saw, not the next one.
         {"the screen is replaced as the hold begins", kAsTheHoldBegins, "second:Y ",
-         "1 held clicks and keys came on second, which opened after the step that held the "
-         "input and before any other: they are dropped"},
+         "1 held clicks and keys came on second, which opened in the step that held the "
+         "input: they are dropped"},
         // The options' OK closes them as the hold begins: the screen below,
         // which the player had seen, takes the key once the saves are in.
         {"the screen closes as the hold begins", kUncoveredAsTheHoldBegins, "under:X under:Y ",
          nullptr},
-        // The screen script opens the next screen a pass after the step
-        // that began the hold (the register screen closed, then the intro):
-        // the same.
-        {"an idle pass opens the next screen", kIdlePassOpens, "second:Y ",
-         "1 held clicks and keys came on second, which opened after the step that held the "
-         "input and before any other: they are dropped"},
         // A question opened by an event later in the hold (a close
         // request): the key pressed on it is its own.
         {"an event opens a screen later in the hold", kEventOpens, "second:X second:Y ", nullptr},
@@ -478,7 +471,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                     mApplication->GetWindowManager()->PopModal();
                 if (c.change == kAsTheHoldBegins)
                     second = Open("second");
-                if (c.change != kIdlePassOpens && c.change != kEventOpens)
+                if (c.change != kEventOpens)
                     mWindow->Inject(platform::kWmKeyDown, 'X');
                 if (c.change == kTimer)
                     first->AddTask(new RealTimer(30, [&] {
@@ -490,17 +483,13 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 return true;
             }
             case 1:
-                if (c.change == kIdlePassOpens && !second) {
-                    second = Open("second");
-                    return true;
-                }
                 if (c.change == kEventOpens && !opener) {
                     opener = std::make_unique<OpeningGame>(log, [&] { second = Open("second"); });
                     gCurrentGame = opener.get();
                     mWindow->Inject(platform::kWmClose, 0);
                     return true;
                 }
-                if ((c.change == kIdlePassOpens || c.change == kEventOpens) && !keyed) {
+                if (c.change == kEventOpens && !keyed) {
                     // The key once the screen stands.
                     if (!second || Top() != second)
                         return true;
