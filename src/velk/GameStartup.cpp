@@ -78,11 +78,17 @@ bool ReactToEvent(const TEvent& event) {
 // change the screen meanwhile: a held click or key acts only on the screen
 // it was made on, and is dropped, with a line in the log, once another
 // screen is on top. It was made on the top modal window when it came,
-// unless that window opened in the very step that began the hold: the
-// player's act went on to the next screen while its saves were on their
-// way (a name confirmed with Enter opens the intro), and input that came
-// then was made before that screen took any (Enter pressed again at once
-// was meant for the name). Such input acts on no screen.
+// with two exceptions for a screen that opened during the hold without an
+// event of its own (the player's act went on to the next screen while its
+// saves were on their way: a name confirmed with Enter closes the register
+// screen, and the screen script opens the intro). What came on a screen
+// that the very step which began the hold opened was made before that
+// screen took anything, and acts on none; and a key that came on a screen
+// that an idle pass opened meanwhile goes nowhere either: a key reaches
+// whatever screen is on top, whatever the player looked at (Enter pressed
+// again at once was meant for the name), where a click is aimed at what
+// the picture showed there (the intro's Skip). A screen that an event
+// opened (a close request's question) takes what is made on it.
 class HeldInput {
 public:
     // The next event of the loop. The pump is asked first, every pass: a
@@ -95,8 +101,8 @@ public:
         if (gGameSettings)
             gGameSettings->ServeHeldInput();
         const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
-        if (holding && gGameSettings->GetHoldCount() != mHold)
-            NoteNewHold();
+        if (holding)
+            NoteOpenedScreens();
         application->GetEvent(event);
         if (event.type == kEventQuit) {
             if (!mEvents.empty())
@@ -111,14 +117,15 @@ public:
         }
         if (!holding && (event.type == kEventNothing || event.type == kEventIdle))
             ServeOne(event);
+        mIdlePass = event.type == kEventNothing || event.type == kEventIdle;
     }
 
 private:
     struct Held {
         TEvent event;
         // The top modal window when it came: its id (0 for none), and its
-        // name for the log; stray when that window opened in the step
-        // that began the hold.
+        // name for the log; stray when that window opened during the hold
+        // without an event of its own.
         uint32_t screen = 0;
         TString screenName;
         bool stray = false;
@@ -140,6 +147,11 @@ private:
         }
     }
 
+    static bool IsKey(const TEvent& event) {
+        return event.type == kEventKeyDown || event.type == kEventKeyUp ||
+               event.type == kEventCharacter || event.type == kEventUnicodeCharacter;
+    }
+
     static TWindow* TopScreen() {
         TWindowManager* manager = TWindowManager::Instance();
         return manager ? manager->GetTopModal() : nullptr;
@@ -150,15 +162,31 @@ private:
         return screen->GetName().IsEmpty() ? screen->GetIdString() : screen->GetName();
     }
 
-    // The first pass of a hold: the screens that the step which began it
-    // opened after the point stand now.
-    void NoteNewHold() {
-        mHold = gGameSettings->GetHoldCount();
-        mOpenedWithTheHold.clear();
-        if (TWindowManager* manager = TWindowManager::Instance())
-            for (const TWindow* screen : manager->GetModalStack())
-                if (screen && !gGameSettings->StoodWhenHeld(screen->GetId()))
-                    mOpenedWithTheHold.push_back(screen->GetId());
+    // Each pass of a hold: the screens opened since the pass before, in the
+    // step that began the hold (its first pass) or in an idle pass, open
+    // without an event of their own.
+    void NoteOpenedScreens() {
+        const bool first = gGameSettings->GetHoldCount() != mHold;
+        if (first) {
+            mHold = gGameSettings->GetHoldCount();
+            mOpenedWithTheHold.clear();
+            mOpenedIdle.clear();
+            mSeen.clear();
+        }
+        TWindowManager* manager = TWindowManager::Instance();
+        if (!manager)
+            return;
+        for (const TWindow* screen : manager->GetModalStack()) {
+            const uint32_t id = screen ? screen->GetId() : 0;
+            if (!screen || gGameSettings->StoodWhenHeld(id) ||
+                std::find(mSeen.begin(), mSeen.end(), id) != mSeen.end())
+                continue;
+            mSeen.push_back(id);
+            if (first)
+                mOpenedWithTheHold.push_back(id);
+            else if (mIdlePass)
+                mOpenedIdle.push_back(id);
+        }
     }
 
     void Keep(const TEvent& event) {
@@ -173,8 +201,10 @@ private:
         }
         const TWindow* screen = TopScreen();
         const uint32_t id = screen ? screen->GetId() : 0;
-        const bool stray = std::find(mOpenedWithTheHold.begin(), mOpenedWithTheHold.end(), id) !=
-                           mOpenedWithTheHold.end();
+        auto among = [id](const std::vector<uint32_t>& screens) {
+            return std::find(screens.begin(), screens.end(), id) != screens.end();
+        };
+        const bool stray = among(mOpenedWithTheHold) || (IsKey(event) && among(mOpenedIdle));
         mEvents.push_back({event, id, NameOf(screen), stray});
     }
 
@@ -200,8 +230,8 @@ private:
             }
         }
         if (dropped > 0 && stray)
-            LogPrintf("%zu held clicks and keys came on %s, which opened in the step that "
-                      "held the input: they are dropped",
+            LogPrintf("%zu held clicks and keys came on %s, which opened during the hold "
+                      "without an event of its own: they are dropped",
                       dropped, droppedFrom.CStr());
         else if (dropped > 0)
             LogPrintf("%zu held clicks and keys were made on %s, which is no longer on top (%s "
@@ -215,10 +245,14 @@ private:
     static constexpr size_t kMostHeld = 256;
     std::deque<Held> mEvents;
     bool mOverflowLogged = false;
-    // The hold last seen (vlkGameSettings::GetHoldCount) and the screens
-    // that opened in the step that began it.
+    // The hold last seen (vlkGameSettings::GetHoldCount), the screens that
+    // opened during it, and those of them that opened without an event of
+    // their own; whether the last pass handed on no event.
     uint64_t mHold = 0;
+    std::vector<uint32_t> mSeen;
     std::vector<uint32_t> mOpenedWithTheHold;
+    std::vector<uint32_t> mOpenedIdle;
+    bool mIdlePass = true;
 };
 
 // A hosting page or a plug-in module may ask for a new game or for the

@@ -306,10 +306,19 @@ TEST_F(GameMainTest, AFullScreenChangeIsStored) {
     EXPECT_EQ(TPrefsDB(true).GetInt("vlkVideo", -5, -1), 1);
 }
 
-// A screen that writes down the keys it gets, by its letter.
+// A screen that writes down the keys it gets, by their letters, and the
+// clicks.
 class KeyScreen : public TModalWindow {
 public:
-    KeyScreen(const char* name, std::string& keys) : mKeys(keys) { SetName(name); }
+    KeyScreen(const char* name, std::string& keys) : mKeys(keys) {
+        SetName(name);
+        SetPosition(0, 0);
+        SetSize(1024, 768);
+    }
+    bool OnMouseDown(TPoint) override {
+        mKeys += GetName().ToStd() + ":click ";
+        return true;
+    }
     bool OnKeyDown(int8_t key, uint32_t) override {
         mKeys += GetName().ToStd() + ":" + static_cast<char>(key) + " ";
         return true;
@@ -427,6 +436,8 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         kTimer,
         kAsTheHoldBegins,
         kUncoveredAsTheHoldBegins,
+        kIdlePassOpens,
+        kIdlePassClick,
         kEventOpens
     };
     const struct {
@@ -443,11 +454,21 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         // with Enter opens the intro): a key pressed again at once was
         // meant for the screen the player saw, not the next one.
         {"the screen is replaced as the hold begins", kAsTheHoldBegins, "second:Y ",
-         "1 held clicks and keys came on second, which opened in the step that held the "
-         "input: they are dropped"},
+         "1 held clicks and keys came on second, which opened during the hold without an event "
+         "of its own: they are dropped"},
         // The options' OK closes them as the hold begins: the screen below,
         // which the player had seen, takes the key once the saves are in.
         {"the screen closes as the hold begins", kUncoveredAsTheHoldBegins, "under:X under:Y ",
+         nullptr},
+        // The screen script opens the next screen a pass after the step
+        // that began the hold (the register screen closed, then the intro):
+        // a key pressed on it then was meant for the screen before.
+        {"an idle pass opens the next screen", kIdlePassOpens, "second:Y ",
+         "1 held clicks and keys came on second, which opened during the hold without an event "
+         "of its own: they are dropped"},
+        // A click there is aimed at what the picture shows: the intro's
+        // Skip.
+        {"a click on the screen an idle pass opened", kIdlePassClick, "second:click second:Y ",
          nullptr},
         // A question opened by an event later in the hold (a close
         // request): the key pressed on it is its own.
@@ -471,7 +492,8 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                     mApplication->GetWindowManager()->PopModal();
                 if (c.change == kAsTheHoldBegins)
                     second = Open("second");
-                if (c.change != kEventOpens)
+                if (c.change != kIdlePassOpens && c.change != kIdlePassClick &&
+                    c.change != kEventOpens)
                     mWindow->Inject(platform::kWmKeyDown, 'X');
                 if (c.change == kTimer)
                     first->AddTask(new RealTimer(30, [&] {
@@ -483,18 +505,27 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 return true;
             }
             case 1:
+                if ((c.change == kIdlePassOpens || c.change == kIdlePassClick) && !second) {
+                    second = Open("second");
+                    return true;
+                }
                 if (c.change == kEventOpens && !opener) {
                     opener = std::make_unique<OpeningGame>(log, [&] { second = Open("second"); });
                     gCurrentGame = opener.get();
                     mWindow->Inject(platform::kWmClose, 0);
                     return true;
                 }
-                if (c.change == kEventOpens && !keyed) {
-                    // The key once the screen stands.
+                if ((c.change == kIdlePassOpens || c.change == kIdlePassClick ||
+                     c.change == kEventOpens) &&
+                    !keyed) {
+                    // The key or click once the screen stands.
                     if (!second || Top() != second)
                         return true;
                     keyed = true;
-                    mWindow->Inject(platform::kWmKeyDown, 'X');
+                    if (c.change == kIdlePassClick)
+                        mWindow->Inject(platform::kWmLButtonDown, 0, 100 | (100 << 16));
+                    else
+                        mWindow->Inject(platform::kWmKeyDown, 'X');
                     return true;
                 }
                 // The key came while the input was held: no screen has it.
