@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -861,15 +862,14 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
 // until the pop-up has closed, and a screen closed meanwhile never says it.
 TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUntilItIsOnTop) {
     mSettings->ChangeUserData();
+    // The game's settings are these, their syncs behind the gate, until
+    // the test ends.
     support::InstallSqliteFaults();
-    struct Restored {
-        vlkGameSettings* global = gGameSettings;
-        ~Restored() {
-            support::gSyncGate.Open();
-            gGameSettings = global;
-        }
-    } restored;
-    gGameSettings = mSettings.get();
+    vlkGameSettings* const global = std::exchange(gGameSettings, mSettings.get());
+    const std::shared_ptr<void> restore(nullptr, [global](void*) {
+        support::gSyncGate.Open();
+        gGameSettings = global;
+    });
     TWindowManager& manager = *mApplication->GetWindowManager();
     ASSERT_TRUE(mApplication->CreateMainWindow());
     const std::string line = "Screen takes clicks: scripts/held_screen.lua";
