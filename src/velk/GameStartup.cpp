@@ -21,8 +21,10 @@
 #include "velk/globals/ShippedScripts.h"
 #include "velk/settings/vlkGameSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -92,37 +94,63 @@ bool ReactToEvent(const TEvent& event) {
 // A durable point holds the input until the saves before it are on the
 // disk; the frames go on meanwhile. The clicks and keys that come then
 // wait here and are handed on, in order, once the hold ends: none acts
-// before the saves are in, and none is lost.
+// before the saves are in. The frames, timers and scripts that go on may
+// change the screen meanwhile: a held click or key acts only on the screen
+// it was made on, and is dropped, with a line in the log, once another
+// screen is on top. It was made on the top modal window when it came,
+// with two exceptions for a screen that opened during the hold without an
+// event of its own (the player's act went on to the next screen while its
+// saves were on their way: a name confirmed with Enter closes the register
+// screen, and the screen script opens the intro). What came on a screen
+// that the very step which began the hold opened was made before that
+// screen took anything, and acts on none; and a key that came on a screen
+// that an idle pass opened meanwhile goes nowhere either: a key reaches
+// whatever screen is on top, whatever the player looked at (Enter pressed
+// again at once was meant for the name), where a click is aimed at what
+// the picture showed there (the intro's Skip). A screen that an event
+// opened (a close request's question) takes what is made on it.
 class HeldInput {
 public:
-    // The next event of the loop: a held one once the hold has ended, else
-    // the pump's. A click or key that comes while the input is held is
-    // kept and "nothing" handed on in its place, so that frames go on.
+    // The next event of the loop. The pump is asked first, every pass: a
+    // quit (a signal's, the host window gone) comes before any held click
+    // or key. A click or key that comes while the input is held, or while
+    // held ones still wait, is kept and "nothing" handed on in its place,
+    // so that frames go on; once the hold has ended a held one takes the
+    // place of the pump's idle passes until none waits.
     void Next(TApplication* application, TEvent& event) {
         if (gGameSettings)
             gGameSettings->ServeHeldInput();
         const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
-        if (!holding && !mEvents.empty()) {
-            event = mEvents.front();
-            mEvents.pop_front();
-            return;
-        }
+        if (holding)
+            NoteOpenedScreens();
         application->GetEvent(event);
-        if (!holding || !IsHeldInput(event))
+        if (event.type == kEventQuit) {
+            if (!mEvents.empty())
+                LogPrintf("The game quits: %zu held clicks and keys are dropped", mEvents.size());
+            mEvents.clear();
             return;
-        if (mEvents.size() < kMostHeld) {
-            mEvents.push_back(event);
-        } else if (!mOverflowLogged) {
-            mOverflowLogged = true;
-            LogPrintf("More than %zu clicks and keys came while the saves reached the disk; the "
-                      "later ones are dropped",
-                      kMostHeld);
         }
-        event.type = kEventNothing;
-        event.code = 0;
+        if (IsHeldInput(event) && (holding || !mEvents.empty())) {
+            Keep(event);
+            event.type = kEventNothing;
+            event.code = 0;
+        }
+        if (!holding && (event.type == kEventNothing || event.type == kEventIdle))
+            ServeOne(event);
+        mIdlePass = event.type == kEventNothing || event.type == kEventIdle;
     }
 
 private:
+    struct Held {
+        TEvent event;
+        // The top modal window when it came: its id (0 for none), and its
+        // name for the log; stray when that window opened during the hold
+        // without an event of its own.
+        uint32_t screen = 0;
+        TString screenName;
+        bool stray = false;
+    };
+
     // Clicks, wheel turns and keys.
     static bool IsHeldInput(const TEvent& event) {
         switch (event.type) {
@@ -139,10 +167,112 @@ private:
         }
     }
 
+    static bool IsKey(const TEvent& event) {
+        return event.type == kEventKeyDown || event.type == kEventKeyUp ||
+               event.type == kEventCharacter || event.type == kEventUnicodeCharacter;
+    }
+
+    static TWindow* TopScreen() {
+        TWindowManager* manager = TWindowManager::Instance();
+        return manager ? manager->GetTopModal() : nullptr;
+    }
+    static TString NameOf(const TWindow* screen) {
+        if (!screen)
+            return TString("no screen");
+        return screen->GetName().IsEmpty() ? screen->GetIdString() : screen->GetName();
+    }
+
+    // Each pass of a hold: the screens opened since the pass before, in the
+    // step that began the hold (its first pass) or in an idle pass, open
+    // without an event of their own.
+    void NoteOpenedScreens() {
+        const bool first = gGameSettings->GetHoldCount() != mHold;
+        if (first) {
+            mHold = gGameSettings->GetHoldCount();
+            mOpenedWithTheHold.clear();
+            mOpenedIdle.clear();
+            mSeen.clear();
+        }
+        TWindowManager* manager = TWindowManager::Instance();
+        if (!manager)
+            return;
+        for (const TWindow* screen : manager->GetModalStack()) {
+            const uint32_t id = screen ? screen->GetId() : 0;
+            if (!screen || gGameSettings->StoodWhenHeld(id) ||
+                std::find(mSeen.begin(), mSeen.end(), id) != mSeen.end())
+                continue;
+            mSeen.push_back(id);
+            if (first)
+                mOpenedWithTheHold.push_back(id);
+            else if (mIdlePass)
+                mOpenedIdle.push_back(id);
+        }
+    }
+
+    void Keep(const TEvent& event) {
+        if (mEvents.size() >= kMostHeld) {
+            if (!mOverflowLogged) {
+                mOverflowLogged = true;
+                LogPrintf("More than %zu clicks and keys came while the saves reached the disk; "
+                          "the later ones are dropped",
+                          kMostHeld);
+            }
+            return;
+        }
+        const TWindow* screen = TopScreen();
+        const uint32_t id = screen ? screen->GetId() : 0;
+        auto among = [id](const std::vector<uint32_t>& screens) {
+            return std::find(screens.begin(), screens.end(), id) != screens.end();
+        };
+        const bool stray = among(mOpenedWithTheHold) || (IsKey(event) && among(mOpenedIdle));
+        mEvents.push_back({event, id, NameOf(screen), stray});
+    }
+
+    // Hands on the first held event made on the screen now on top, in the
+    // event's place; those before it, made on a screen no longer on top,
+    // are dropped with one line.
+    void ServeOne(TEvent& event) {
+        const TWindow* top = TopScreen();
+        const uint32_t topId = top ? top->GetId() : 0;
+        size_t dropped = 0;
+        TString droppedFrom;
+        bool stray = false;
+        while (!mEvents.empty()) {
+            Held held = std::move(mEvents.front());
+            mEvents.pop_front();
+            if (held.screen == topId && !held.stray) {
+                event = held.event;
+                break;
+            }
+            if (dropped++ == 0) {
+                droppedFrom = held.screenName;
+                stray = held.stray;
+            }
+        }
+        if (dropped > 0 && stray)
+            LogPrintf("%zu held clicks and keys came on %s, which opened during the hold "
+                      "without an event of its own: they are dropped",
+                      dropped, droppedFrom.CStr());
+        else if (dropped > 0)
+            LogPrintf("%zu held clicks and keys were made on %s, which is no longer on top (%s "
+                      "is): they are dropped",
+                      dropped, droppedFrom.CStr(), NameOf(top).CStr());
+        if (mEvents.empty())
+            mOverflowLogged = false;
+    }
+
     // A disk that never answers must not make the queue grow without end.
     static constexpr size_t kMostHeld = 256;
-    std::deque<TEvent> mEvents;
+    std::deque<Held> mEvents;
     bool mOverflowLogged = false;
+    // The hold last seen (vlkGameSettings::GetHoldCount), the screens that
+    // opened during it, and those of them that opened without an event of
+    // their own; whether the last pass handed on no event.
+    uint64_t mHold = 0;
+    std::vector<uint32_t> mSeen;
+    std::vector<uint32_t> mOpenedWithTheHold;
+    std::vector<uint32_t> mOpenedIdle;
+    bool mIdlePass = true;
 };
 
 // A hosting page or a plug-in module may ask for a new game or for the

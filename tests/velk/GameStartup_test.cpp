@@ -8,6 +8,7 @@
 #include "framework/ui/script/TWindowScript.h"
 #include "platform/window/VirtualKeys.h"
 #include "support/LogText.h"
+#include "support/SqliteFaults.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/game/vlkGame.h"
@@ -19,13 +20,21 @@
 #include "framework/core/system/TEvent.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TScreen.h"
+#include "framework/core/tasks/TTask.h"
+#include "platform/time/TimeSource.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/WindowMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -295,6 +304,301 @@ TEST_F(GameMainTest, AFullScreenChangeIsStored) {
               0);
     EXPECT_TRUE(mApplication->IsFullScreen());
     EXPECT_EQ(TPrefsDB(true).GetInt("vlkVideo", -5, -1), 1);
+}
+
+// A screen that writes down the keys it gets, by their letters, and the
+// clicks.
+class KeyScreen : public TModalWindow {
+public:
+    KeyScreen(const char* name, std::string& keys) : mKeys(keys) {
+        SetName(name);
+        SetPosition(0, 0);
+        SetSize(1024, 768);
+    }
+    bool OnMouseDown(TPoint) override {
+        mKeys += GetName().ToStd() + ":click ";
+        return true;
+    }
+    bool OnKeyDown(int8_t key, uint32_t) override {
+        mKeys += GetName().ToStd() + ":" + static_cast<char>(key) + " ";
+        return true;
+    }
+
+private:
+    std::string& mKeys;
+};
+
+// Runs once its time on the real clock has come, as a screen's timer does.
+class RealTimer : public TTask {
+public:
+    RealTimer(uint32_t afterMs, std::function<void()> run)
+        : mDue(platform::TimerNow() + afterMs), mRun(std::move(run)) {}
+    bool IsReady(int) override { return static_cast<int32_t>(platform::TimerNow() - mDue) >= 0; }
+    uint32_t MsUntilReady() const override {
+        const int32_t left = static_cast<int32_t>(mDue - platform::TimerNow());
+        return left > 0 ? static_cast<uint32_t>(left) : 0;
+    }
+    bool Run() override {
+        mRun();
+        return false;
+    }
+
+private:
+    uint32_t mDue;
+    std::function<void()> mRun;
+};
+
+// The game's loop on the real clock while a durable point holds the input:
+// the settings' writer syncs through a gate that the test opens, so the
+// hold lasts as long as the test wants while frames, timers and the
+// screens go on. The wait hook gets each idle pass; it returns false once
+// the run is to end (a quit is then injected).
+class HeldInputTest : public GameMainTest {
+protected:
+    void SetUp() override {
+        GameMainTest::SetUp();
+        support::InstallSqliteFaults();
+        QuitGuard("1");
+    }
+    void TearDown() override {
+        support::gSyncGate.Open();
+        GameMainTest::TearDown();
+    }
+    // Pushes a key screen named name over the stack.
+    KeyScreen* Open(const char* name) {
+        auto* screen = new KeyScreen(name, keys);
+        mApplication->GetWindowManager()->PushModal(screen);
+        return screen;
+    }
+    TWindow* Top() { return mApplication->GetWindowManager()->GetTopModal(); }
+    // A save waits on the closed gate and a durable point holds the input.
+    void HoldOnASlowSave() {
+        support::gSyncGate.Close();
+        ASSERT_NE(gGameSettings, nullptr);
+        gGameSettings->GetPrefs()->SetInt("heldTest", ++mSaves, -1, true);
+        gGameSettings->HoldInputUntilSaved("a test's point");
+        ASSERT_TRUE(gGameSettings->IsHoldingInput());
+    }
+    // The saves are in the file: the writer has passed the open gate.
+    void LetTheSaveThrough() {
+        support::gSyncGate.Open();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!gGameSettings->GetPrefs()->IsWritten() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(gGameSettings->GetPrefs()->IsWritten());
+    }
+    int Run(std::function<bool()> pass) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ended = false;
+        mWindow->SetWaitHook([&](uint32_t) {
+            if (ended)
+                return;
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "the run took more than 60 s; keys so far: " << keys;
+                ended = true;
+            } else if (!pass()) {
+                ended = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return;
+            }
+            mWindow->Inject(platform::kWmQuit, 0, 0);
+        });
+        const int result = GameMain(mApplication, "");
+        mWindow->SetWaitHook(nullptr);
+        return result;
+    }
+
+    // A game that opens a screen when the window is asked to close.
+    class OpeningGame : public RecordingGame {
+    public:
+        OpeningGame(std::vector<std::string>& calls, std::function<void()> open)
+            : RecordingGame(calls), mOpen(std::move(open)) {}
+        void OnCloseRequest() override { mOpen(); }
+
+    private:
+        std::function<void()> mOpen;
+    };
+
+    std::string keys;
+    int mSaves = 0;
+};
+
+// A key pressed on a screen while a slow save holds the input, and a
+// timer that replaces the screen before the save is in: the held key
+// stays with its screen. Where the screen still stands it gets the key
+// once the hold ends; where another has taken its place the key is
+// dropped with a line, and the next screen gets only what is pressed on
+// it.
+TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
+    enum Change {
+        kStands,
+        kTimer,
+        kAsTheHoldBegins,
+        kUncoveredAsTheHoldBegins,
+        kIdlePassOpens,
+        kIdlePassClick,
+        kEventOpens
+    };
+    const struct {
+        const char* what;
+        Change change;
+        const char* keys;
+        const char* line;
+    } cases[] = {
+        {"the screen stands through the hold", kStands, "first:X first:Y ", nullptr},
+        {"a timer replaces the screen during the hold", kTimer, "second:Y ",
+         "1 held clicks and keys were made on first, which is no longer on top (second is): "
+         "they are dropped"},
+        // The step that began the hold closed its screen (a name confirmed
+        // with Enter opens the intro): a key pressed again at once was
+        // meant for the screen the player saw, not the next one.
+        {"the screen is replaced as the hold begins", kAsTheHoldBegins, "second:Y ",
+         "1 held clicks and keys came on second, which opened during the hold without an event "
+         "of its own: they are dropped"},
+        // The options' OK closes them as the hold begins: the screen below,
+        // which the player had seen, takes the key once the saves are in.
+        {"the screen closes as the hold begins", kUncoveredAsTheHoldBegins, "under:X under:Y ",
+         nullptr},
+        // The screen script opens the next screen a pass after the step
+        // that began the hold (the register screen closed, then the intro):
+        // a key pressed on it then was meant for the screen before.
+        {"an idle pass opens the next screen", kIdlePassOpens, "second:Y ",
+         "1 held clicks and keys came on second, which opened during the hold without an event "
+         "of its own: they are dropped"},
+        // A click there is aimed at what the picture shows: the intro's
+        // Skip.
+        {"a click on the screen an idle pass opened", kIdlePassClick, "second:click second:Y ",
+         nullptr},
+        // A question opened by an event later in the hold (a close
+        // request): the key pressed on it is its own.
+        {"an event opens a screen later in the hold", kEventOpens, "second:X second:Y ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.clear();
+        const size_t logFrom = support::ReadLogText().size();
+        int step = 0;
+        TWindow* second = nullptr;
+        std::unique_ptr<OpeningGame> opener;
+        bool keyed = false;
+        const int result = Run([&] {
+            switch (step) {
+            case 0: {
+                Open("under");
+                KeyScreen* first = Open("first");
+                HoldOnASlowSave();
+                if (c.change == kAsTheHoldBegins || c.change == kUncoveredAsTheHoldBegins)
+                    mApplication->GetWindowManager()->PopModal();
+                if (c.change == kAsTheHoldBegins)
+                    second = Open("second");
+                if (c.change != kIdlePassOpens && c.change != kIdlePassClick &&
+                    c.change != kEventOpens)
+                    mWindow->Inject(platform::kWmKeyDown, 'X');
+                if (c.change == kTimer)
+                    first->AddTask(new RealTimer(30, [&] {
+                        TWindowManager* manager = mApplication->GetWindowManager();
+                        manager->PopModal();
+                        second = Open("second");
+                    }));
+                ++step;
+                return true;
+            }
+            case 1:
+                if ((c.change == kIdlePassOpens || c.change == kIdlePassClick) && !second) {
+                    second = Open("second");
+                    return true;
+                }
+                if (c.change == kEventOpens && !opener) {
+                    opener = std::make_unique<OpeningGame>(log, [&] { second = Open("second"); });
+                    gCurrentGame = opener.get();
+                    mWindow->Inject(platform::kWmClose, 0);
+                    return true;
+                }
+                if ((c.change == kIdlePassOpens || c.change == kIdlePassClick ||
+                     c.change == kEventOpens) &&
+                    !keyed) {
+                    // The key or click once the screen stands.
+                    if (!second || Top() != second)
+                        return true;
+                    keyed = true;
+                    if (c.change == kIdlePassClick)
+                        mWindow->Inject(platform::kWmLButtonDown, 0, 100 | (100 << 16));
+                    else
+                        mWindow->Inject(platform::kWmKeyDown, 'X');
+                    return true;
+                }
+                // The key came while the input was held: no screen has it.
+                EXPECT_EQ(keys, "");
+                if (c.change != kStands && c.change != kUncoveredAsTheHoldBegins &&
+                    Top() != second)
+                    return true;
+                EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
+                LetTheSaveThrough();
+                ++step;
+                return true;
+            case 2:
+                if (gGameSettings->IsHoldingInput())
+                    return true;
+                mWindow->Inject(platform::kWmKeyDown, 'Y');
+                ++step;
+                return true;
+            default:
+                // Done once the key pressed after the hold has been taken.
+                return keys.find(":Y") == std::string::npos;
+            }
+        });
+        gCurrentGame = nullptr;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(keys, c.keys);
+        const std::string said = support::ReadLogText().substr(logFrom);
+        if (c.line) {
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("held clicks and keys") == std::string::npos, c.line == nullptr)
+            << said;
+        // The next case starts on a bare stack.
+        while (mApplication->GetWindowManager()->GetModalDepth() > 1)
+            mApplication->GetWindowManager()->PopModal();
+    }
+}
+
+// A signal that comes as the hold ends, with keys held: the game ends at
+// once through its orderly quit (the game is told), and none of the held
+// keys acts first.
+TEST_F(HeldInputTest, ASignalEndsTheGameBeforeAnyHeldKey) {
+    RecordingGame game(log);
+    gCurrentGame = &game;
+    int step = 0;
+    const int result = Run([&] {
+        switch (step) {
+        case 0:
+            Open("board");
+            HoldOnASlowSave();
+            for (char key : std::string("ABCDE"))
+                mWindow->Inject(platform::kWmKeyDown, static_cast<uintptr_t>(key));
+            ++step;
+            return true;
+        case 1:
+            // The pump goes idle only once it has handed on every key.
+            EXPECT_TRUE(gGameSettings->IsHoldingInput());
+            LetTheSaveThrough();
+            raise(SIGTERM);
+            ++step;
+            return true;
+        default:
+            ADD_FAILURE() << "the game went on after the signal; keys: " << keys;
+            return false;
+        }
+    });
+    gCurrentGame = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(keys, "") << "a held key acted before the quit";
+    EXPECT_EQ(log, std::vector<std::string>{"quit"}) << "the orderly quit";
+    const std::string text = support::ReadLogText();
+    EXPECT_NE(text.find("Quit requested by a signal"), std::string::npos) << text;
+    EXPECT_NE(text.find("The game quits: 5 held clicks and keys are dropped"), std::string::npos)
+        << text;
 }
 
 TEST(GameStartup, GameMain_WithoutAnApplicationReturns) {

@@ -51,7 +51,9 @@ uint32_t WindowAnimatorTime(TWindow& window);
 // keeps no log says it on standard error. The line waits until every save
 // made before it is in the file, with the input held and the frames going
 // on meanwhile (vlkGameSettings::HoldInputUntilSaved), so that a kill from
-// then on costs none of them.
+// then on costs none of them. The line is written only while the screen's
+// modal window is on top: one covered meanwhile says it once it is on top
+// again, one closed meanwhile never (each with a line of its own).
 void LogTakesClicks(TWindow& window, const char* part = nullptr);
 
 // Back to the main menu from a screen whose curtains have closed: drawing

@@ -334,13 +334,23 @@ void vlkGameSettings::HoldInputUntilSaved(const char* before, std::function<void
     }
     if (!mHold) {
         mHold.emplace();
+        ++mHoldCount;
         mHold->since = std::chrono::steady_clock::now();
+        if (TWindowManager* manager = TWindowManager::Instance())
+            for (const TWindow* screen : manager->GetModalStack())
+                if (screen)
+                    mHold->screens.push_back(screen->GetId());
     }
     // The latest attempt covers every save so far, those of the points
     // before too.
     mHold->attempt = mPrefs->StartFlush();
     mHold->points.emplace_back(before, std::move(then));
     ServeHeldInput();
+}
+
+bool vlkGameSettings::StoodWhenHeld(uint32_t screen) const {
+    return !mHold || std::find(mHold->screens.begin(), mHold->screens.end(), screen) !=
+                         mHold->screens.end();
 }
 
 void vlkGameSettings::ServeHeldInput() {

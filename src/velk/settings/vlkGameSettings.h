@@ -86,6 +86,13 @@ public:
     // and run in order. The game's loop calls ServeHeldInput every pass.
     void HoldInputUntilSaved(const char* before, std::function<void()> then = nullptr);
     bool IsHoldingInput() const { return mHold.has_value(); }
+    // Whether the modal window of that id stood when the input began to be
+    // held (true while nothing is held). One that opened in the same step
+    // (the step that reached the point went on to the next screen) has
+    // taken no click yet.
+    bool StoodWhenHeld(uint32_t screen) const;
+    // Counts the holds begun: tells a new hold from the one before.
+    uint64_t GetHoldCount() const { return mHoldCount; }
     void ServeHeldInput();
     vlkUserProgress* GetProgress() const { return mProgress.get(); }
 
@@ -150,9 +157,11 @@ private:
     struct HeldInput {
         uint64_t attempt = 0;
         std::chrono::steady_clock::time_point since;
+        std::vector<uint32_t> screens;
         std::vector<std::pair<std::string, std::function<void()>>> points;
     };
     std::optional<HeldInput> mHold;
+    uint64_t mHoldCount = 0;
     // The bytes of each key and value of a player's profile, for the
     // bound on what scripts make it hold.
     struct ProfileTally {

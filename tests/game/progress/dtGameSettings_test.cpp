@@ -3,6 +3,9 @@
 #include "framework/app/AppFixture.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/host/TScript.h"
+#include "framework/core/system/TEvent.h"
+#include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindow.h"
 #include "game/data/GameIds.h"
 #include "game/progress/TokenString.h"
@@ -25,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -858,4 +862,79 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
         EXPECT_EQ(Prefs().GetChangesWaiting(), 0u);
         EXPECT_EQ(LogCount(line), point.lines);
     }
+}
+
+// A screen's line is true only while the screen is on top: a pop-up that
+// opened over it before its saves were in the file keeps the line back
+// until the pop-up has closed, and a screen closed meanwhile never says it.
+TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUntilItIsOnTop) {
+    mSettings->ChangeUserData();
+    // The game's settings are these, their syncs behind the gate, until
+    // the test ends.
+    support::InstallSqliteFaults();
+    vlkGameSettings* const global = std::exchange(gGameSettings, mSettings.get());
+    const std::shared_ptr<void> restore(nullptr, [global](void*) {
+        support::gSyncGate.Open();
+        gGameSettings = global;
+    });
+    TWindowManager& manager = *mApplication->GetWindowManager();
+    ASSERT_TRUE(mApplication->CreateMainWindow());
+    const std::string line = "Screen takes clicks: scripts/held_screen.lua";
+    TEvent idle{};
+    idle.type = kEventIdle;
+    const struct {
+        const char* what;
+        enum { kStands, kCovered, kClosed } during;
+        size_t linesAtHoldEnd, linesAtTheEnd;
+    } cases[] = {
+        {"it stands", decltype(cases[0].during)::kStands, 1, 1},
+        {"a pop-up opens over it", decltype(cases[0].during)::kCovered, 0, 1},
+        {"it closes", decltype(cases[0].during)::kClosed, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = LogCount(line);
+        TWindow* screen = TModalWindow::Create();
+        screen->SetName("scripts/held_screen.lua");
+        manager.PushModal(screen);
+        support::gSyncGate.Close();
+        User().totalScore += 1;
+        ASSERT_TRUE(mSettings->Save());
+        LogTakesClicks(*screen);
+        ASSERT_TRUE(mSettings->IsHoldingInput());
+        TWindow* popup = nullptr;
+        if (c.during == decltype(c.during)::kCovered) {
+            popup = TModalWindow::Create();
+            popup->SetName("scripts/held_popup.lua");
+            manager.PushModal(popup);
+        } else if (c.during == decltype(c.during)::kClosed) {
+            manager.PopModal();
+        }
+        support::gSyncGate.Open();
+        while (mSettings->IsHoldingInput()) {
+            mSettings->ServeHeldInput();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Passes of the game's loop with the pop-up still over the screen.
+        manager.HandleEvent(idle);
+        manager.HandleEvent(idle);
+        EXPECT_EQ(LogCount(line) - before, c.linesAtHoldEnd);
+        if (popup) {
+            manager.PopModal();
+            manager.HandleEvent(idle);
+            manager.HandleEvent(idle);
+        }
+        EXPECT_EQ(LogCount(line) - before, c.linesAtTheEnd);
+        while (manager.GetModalDepth() > 1)
+            manager.PopModal();
+        manager.HandleEvent(idle);
+    }
+    const std::string text = support::ReadLogText();
+    EXPECT_NE(text.find("The screen scripts/held_screen.lua is covered: it takes clicks once it "
+                        "is on top again"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("The screen scripts/held_screen.lua closed before it took clicks"),
+              std::string::npos)
+        << text;
 }

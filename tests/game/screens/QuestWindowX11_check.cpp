@@ -80,29 +80,38 @@ protected:
     }
 
     // The board once it takes clicks; the level's instructions, shown the
-    // first time, and a reward node's reward to win, which stands over
-    // them, are closed with OK (instruction_level.lua, reward.lua).
+    // first time, and a reward node's reward to win, which opens over them
+    // at once, are closed with OK (instruction_level.lua, reward.lua). Each
+    // short step looks at what is on top: a panel is clicked once it has
+    // said it takes clicks (the instructions only once the reward over
+    // them has closed), and once only; all under one deadline.
     TracedBoard WaitForBoard() {
         TracedBoard board;
-        const XClock::time_point start = XClock::now();
-        while (XClock::now() - start < kXOutputWait) {
-            if (WaitForPlayableBoard(board, std::chrono::milliseconds(200)))
-                break;
-            // One click on each panel's OK: one that got no answer has
-            // failed the check, and nothing is clicked again.
-            bool answered = true;
-            if (IsOpen("reward.lua"))
-                answered = ClickWhenReady(512, 458, TakesClicks("reward.lua"),
-                                          CountInLog(Opened("reward.lua")), Closed("reward.lua"),
-                                          CountInLog(Closed("reward.lua")) + 1);
-            else if (IsOpen("instruction_level.lua"))
-                answered = ClickWhenReady(512, 458, TakesClicks("instruction_level.lua"),
-                                          CountInLog(Opened("instruction_level.lua")),
-                                          Closed("instruction_level.lua"),
-                                          CountInLog(Closed("instruction_level.lua")) + 1);
-            if (!answered)
-                break;
+        const XClock::time_point deadline = XClock::now() + kXOutputWait;
+        // The panel clicked, and how often it had closed before the click.
+        std::string clicked;
+        size_t closedBefore = 0;
+        while (XClock::now() < deadline) {
+            if (WaitForPlayableBoard(board, std::chrono::milliseconds(100)))
+                return board;
+            if (!clicked.empty()) {
+                if (CountInLog(Closed(clicked)) > closedBefore)
+                    clicked.clear();
+                continue;
+            }
+            const ScreenStack stack(RunLog());
+            for (const char* panel : {"reward.lua", "instruction_level.lua"}) {
+                if (stack.Top() != "scripts/" + std::string(panel) || !stack.TopSettled())
+                    continue;
+                closedBefore = CountInLog(Closed(panel));
+                ClickAt(512, 458);
+                clicked = panel;
+            }
         }
+        if (!clicked.empty())
+            ADD_FAILURE() << "one click on OK of " << clicked << ", which took clicks, got no "
+                          << "answer\n"
+                          << RunLog();
         return board;
     }
 
