@@ -18,11 +18,11 @@
 
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
+#include "framework/core/tasks/TTask.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TScreen.h"
-#include "framework/core/tasks/TTask.h"
 #include "platform/time/TimeSource.h"
 #include "platform/time/manual/ManualTimeSource.h"
 #include "platform/window/WindowMessage.h"
@@ -34,8 +34,8 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -480,13 +480,15 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         const size_t logFrom = support::ReadLogText().size();
         int step = 0;
         TWindow* second = nullptr;
+        KeyScreen* first = nullptr;
         std::unique_ptr<OpeningGame> opener;
         bool keyed = false;
+        bool timed = false;
         const int result = Run([&] {
             switch (step) {
             case 0: {
                 Open("under");
-                KeyScreen* first = Open("first");
+                first = Open("first");
                 HoldOnASlowSave();
                 if (c.change == kAsTheHoldBegins || c.change == kUncoveredAsTheHoldBegins)
                     mApplication->GetWindowManager()->PopModal();
@@ -495,16 +497,21 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 if (c.change != kIdlePassOpens && c.change != kIdlePassClick &&
                     c.change != kEventOpens)
                     mWindow->Inject(platform::kWmKeyDown, 'X');
-                if (c.change == kTimer)
+                ++step;
+                return true;
+            }
+            case 1:
+                // The pump waits only once the key has been taken: the timer
+                // that replaces the screen starts after the key was held.
+                if (c.change == kTimer && !timed) {
+                    timed = true;
                     first->AddTask(new RealTimer(30, [&] {
                         TWindowManager* manager = mApplication->GetWindowManager();
                         manager->PopModal();
                         second = Open("second");
                     }));
-                ++step;
-                return true;
-            }
-            case 1:
+                    return true;
+                }
                 if ((c.change == kIdlePassOpens || c.change == kIdlePassClick) && !second) {
                     second = Open("second");
                     return true;
@@ -530,8 +537,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 }
                 // The key came while the input was held: no screen has it.
                 EXPECT_EQ(keys, "");
-                if (c.change != kStands && c.change != kUncoveredAsTheHoldBegins &&
-                    Top() != second)
+                if (c.change != kStands && c.change != kUncoveredAsTheHoldBegins && Top() != second)
                     return true;
                 EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
                 LetTheSaveThrough();
