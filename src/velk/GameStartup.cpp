@@ -98,17 +98,17 @@ bool ReactToEvent(const TEvent& event) {
 // change the screen meanwhile: a held click or key acts only on the screen
 // it was made on, and is dropped, with a line in the log, once another
 // screen is on top. It was made on the top modal window when it came,
-// with two exceptions for a screen that opened during the hold without an
-// event of its own (the player's act went on to the next screen while its
-// saves were on their way: a name confirmed with Enter closes the register
-// screen, and the screen script opens the intro). What came on a screen
-// that the very step which began the hold opened was made before that
-// screen took anything, and acts on none; and a key that came on a screen
-// that an idle pass opened meanwhile goes nowhere either: a key reaches
-// whatever screen is on top, whatever the player looked at (Enter pressed
-// again at once was meant for the name), where a click is aimed at what
-// the picture showed there (the intro's Skip). A screen that an event
-// opened (a close request's question) takes what is made on it.
+// with one exception for a screen that opened during the hold without an
+// event of its own, in the step that began the hold or in an idle pass
+// after it (the player's act went on to the next screen while its saves
+// were on their way: a name confirmed with Enter closes the register
+// screen, and the screen script opens the intro): a key that came on such
+// a screen goes nowhere. A key reaches whatever screen is on top, whatever
+// the player looked at (Enter pressed again at once was meant for the
+// name), where a click is aimed at what the picture showed there (the
+// intro's Skip, a button of a screen that saved as it opened). A screen
+// that an event opened (a close request's question) takes what is made
+// on it.
 class HeldInput {
 public:
     // The next event of the loop. The pump is asked first, every pass: a
@@ -224,7 +224,7 @@ private:
         auto among = [id](const std::vector<uint32_t>& screens) {
             return std::find(screens.begin(), screens.end(), id) != screens.end();
         };
-        const bool stray = among(mOpenedWithTheHold) || (IsKey(event) && among(mOpenedIdle));
+        const bool stray = IsKey(event) && (among(mOpenedWithTheHold) || among(mOpenedIdle));
         mEvents.push_back({event, id, NameOf(screen), stray});
     }
 
