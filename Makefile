@@ -31,7 +31,8 @@ run: build
 # fails for any other reason fails twice; the optimised build's tests run
 # once, with the program's own thread count.
 test: setup
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCORVALO_WERROR=ON
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCORVALO_WERROR=ON \
+	  -DCORVALO_SHARED_LAYERS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && LP_NUM_THREADS=4 ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	$(MAKE) --no-print-directory release-test

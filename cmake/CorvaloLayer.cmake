@@ -2,6 +2,12 @@
 # (recursively, leaving out the sub-folders named in EXCLUDE, which are
 # libraries of their own); a layer without sources yet is an interface
 # library so the layers above can already name it.
+#
+# The layers are static libraries, linked into the program as players get
+# it. The sanitizer build of the tests makes them shared instead: its
+# instrumentation makes each layer tens of megabytes, which some two
+# hundred and eighty test programs would otherwise each carry a copy of.
+option(CORVALO_SHARED_LAYERS "Build the layers as shared libraries" OFF)
 function(corvalo_layer name)
   cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -9,7 +15,11 @@ function(corvalo_layer name)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    if(CORVALO_SHARED_LAYERS)
+      add_library(${name} SHARED ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${L_DEPS})
   else()
