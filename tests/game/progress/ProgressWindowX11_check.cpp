@@ -43,7 +43,11 @@ protected:
     }
 
     // Captures again and again until the window shows something (the first
-    // frames of a new window are black).
+    // frames of a new window are black). A click waits for it: the game
+    // starts full screen, and with no window manager it moves its window
+    // over the display itself in its first frames, after the start-up
+    // script may already have printed; a click placed by the window's
+    // size before that falls beside the button.
     bool CaptureFirstPicture(const std::string& name) {
         return CaptureUntil(name, 0, 0, 1024, 768,
                             [](const std::vector<double>& rgb) { return Brightness(rgb) > 0.05; });
@@ -256,9 +260,9 @@ TEST_F(ProgressWindow, AvatarAndQuestKeptAndDoctoredProfilesComeBackWhole) {
     ASSERT_TRUE(CaptureFirstPicture("progress-first"));
     EXPECT_EQ(LastLine("avatar: "), "boy");
     ClickAt(kCatX, kButtonY);
-    ASSERT_TRUE(WaitForCount("progress shown", 2)) << Output();
+    ASSERT_TRUE(WaitForCount("progress shown", 2)) << Output() << RunLog();
     ClickAt(kSaveX, kSaveY);
-    ASSERT_TRUE(WaitForCount("progress shown", 3)) << Output();
+    ASSERT_TRUE(WaitForCount("progress shown", 3)) << Output() << RunLog();
     // The picture only, to look at: nothing says when the next frame, the
     // first with the new label, has been drawn.
     Wait(500);
@@ -316,9 +320,10 @@ TEST_F(ProgressWindow, AvatarAndQuestKeptAndDoctoredProfilesComeBackWhole) {
     Doctor("UserBomb", "99");
     Launch();
     ASSERT_TRUE(WaitForCount("progress shown", 1)) << Output();
+    ASSERT_TRUE(CaptureFirstPicture("progress-bombs"));
     EXPECT_EQ(LastLine("bomb: "), "99");
     ClickAt(kSaveX, kSaveY);
-    ASSERT_TRUE(WaitForCount("progress shown", 2)) << Output();
+    ASSERT_TRUE(WaitForCount("progress shown", 2)) << Output() << RunLog();
     EXPECT_EQ(LastLine("bomb: "), "10");
     // The picture only: the next frame draws the new label.
     Wait(500);
