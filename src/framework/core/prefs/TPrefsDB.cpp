@@ -18,9 +18,14 @@ std::atomic<bool> gWritesInBackground{true};
 // thread is held, still waits for them; a child of fork has none of their
 // threads and leaves them to its parent. A database is on the list from
 // the start of its writing thread until that thread has joined: one that
-// is closing still has commits to write.
+// is closing still has commits to write. The lock is held only to read or
+// change the list, never across a wait for the disk, so that any thread
+// can ask what waits (DescribeUnwritten) while another waits for it; a
+// database leaves the list only while no thread flushes those on it.
 std::mutex gLiveLock;
+std::condition_variable gLiveFlushed;
 std::vector<TPrefsDB*> gLive;
+int gFlushing = 0;
 pid_t gLiveProcess = 0;
 
 // A database opened while others of this process still write their
@@ -28,12 +33,22 @@ pid_t gLiveProcess = 0;
 // writing and give up on it: it waits for them first. False when a
 // database's last attempt did not write its commits.
 bool FlushLive() {
-    std::lock_guard<std::mutex> guard(gLiveLock);
-    if (getpid() != gLiveProcess)
-        return true;
+    std::vector<TPrefsDB*> live;
+    {
+        std::lock_guard<std::mutex> guard(gLiveLock);
+        if (getpid() != gLiveProcess)
+            return true;
+        live = gLive;
+        ++gFlushing;
+    }
     bool written = true;
-    for (TPrefsDB* db : gLive)
+    for (TPrefsDB* db : live)
         written = db->Flush() && written;
+    {
+        std::lock_guard<std::mutex> guard(gLiveLock);
+        --gFlushing;
+    }
+    gLiveFlushed.notify_all();
     return written;
 }
 
@@ -64,6 +79,27 @@ void TPrefsDB::SetWritesInBackground(bool background) {
 
 bool TPrefsDB::FlushAll() {
     return FlushLive();
+}
+
+TString TPrefsDB::DescribeUnwritten() {
+    std::lock_guard<std::mutex> guard(gLiveLock);
+    TString text;
+    if (getpid() != gLiveProcess)
+        return text;
+    for (TPrefsDB* db : gLive) {
+        if (db->IsWritten())
+            continue;
+        if (!text.IsEmpty())
+            text += "; ";
+        const size_t changes = db->GetChangesWaiting();
+        // A file used in place has its commits: the disk has yet to take them.
+        text += changes > 0
+                    ? TString::Format("%zu saved changes to \"%s\"", changes, db->GetPath().CStr())
+                    : TString::Format("the last saves to \"%s\", in the file but not "
+                                      "yet on the disk",
+                                      db->GetPath().CStr());
+    }
+    return text;
 }
 
 TPrefsDB::TPrefsDB(bool autoCommit)
@@ -105,6 +141,7 @@ void TPrefsDB::Start() {
 }
 
 void TPrefsDB::StartWriter() {
+    mHasWriter = true;
     mWriter = std::thread(&TPrefsDB::WriteInBackground, this);
     Register();
 }
@@ -151,8 +188,10 @@ void TPrefsDB::StopWriter() {
     mWake.notify_one();
     mWriter.join();
     // Only now: until the thread has joined, a program ended from another
-    // thread (FlushAll) must wait for the commit it is writing.
-    std::lock_guard<std::mutex> guard(gLiveLock);
+    // thread (FlushAll) must wait for the commit it is writing; and only
+    // once no thread flushes the databases on the list.
+    std::unique_lock<std::mutex> lock(gLiveLock);
+    gLiveFlushed.wait(lock, [] { return gFlushing == 0; });
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
 }
 
@@ -240,7 +279,7 @@ bool TPrefsDB::Commit() {
     }
     if (!mMemory->Commit())
         return false;
-    if (!mWriter.joinable()) {
+    if (!mHasWriter) {
         mUnwritten.Append(mOpen);
         const bool written = WriteOut();
         mPersistent = mFile->IsPersistent();
@@ -263,7 +302,7 @@ bool TPrefsDB::Rollback() {
 }
 
 bool TPrefsDB::Flush() {
-    if (!mWriter.joinable()) {
+    if (!mHasWriter) {
         if (!mMemory || mUnwritten.IsEmpty())
             return true;
         const bool written = WriteOut();
@@ -286,7 +325,7 @@ bool TPrefsDB::Flush() {
 }
 
 uint64_t TPrefsDB::StartFlush() {
-    if (!mWriter.joinable()) {
+    if (!mHasWriter) {
         mStartedFlushWritten = Flush();
         return 0;
     }
@@ -301,7 +340,7 @@ uint64_t TPrefsDB::StartFlush() {
 }
 
 bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
-    if (!mWriter.joinable()) {
+    if (!mHasWriter) {
         written = mStartedFlushWritten;
         return true;
     }
@@ -313,14 +352,14 @@ bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
 }
 
 bool TPrefsDB::IsWritten() {
-    if (!mWriter.joinable())
+    if (!mHasWriter)
         return mUnwritten.IsEmpty();
     std::lock_guard<std::mutex> guard(mLock);
     return mAttempted == mRequested && mLastWritten;
 }
 
 size_t TPrefsDB::GetChangesWaiting() {
-    if (!mWriter.joinable())
+    if (!mHasWriter)
         return mUnwritten.Size();
     std::lock_guard<std::mutex> guard(mLock);
     return mQueued.Size() + mWriting;

@@ -89,6 +89,12 @@ public:
     // joined, while the database closes too. False when a database's last
     // attempt did not write its commits (its log line says so).
     static bool FlushAll();
+    // What of the process's databases is not in the file yet, for a
+    // program that gives up waiting for its disk: each file with the
+    // changes it waits for ("3 saved changes to \"...\""), empty when
+    // every commit is written. Waits for no disk: any thread may call it
+    // while another waits in FlushAll.
+    static TString DescribeUnwritten();
 
     // The deciphered value of key, or defaultText when the key or the
     // player is absent. Reading never adds players.
@@ -221,5 +227,10 @@ private:
     uint64_t mStopAttempt = 0;
     bool mLastWritten = true;
     bool mStop = false;
+    // Whether commits are written by a thread of the database's own: set
+    // before it starts and before the database is on the process's list,
+    // never changed after, so that other threads (FlushAll) read it while
+    // the thread is being joined.
+    bool mHasWriter = false;
     std::thread mWriter;
 };
