@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -240,6 +241,117 @@ TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
     });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
     EXPECT_EQ(run.said, "last resort 1 1\n");
+}
+
+// A program whose saves wait for a disk that holds them: once it has said
+// so (the notice), a later signal ends it at once, and so does the disk
+// wait's bound, through the give up and with 1; before the notice, or
+// while nothing waits, a later signal only starts the last resort, which
+// a signal does not cut. Signals with the first are one request either
+// way. The hooks say what they did on standard output.
+std::atomic<bool> gNoticeAsked{false};
+bool gSavesWait = true;
+// When the later signal was raised (steady clock, ns).
+std::atomic<int64_t> gLaterSignalNs{0};
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool RowNotice(uint32_t) {
+    if (!gNoticeAsked.exchange(true)) {
+        const char line[] = "notice\n";
+        [[maybe_unused]] ssize_t written = write(1, line, gSavesWait ? sizeof line - 1 : 0);
+    }
+    return gSavesWait;
+}
+
+void RowGiveUp(const platform::QuitSignalGivingUp& givingUp) {
+    // For a later signal, whether it ended the program within a second.
+    const int64_t later = gLaterSignalNs.load();
+    const bool atOnce = later != 0 && NowNs() - later < int64_t{1000000000};
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "give up %d %d\n",
+                                     static_cast<int>(givingUp.why), atOnce ? 1 : 0);
+    [[maybe_unused]] ssize_t written = write(1, line, static_cast<size_t>(length));
+}
+
+// The last resort of a disk that never takes the saves.
+void WritesForEver(const platform::QuitSignalEnding& ending) {
+    RowLastResort(ending);
+    for (;;)
+        pause();
+}
+
+struct DiskWaitRow {
+    const char* name;
+    bool savesWait;   // what the notice finds
+    uint32_t boundMs; // the main thread's
+    bool lastResortHangs;
+    bool laterSignal; // once the notice was asked
+    uint32_t diskBoundMs;
+    const char* said;
+    int code;
+};
+
+const DiskWaitRow kDiskWaitRows[] = {
+    {"held in its shut down, said it waits, then a signal", true, 30000, false, true, 30000,
+     "notice\ngive up 0 1\n", 1},
+    {"the last resort hangs, said it waits, then a signal", true, 50, true, true, 30000,
+     "last resort 1 1\nnotice\ngive up 0 1\n", 1},
+    {"nothing waits for the disk, then a signal", false, 30000, false, true, 30000,
+     "last resort 2 1\n", 0},
+    {"the last resort hangs, no more signals", true, 50, true, false, 2500,
+     "last resort 1 1\nnotice\ngive up 1 0\n", 1},
+    {"held in its shut down, nothing waits, no more signals", false, 30000, false, false, 2500,
+     "give up 1 0\n", 1},
+};
+
+TEST(QuitSignals, OnceTheProgramSaidItWaitsForTheDiskALaterSignalOrTheBoundEndsIt) {
+    constexpr uint32_t kNoticeMs = 1200;
+    for (const DiskWaitRow& row : kDiskWaitRows) {
+        SCOPED_TRACE(row.name);
+        const auto start = std::chrono::steady_clock::now();
+        const ChildRun run = RunChildSaying([&row] {
+            gRowWhileWriting = false;
+            gSavesWait = row.savesWait;
+            platform::SetQuitSignalBound(row.boundMs);
+            platform::SetQuitSignalLastResort(row.lastResortHangs ? &WritesForEver
+                                                                  : &RowLastResort);
+            platform::QuitSignalDiskWait wait;
+            wait.notice = &RowNotice;
+            wait.giveUp = &RowGiveUp;
+            wait.noticeMs = kNoticeMs;
+            wait.boundMs = row.diskBoundMs;
+            platform::SetQuitSignalDiskWait(wait);
+            platform::InstallQuitSignals();
+            std::raise(SIGTERM);
+            usleep(1000);
+            std::raise(SIGTERM);
+            if (!platform::TakeQuitSignal())
+                _exit(10);
+            if (row.laterSignal) {
+                while (!gNoticeAsked)
+                    usleep(1000);
+                gLaterSignalNs = NowNs();
+                std::raise(SIGTERM);
+            }
+            // Held in its shut down for good.
+            for (;;)
+                pause();
+        });
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == row.code)
+            << "status " << run.status;
+        EXPECT_EQ(run.said, row.said);
+        // The first two signals were one request: the notice came first.
+        EXPECT_GE(elapsed, std::chrono::milliseconds(kNoticeMs));
+        if (!row.laterSignal) {
+            EXPECT_GE(elapsed, std::chrono::milliseconds(row.diskBoundMs));
+        }
+    }
 }
 
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {

@@ -4,6 +4,7 @@
 // line (what it reports done), for tests that kill it at a moment of their
 // choosing and then check what it reported against what it left behind.
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,6 +111,24 @@ public:
         for (size_t seen = 0;; ++seen) {
             while (mLines.size() <= seen) {
                 if (!ReadSome())
+                    return false;
+            }
+            if (mLines[seen] == text)
+                return true;
+        }
+    }
+
+    // The same, giving up once limit has passed: false when the line has
+    // not come by then (a child that hangs) or the output ended first.
+    bool ReadUntilLine(const std::string& text, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (size_t seen = 0;; ++seen) {
+            while (mLines.size() <= seen) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd readable{mFd, POLLIN, 0};
+                if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0 ||
+                    !ReadSome())
                     return false;
             }
             if (mLines[seen] == text)

@@ -1,11 +1,11 @@
 #include "framework/app/TPlatform.h"
 
+#include "framework/app/QuitSignalSaves.h"
 #include "framework/app/StartupTrace.h"
 #include "framework/app/TPlatformHostServices.h"
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/files/TFolder.h"
 #include "framework/core/log/TLog.h"
-#include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/settings/TCommandLine.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/xml/TStringTable.h"
@@ -46,36 +46,6 @@ constexpr unsigned kCursorIdleMs = 250;
 // watchdog lets run and this much more to take the quit, then as long
 // again for its shut down, before the program is ended for it.
 constexpr uint32_t kQuitSignalMarginMs = 2000;
-
-// A quit signal's last resort, on the signal watcher's thread: the main
-// thread did not get through its quit in time, or the player asked again,
-// so the saves it made are written from here before the process ends. The
-// log says why, and then whether the saves are in the file.
-void EndHeldProgram(const platform::QuitSignalEnding& ending) {
-    switch (ending.why) {
-    case platform::QuitSignalEnd::kQuitNotTaken:
-        LogAlwaysPrintf("The game did not get to its quit within %u ms of the signal; it ends "
-                        "once its saves are written",
-                        ending.boundMs);
-        break;
-    case platform::QuitSignalEnd::kShutDownNotDone:
-        LogAlwaysPrintf("The game did not finish its shut down within %u ms of taking the quit "
-                        "(%u ms after the signal); it ends once its saves are written",
-                        ending.boundMs, ending.sinceSignalMs);
-        break;
-    case platform::QuitSignalEnd::kAnotherSignal:
-        LogAlwaysPrintf("Another signal came %u ms after the first, %s; the game ends once its "
-                        "saves are written",
-                        ending.sinceSignalMs,
-                        ending.quitTaken ? "during the shut down" : "before the quit was taken");
-        break;
-    }
-    if (TPrefsDB::FlushAll())
-        LogAlwaysPrintf("The saves are written; the game ends");
-    else
-        LogAlwaysPrintf("Some saves could not be written (the file did not take them, see above); "
-                        "the game ends");
-}
 
 TString CurrentFolder() {
     std::string folder;
@@ -174,8 +144,7 @@ TPlatform::TPlatform(const StartInfo& start) {
             mProductName = kFallbackProductName;
         }
     }
-    platform::SetQuitSignalBound(kLuaDefaultRunLimitMs + kQuitSignalMarginMs);
-    platform::SetQuitSignalLastResort(&EndHeldProgram);
+    SetQuitSignalSaves(kLuaDefaultRunLimitMs + kQuitSignalMarginMs);
     platform::InstallQuitSignals();
     // 11. Priorities above normal need privileges on Linux; the thread
     // keeps its schedule through its own waits.

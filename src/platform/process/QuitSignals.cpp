@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -64,10 +65,55 @@ void OnQuitSignal(int) {
     errno = savedErrno;
 }
 
-[[noreturn]] void EndNow(const QuitSignalEnding& ending) {
+std::mutex gDiskWaitLock;
+QuitSignalDiskWait gDiskWait;
+
+QuitSignalDiskWait TheDiskWait() {
+    std::lock_guard<std::mutex> guard(gDiskWaitLock);
+    return gDiskWait;
+}
+
+// The last resort and a give up may meet: the first to claim the end ends
+// the process, the other waits for it.
+std::atomic<bool> gEndClaimed{false};
+
+[[noreturn]] void EndClaimed(int code) {
+    if (!gEndClaimed.exchange(true))
+        _exit(code);
+    for (;;)
+        pause();
+}
+
+void RunLastResort(const QuitSignalEnding& ending) {
     if (void (*lastResort)(const QuitSignalEnding&) = gLastResort.load())
         lastResort(ending);
-    _exit(0);
+    EndClaimed(0);
+}
+
+// On a thread of its own, so that the watcher hears the signals that come
+// while the disk holds the saves.
+void StartLastResort(const QuitSignalEnding& ending) {
+    try {
+        std::thread(RunLastResort, ending).detach();
+    } catch (const std::system_error&) {
+        RunLastResort(ending);
+    }
+}
+
+[[noreturn]] void GiveUp(const QuitSignalDiskWait& wait, const QuitSignalGivingUp& givingUp) {
+    if (gEndClaimed.exchange(true)) {
+        for (;;)
+            pause();
+    }
+    if (wait.giveUp)
+        wait.giveUp(givingUp);
+    _exit(1);
+}
+
+int MsUntil(std::chrono::steady_clock::time_point when) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
 // Waits for what the handler and the main thread tell it. After the first
@@ -77,12 +123,19 @@ void OnQuitSignal(int) {
 // a compile, a disk that holds a write): one signal must still end the
 // program, with the saves it had made. Signals that come with the first
 // (within kQuitSignalsTogetherMs) leave the main thread its quit; a later
-// one ends the wait. The last resort runs here, so signals that come while
-// it writes only queue their bytes: none of them cuts it.
+// one ends the wait and starts the last resort. Once the program has said
+// that it waits for its disk, a signal ends it without waiting longer, as
+// does the disk wait's bound.
 void Watch(int wakeRead) {
     using Clock = std::chrono::steady_clock;
+    // The main thread's bound, until the last resort starts.
     std::optional<Clock::time_point> deadline;
     std::optional<Clock::time_point> firstSignal;
+    // When to ask whether the program waits for its disk, until it said so.
+    std::optional<Clock::time_point> askAt;
+    bool waitSaid = false;
+    bool lastResortStarted = false;
+    QuitSignalDiskWait diskWait;
     QuitSignalEnding ending;
     auto sinceSignal = [&] {
         return static_cast<uint32_t>(
@@ -91,22 +144,51 @@ void Watch(int wakeRead) {
                       .count()
                 : 0);
     };
+    auto begin = [&] {
+        firstSignal = Clock::now();
+        diskWait = TheDiskWait();
+        // Not before the signals that come with the first have come.
+        if (diskWait.notice)
+            askAt = *firstSignal +
+                    std::chrono::milliseconds(std::max(diskWait.noticeMs, kQuitSignalsTogetherMs));
+    };
+    auto startLastResort = [&] {
+        ending.sinceSignalMs = sinceSignal();
+        lastResortStarted = true;
+        deadline.reset();
+        StartLastResort(ending);
+    };
+    auto giveUp = [&](QuitSignalGiveUp why) {
+        GiveUp(diskWait, {why, sinceSignal(), diskWait.boundMs});
+    };
     for (;;) {
-        int timeoutMs = -1;
-        if (deadline) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-            timeoutMs = static_cast<int>(std::max<int64_t>(0, left.count()));
+        std::optional<Clock::time_point> next = deadline;
+        if (askAt && (!next || *askAt < *next))
+            next = askAt;
+        if (firstSignal) {
+            const auto bound = *firstSignal + std::chrono::milliseconds(diskWait.boundMs);
+            if (!next || bound < *next)
+                next = bound;
         }
         pollfd wake{wakeRead, POLLIN, 0};
-        const int ready = poll(&wake, 1, timeoutMs);
+        const int ready = poll(&wake, 1, next ? MsUntil(*next) : -1);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return;
         if (ready == 0) {
-            ending.sinceSignalMs = sinceSignal();
-            EndNow(ending);
+            const auto now = Clock::now();
+            if (firstSignal && now >= *firstSignal + std::chrono::milliseconds(diskWait.boundMs))
+                giveUp(QuitSignalGiveUp::kBound);
+            if (deadline && now >= *deadline)
+                startLastResort();
+            if (askAt && now >= *askAt) {
+                waitSaid = diskWait.notice(sinceSignal());
+                askAt.reset();
+                if (!waitSaid)
+                    askAt = now + std::chrono::milliseconds(kQuitSignalsTogetherMs);
+            }
+            continue;
         }
         char byte = 0;
         if (read(wakeRead, &byte, 1) != 1)
@@ -114,28 +196,37 @@ void Watch(int wakeRead) {
         switch (byte) {
         case kSignalled:
             if (!firstSignal) {
-                firstSignal = Clock::now();
+                begin();
                 ending.why = QuitSignalEnd::kQuitNotTaken;
                 ending.boundMs = gBoundMs.load();
                 deadline = *firstSignal + std::chrono::milliseconds(ending.boundMs);
-            } else if (sinceSignal() >= kQuitSignalsTogetherMs) {
+            } else if (sinceSignal() < kQuitSignalsTogetherMs) {
+                // The same request.
+            } else if (waitSaid) {
+                giveUp(QuitSignalGiveUp::kAnotherSignal);
+            } else if (!lastResortStarted) {
                 ending.why = QuitSignalEnd::kAnotherSignal;
-                ending.sinceSignalMs = sinceSignal();
-                EndNow(ending);
+                startLastResort();
             }
             break;
         case kQuitTaken:
+            if (lastResortStarted)
+                break;
             // The handler raises the flag before it writes its byte, so
             // the quit may be taken before that byte is read here.
             if (!firstSignal)
-                firstSignal = Clock::now();
+                begin();
             ending.why = QuitSignalEnd::kShutDownNotDone;
             ending.quitTaken = true;
             ending.boundMs = gBoundMs.load();
             deadline = Clock::now() + std::chrono::milliseconds(ending.boundMs);
             break;
         case kStopWatching:
-            return;
+            // The last resort ends the process: a shut down that got
+            // through meanwhile waits for it.
+            if (!lastResortStarted)
+                return;
+            break;
         default:
             break;
         }
@@ -202,6 +293,11 @@ void SetQuitSignalBound(uint32_t ms) {
 
 void SetQuitSignalLastResort(void (*lastResort)(const QuitSignalEnding&)) {
     gLastResort = lastResort;
+}
+
+void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait) {
+    std::lock_guard<std::mutex> guard(gDiskWaitLock);
+    gDiskWait = wait;
 }
 
 } // namespace platform

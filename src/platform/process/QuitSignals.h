@@ -21,10 +21,17 @@ namespace platform {
 // the quit (TakeQuitSignal), and the same bound again to finish its shut
 // down (UninstallQuitSignals) once it has; a signal that comes later than
 // kQuitSignalsTogetherMs after the first (a player who asks again) ends
-// that wait at once. Past it the watcher runs the last resort, which
-// writes what must not be lost and may take as long as the disk takes,
-// and ends the process with exit code 0. No signal cuts the last resort
-// short: the saves it writes are the ones the program had made.
+// that wait at once. Past it the watcher starts the last resort, which
+// writes what must not be lost, and ends the process with exit code 0.
+//
+// A disk that holds the saves must not hold the program for ever. Once
+// the program has said that it waits for its disk (asked, from
+// kQuitSignalDiskNoticeMs after the first signal, through the disk wait's
+// notice), another signal ends it at once; so does the wait passing
+// kQuitSignalDiskBoundMs after the first signal, whoever waits (the main
+// thread's shut down or the last resort). Either way the disk wait's give
+// up names what was not written, and the process ends with exit code 1.
+// Signals that come before the notice leave the saves their writing.
 void InstallQuitSignals();
 void UninstallQuitSignals();
 // True once per received signal group: reading clears the flag.
@@ -55,7 +62,42 @@ struct QuitSignalEnding {
 // The bound the main thread gets, in ms (long enough for the longest
 // step that can be stopped).
 void SetQuitSignalBound(uint32_t ms);
-// Run on the watcher thread before the forced end; none by default.
+// Run before the forced end, on a thread of its own so that the watcher
+// still hears signals while it writes; none by default.
 void SetQuitSignalLastResort(void (*lastResort)(const QuitSignalEnding& ending));
+
+constexpr uint32_t kQuitSignalDiskNoticeMs = 5000;
+constexpr uint32_t kQuitSignalDiskBoundMs = 60000;
+
+// Why the watcher ends the program without waiting longer for its disk.
+enum class QuitSignalGiveUp {
+    // A signal came after the program had said it waits for its disk.
+    kAnotherSignal,
+    // The bound after the first signal passed.
+    kBound,
+};
+
+struct QuitSignalGivingUp {
+    QuitSignalGiveUp why = QuitSignalGiveUp::kBound;
+    uint32_t sinceSignalMs = 0;
+    // The bound (kBound).
+    uint32_t boundMs = 0;
+};
+
+// How the program tells of a wait for its disk after a quit signal, on the
+// watcher thread, neither of them waiting for the disk itself. notice is
+// asked from noticeMs after the first signal (kQuitSignalsTogetherMs at
+// least), and again each kQuitSignalsTogetherMs while it says no: it says
+// (in the log) that the program waits for its saves and gives true, or
+// gives false while nothing waits for the disk. giveUp says what was not
+// written before the process ends. Without a notice (the default) only
+// the bound (boundMs after the first signal) cuts the wait.
+struct QuitSignalDiskWait {
+    bool (*notice)(uint32_t sinceSignalMs) = nullptr;
+    void (*giveUp)(const QuitSignalGivingUp& givingUp) = nullptr;
+    uint32_t noticeMs = kQuitSignalDiskNoticeMs;
+    uint32_t boundMs = kQuitSignalDiskBoundMs;
+};
+void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait);
 
 } // namespace platform

@@ -14,6 +14,7 @@
 
 #include "support/ReportingChild.h"
 #include "support/TempFolder.h"
+#include "support/XProgram.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,6 +163,107 @@ TEST_P(QuestSaveSignal, SignalsEndItWithZeroAndKeepEveryReturnedSave) {
     EXPECT_GE(checker.Numbers()[1], returned) << "a save that had returned was lost\n" << said;
     EXPECT_GE(returned, 5);
 }
+
+// A disk that stops taking the saves: from the sixth save on, the writing
+// thread's syncs hang for good. Two signals together are one request: the
+// saver shuts down in order, its close waits for the disk, the last resort
+// waits too, and the game says that it waits (not before its notice). Then
+// a later signal ends it within a second, or, with none, the wait's bound
+// does; either way with 1 and the game's line naming what was not written,
+// and the file opens whole with every save the disk took.
+struct HungDiskCase {
+    const char* name;
+    bool laterSignal;
+    int diskBoundMs;
+    const char* gaveUp;   // the saver's line
+    const char* gameLine; // part of the game's
+};
+
+const HungDiskCase kHungDiskCases[] = {
+    {"ALaterSignal", true, 60000, "gave up another signal",
+     "while the game waited for the disk; it ends at once (not written: "},
+    {"TheWaitsBound", false, 5000, "gave up bound",
+     "for the disk, its bound; it ends at once (not written: "},
+};
+
+class QuestSaveHungDisk : public ::testing::TestWithParam<HungDiskCase> {};
+
+TEST_P(QuestSaveHungDisk, SignalsTogetherWaitThenTheGameEndsWithoutTheSavesAndTheFileWhole) {
+    const HungDiskCase& c = GetParam();
+    constexpr int kNoticeMs = 2000;
+    ASSERT_TRUE(std::filesystem::exists(kSaver)) << kSaver;
+    support::TempFolder folder("corvalo-quest-hung-disk-");
+    const std::string user = folder.Path().string();
+    const std::string data = std::string(CORVALO_TEST_DATA) + "/game";
+    int status = -1;
+    std::vector<std::string> lines;
+    std::chrono::steady_clock::duration afterLater{};
+    std::chrono::steady_clock::duration afterFirst{};
+    std::chrono::steady_clock::duration untilNotice{};
+    {
+        support::ReportingChild saver({kSaver, "quit", user, data, kKey, "gate", "20261213", "0",
+                                       std::to_string(kNoticeMs), std::to_string(c.diskBoundMs)});
+        ASSERT_TRUE(saver.IsRunning());
+        ASSERT_TRUE(saver.ReadUntilLine("held at the disk", std::chrono::seconds(120)))
+            << "the saver's writing thread never reached the disk";
+        saver.Signal(SIGTERM);
+        const auto first = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        saver.Signal(SIGTERM);
+        // The limit is only met by a saver that never says it waits.
+        const bool noticed = saver.ReadUntilLine("waiting for the disk", std::chrono::seconds(60));
+        untilNotice = std::chrono::steady_clock::now() - first;
+        const auto later = std::chrono::steady_clock::now();
+        if (noticed && c.laterSignal)
+            saver.Signal(SIGTERM);
+        // The limit is only met by a saver that never ends.
+        status = saver.WaitForEnd(std::chrono::seconds(90));
+        afterLater = std::chrono::steady_clock::now() - later;
+        afterFirst = std::chrono::steady_clock::now() - first;
+        lines = saver.Lines();
+        ASSERT_TRUE(noticed) << "no notice that the game waits for the disk";
+    }
+    std::string said;
+    int durable = 0;
+    for (const std::string& line : lines) {
+        if (!IsSave(line))
+            said += line + "\n";
+        if (line.find(" durable") != std::string::npos)
+            durable = std::atoi(line.c_str());
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << "status " << status << (status == -1 ? " (did not end)" : "") << "\n"
+        << said;
+    EXPECT_GE(untilNotice, std::chrono::milliseconds(kNoticeMs));
+    if (c.laterSignal) {
+        EXPECT_LT(afterLater, std::chrono::seconds(1));
+    } else {
+        EXPECT_GE(afterFirst, std::chrono::milliseconds(c.diskBoundMs));
+    }
+    // Shut down in order, the close held, then the last resort held too.
+    const auto closing = std::find(lines.begin(), lines.end(), "closing");
+    const auto lastResort = std::find(lines.begin(), lines.end(), "last resort shut down not done");
+    const auto notice = std::find(lines.begin(), lines.end(), "waiting for the disk");
+    EXPECT_TRUE(closing < lastResort && lastResort < notice) << said;
+    EXPECT_EQ(lines.back(), c.gaveUp) << said;
+    const std::string log = support::ReadWholeFile(user + "/logfile.txt");
+    const size_t gameLine = log.find(c.gameLine);
+    ASSERT_NE(gameLine, std::string::npos) << log;
+    EXPECT_NE(log.find("saved changes to \"" + user + "/prefsdb.dat\"", gameLine),
+              std::string::npos)
+        << log;
+    support::ReportingChild checker({kSaver, "check", user, data, kKey});
+    ASSERT_TRUE(checker.IsRunning() && checker.ReadNumbers(3)) << "the check did not answer";
+    EXPECT_EQ(checker.Lines()[0], "ok");
+    EXPECT_EQ(checker.Lines()[2], "whole");
+    EXPECT_GE(checker.Numbers()[1], durable) << "a save the disk took was lost\n" << said;
+    EXPECT_GE(durable, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuestSaveHungDisk, ::testing::ValuesIn(kHungDiskCases),
+                         [](const ::testing::TestParamInfo<HungDiskCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuestSaveSignal, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {

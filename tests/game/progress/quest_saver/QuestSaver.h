@@ -29,12 +29,25 @@
 //     "last resort" and why ("quit not taken", "shut down not done",
 //     "another signal"), then "written" once the saves are in the file,
 //     or "not written".
+//   quit ... <held> <notice ms> <disk bound ms>
+//     As quit, with the game's notice that the saves wait for the disk
+//     and its give up (QuitSignalSaves.h) at these times after the first
+//     signal: it prints "waiting for the disk" once the game said so, and
+//     "gave up" and why ("another signal", "bound") before the game's
+//     line on what was not written, to the log ("logfile.txt" in the user
+//     data folder). With slow "gate" the syncs go to the disk until save
+//     5, then its durable point ("5 durable"), and the writing thread's
+//     syncs are held for good (a disk that hangs); it prints "held at the
+//     disk" once the writing thread waits there, and makes no more
+//     durable points.
 //   check <user data folder> <game data folder> <key>
 //     Prints three lines: SQLite's integrity check of "prefsdb.dat"
 //     ("ok" for a sound file), then the stored save (the best score of
 //     node 0, 0 for none), then "whole" when every node has it and
 //     "mixed" otherwise.
+#include "framework/app/QuitSignalSaves.h"
 #include "framework/core/files/TFileSystem.h"
+#include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/settings/TSettings.h"
 #include "game/data/ModeFiles.h"
@@ -89,12 +102,33 @@ inline void SaverLastResort(const platform::QuitSignalEnding& ending) {
     Say(TPrefsDB::FlushAll() ? "written" : "not written");
 }
 
+inline bool SaverNotice(uint32_t sinceSignalMs) {
+    const bool waiting = SayTheSavesWaitForTheDisk(sinceSignalMs);
+    if (waiting)
+        Say("waiting for the disk");
+    return waiting;
+}
+
+inline void SaverGiveUp(const platform::QuitSignalGivingUp& givingUp) {
+    Say(givingUp.why == platform::QuitSignalGiveUp::kAnotherSignal ? "gave up another signal"
+                                                                   : "gave up bound");
+    SayWhatTheDiskDidNotTake(givingUp);
+}
+
 // Takes the signal handlers down once the store has closed, as the game's
 // platform does after its settings.
 struct QuitSignalsInstalled {
-    QuitSignalsInstalled() {
+    QuitSignalsInstalled(uint32_t noticeMs, uint32_t diskBoundMs) {
         platform::SetQuitSignalBound(1000);
         platform::SetQuitSignalLastResort(&SaverLastResort);
+        if (noticeMs > 0) {
+            platform::QuitSignalDiskWait wait;
+            wait.notice = &SaverNotice;
+            wait.giveUp = &SaverGiveUp;
+            wait.noticeMs = noticeMs;
+            wait.boundMs = diskBoundMs;
+            platform::SetQuitSignalDiskWait(wait);
+        }
         platform::InstallQuitSignals();
     }
     ~QuitSignalsInstalled() { platform::UninstallQuitSignals(); }
@@ -112,22 +146,26 @@ inline int StoredSave(const clsMetamap& map) {
 }
 
 inline int RunQuestSaver(int argc, char** argv) {
-    const bool quit = argc == 8 && std::strcmp(argv[1], "quit") == 0;
+    const bool quit = (argc == 8 || argc == 10) && std::strcmp(argv[1], "quit") == 0;
     const bool save = quit || (argc == 7 && std::strcmp(argv[1], "save") == 0);
     const bool check = argc == 5 && std::strcmp(argv[1], "check") == 0;
     if (!save && !check) {
         std::fprintf(stderr,
                      "usage: %s save <user folder> <game data folder> <key> <slow> <seed>\n"
-                     "       %s quit <user folder> <game data folder> <key> <slow> <seed> <held>\n"
+                     "       %s quit <user folder> <game data folder> <key> <slow> <seed> <held> "
+                     "[<notice ms> <disk bound ms>]\n"
                      "       %s check <user folder> <game data folder> <key>\n",
                      argv[0], argv[0], argv[0]);
         return 2;
     }
     const bool held = quit && std::atoi(argv[7]) == 1;
-    const bool durablePoints = !quit || std::atoi(argv[7]) != 2;
+    bool durablePoints = !quit || std::atoi(argv[7]) != 2;
+    const bool gate = save && std::strcmp(argv[5], "gate") == 0;
     std::optional<QuitSignalsInstalled> signals;
+    if (quit && argc == 10)
+        StartLog(argv[2]);
     if (quit)
-        signals.emplace();
+        signals.emplace(argc == 10 ? std::atoi(argv[8]) : 0, argc == 10 ? std::atoi(argv[9]) : 0);
     const std::string userFolder = argv[2];
     if (check) {
         std::printf("%s\n", support::IntegrityCheck(userFolder + "/prefsdb.dat").c_str());
@@ -181,6 +219,21 @@ inline int RunQuestSaver(int argc, char** argv) {
         settings.SaveMetamap();
         std::printf("%d\n", r);
         std::fflush(stdout);
+        if (gate && r == first + 5) {
+            // The next save's syncs hang, as on a disk that stopped.
+            if (!settings.WaitUntilSaved("a test's durable point"))
+                return 1;
+            std::printf("%d durable\n", r);
+            std::fflush(stdout);
+            durablePoints = false;
+            support::gSyncGate.Close();
+        } else if (gate && r == first + 6) {
+            if (!support::gSyncGate.WaitUntilHolding(std::chrono::seconds(60))) {
+                std::fprintf(stderr, "quest_saver: the writing thread did not reach the disk\n");
+                return 1;
+            }
+            Say("held at the disk");
+        }
         if (random() % 6 == 0 && durablePoints) {
             const auto start = std::chrono::steady_clock::now();
             if (!settings.WaitUntilSaved("a test's durable point")) {
