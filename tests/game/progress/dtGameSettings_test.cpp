@@ -2,8 +2,8 @@
 
 #include "framework/app/AppFixture.h"
 #include "framework/core/prefs/TPrefsDB.h"
-#include "framework/script/host/TScript.h"
 #include "framework/core/system/TEvent.h"
+#include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindow.h"
@@ -55,6 +55,19 @@ protected:
     }
 
     TPrefsDB& Prefs() { return *mSettings->GetPrefs(); }
+    // Serves the hold as each pass of the game's loop does, until the
+    // disk has taken the saves; false when it still holds after limit (a
+    // hold that never ends fails the test instead of hanging it).
+    bool ServeHeldInputUntilItEnds(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (mSettings->IsHoldingInput()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            mSettings->ServeHeldInput();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     dtUserState& User() { return *mSettings->GetUserState(); }
     void Style(const char* style) { Script().SetGlobalString("gGameStyle", TString(style)); }
     TScript& Script() { return *GetGameScript(); }
@@ -849,10 +862,8 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
             gate.Open();
             // Each pass of the game's loop serves the hold, until the
             // disk has taken the saves.
-            while (mSettings->IsHoldingInput()) {
-                mSettings->ServeHeldInput();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            ASSERT_TRUE(ServeHeldInputUntilItEnds(std::chrono::seconds(60)))
+                << "the hold did not end once the saves could reach the disk";
         } else {
             gate.Open();
             point.reach();
@@ -911,10 +922,8 @@ TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUnti
             manager.PopModal();
         }
         support::gSyncGate.Open();
-        while (mSettings->IsHoldingInput()) {
-            mSettings->ServeHeldInput();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(ServeHeldInputUntilItEnds(std::chrono::seconds(60)))
+            << "the hold did not end once the saves could reach the disk";
         // Passes of the game's loop with the pop-up still over the screen.
         manager.HandleEvent(idle);
         manager.HandleEvent(idle);
