@@ -249,8 +249,9 @@ TEST_P(QuestSaveHungDisk, SignalsTogetherWaitThenTheGameEndsWithoutTheSavesAndTh
     const std::string log = support::ReadWholeFile(user + "/logfile.txt");
     const size_t gameLine = log.find(c.gameLine);
     ASSERT_NE(gameLine, std::string::npos) << log;
-    EXPECT_NE(log.find("saved changes to \"" + user + "/prefsdb.dat\"", gameLine),
-              std::string::npos)
+    const size_t named = log.find(" to \"" + user + "/prefsdb.dat\"", gameLine);
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_NE(log.substr(gameLine, named - gameLine).find(" saved change"), std::string::npos)
         << log;
     support::ReportingChild checker({kSaver, "check", user, data, kKey});
     ASSERT_TRUE(checker.IsRunning() && checker.ReadNumbers(3)) << "the check did not answer";

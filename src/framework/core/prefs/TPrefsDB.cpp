@@ -93,11 +93,11 @@ TString TPrefsDB::DescribeUnwritten() {
             text += "; ";
         const size_t changes = db->GetChangesWaiting();
         // A file used in place has its commits: the disk has yet to take them.
-        text += changes > 0
-                    ? TString::Format("%zu saved changes to \"%s\"", changes, db->GetPath().CStr())
-                    : TString::Format("the last saves to \"%s\", in the file but not "
-                                      "yet on the disk",
-                                      db->GetPath().CStr());
+        text += changes > 0 ? TString::Format("%zu saved change%s to \"%s\"", changes,
+                                              changes == 1 ? "" : "s", db->GetPath().CStr())
+                            : TString::Format("the last saves to \"%s\", in the file but not "
+                                              "yet on the disk",
+                                              db->GetPath().CStr());
     }
     return text;
 }

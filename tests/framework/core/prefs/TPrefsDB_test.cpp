@@ -18,12 +18,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1127,6 +1130,54 @@ TEST_F(TPrefsDBBackgroundTest, SavesReturnWhileTheDiskHoldsTheWrite) {
     EXPECT_EQ(reopened.GetInt("score", 0, 0), 20);
     EXPECT_EQ(reopened.GetValue("name", "", 0).ToStd(), "Ann 20");
     EXPECT_EQ(reopened.GetInt("players", 0, -1), 2);
+}
+
+// A program that ends from another thread while its main thread closes
+// the database (a quit signal's last resort): that thread flushes every
+// database, waiting for the commit the disk holds, and meanwhile any
+// thread learns at once what is not written yet; the database closes
+// while the other thread goes on flushing, and every commit is in the
+// file.
+TEST_F(TPrefsDBBackgroundTest, FlushAllFromAnotherThreadWhileTheDatabaseCloses_SaysWhatWaits) {
+    support::SyncGate& gate = support::gSyncGate;
+    const GateOpenedAtTheEnd openAtTheEnd;
+    auto db = std::make_unique<TPrefsDB>(mPath, true);
+    ASSERT_TRUE(db->IsPersistent());
+    EXPECT_EQ(TPrefsDB::DescribeUnwritten().ToStd(), "");
+    gate.Close();
+    EXPECT_TRUE(db->SetValue("name", "Ann", 0, true));
+    EXPECT_TRUE(db->SetInt("score", 7, 0, true));
+    ASSERT_TRUE(gate.WaitUntilHolding(std::chrono::seconds(60)));
+    std::atomic<bool> closed{false};
+    std::atomic<int> flushes{0};
+    std::atomic<bool> allWritten{true};
+    std::thread flusher([&] {
+        do {
+            allWritten = TPrefsDB::FlushAll() && allWritten;
+            ++flushes;
+        } while (!closed);
+    });
+    // Asked on a thread of its own: one that never answers fails the test
+    // once the gate opens rather than hanging it.
+    auto asked = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> answer = asked->get_future();
+    std::thread([asked] { asked->set_value(TPrefsDB::DescribeUnwritten().ToStd()); }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "what waits could not be told while another thread waited for the disk";
+    const std::string waiting = answer.get();
+    EXPECT_NE(waiting.find("saved change"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("\"" + mPath.ToStd() + "\""), std::string::npos) << waiting;
+    EXPECT_EQ(flushes, 0) << "a flush returned while the disk held the commit";
+    gate.Open();
+    db.reset();
+    closed = true;
+    flusher.join();
+    EXPECT_TRUE(allWritten);
+    EXPECT_GE(flushes, 1);
+    EXPECT_EQ(TPrefsDB::DescribeUnwritten().ToStd(), "");
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetValue("name", "", 0).ToStd(), "Ann");
+    EXPECT_EQ(reopened.GetInt("score", 0, 0), 7);
 }
 
 // A flush in two halves: the ask returns at once and the answer never
