@@ -73,13 +73,18 @@ fuzz: setup
 	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
 	done
 
-# The sound thread and the main thread together under ThreadSanitizer.
-TSAN_TESTS := TSoundManager_test TSoundStream_test TSound_test
+# Under ThreadSanitizer: the sound thread and the main thread together;
+# the save store's writing thread with the main thread and with a thread
+# that flushes it while the program ends; the quit signals' watcher, its
+# last resort and the main thread. The sanitizer's own second of sleep at
+# the process's end is left out: the signal tests time how soon it ends.
+TSAN_TESTS := TSoundManager_test TSoundStream_test TSound_test TPrefsDB_test TPrefsDBCrash_test \
+  ProcessControl_test QuestSaveSignal_test quest_saver corvalo_assets
 tsan: setup
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVALO_TSAN=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
-	  -R '^(SoundManager|Streams|SoundStream|Sounds|SoundSpec)\.'
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 atexit_sleep_ms=0" ctest --output-on-failure -j $(JOBS) \
+	  -R '^(SoundManager|Streams|SoundStream|Sounds|SoundSpec|TPrefsDBTest|TPrefsDBBackgroundTest|TPrefsDBCrash|QuitSignals|Signals/QuestSave(Signal|HungDisk))\.'
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
