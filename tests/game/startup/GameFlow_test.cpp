@@ -893,8 +893,7 @@ TEST_F(GameFlowTest, AFullSaveFileWithoutPlayersSaysWhatCanBeDone) {
         ASSERT_TRUE(db.SetValue("vlkStoreRoomBase", "8388608", -1, false));
         ASSERT_TRUE(db.Commit());
     }
-    const std::string expected = "The save file is full, with no player to delete: close the "
-                                 "game and move prefsdb.dat aside.";
+    const std::string expected = "The save file is full: quit the game and move prefsdb.dat aside.";
     std::string shown;
     std::vector<Step> steps;
     steps.push_back(Await("the register screen",
