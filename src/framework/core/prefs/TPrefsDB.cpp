@@ -168,7 +168,7 @@ TPrefsDB::~TPrefsDB() {
         StopWriter();
     // Used in place without a writing thread: a last try, which may wait
     // for another program's lock, for the commits it kept out.
-    if (!mMemory && !mFileSync && mAutoCommit && mFile->Commit())
+    if (!mMemory && !mFileSync && mAutoCommit && mFile->GetHeldChanges() > 0 && mFile->Commit())
         mFile->WriteHeld(true);
     if (!mUnwritten.IsEmpty())
         LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (\"%s\" "
@@ -389,8 +389,11 @@ void TPrefsDB::WriteInBackground() {
         const auto asked = [&] { return mAttempted < mRequested; };
         // Commits held out of a file used in place are tried again unasked
         // too, so that they reach it soon after the other program lets go.
-        if (mHeldOnFile && !mWake.wait_for(lock, kHeldRetry, asked))
+        bool retry = false;
+        if (mHeldOnFile && !mWake.wait_for(lock, kHeldRetry, asked)) {
             ++mRequested;
+            retry = true;
+        }
         mWake.wait(lock, asked);
         const uint64_t attempt = mRequested;
         const bool last = mStop;
@@ -409,7 +412,10 @@ void TPrefsDB::WriteInBackground() {
                 written = mFile->WriteHeld(last);
                 held = mFile->GetHeldChanges();
             }
-            written = mFileSync->Sync() && written;
+            // A try of its own that changed nothing has nothing new for
+            // the disk.
+            if (!retry || held == 0)
+                written = mFileSync->Sync() && written;
         } else {
             written = WriteOut();
             mPersistent = mFile->IsPersistent();
