@@ -354,8 +354,8 @@ void vlkGameSettings::HoldInputUntilSaved(const char* before, std::function<void
 }
 
 bool vlkGameSettings::StoodWhenHeld(uint32_t screen) const {
-    return !mHold ||
-           std::find(mHold->screens.begin(), mHold->screens.end(), screen) != mHold->screens.end();
+    return !mHold || std::find(mHold->screens.begin(), mHold->screens.end(), screen) !=
+                         mHold->screens.end();
 }
 
 void vlkGameSettings::ServeHeldInput() {
