@@ -1209,13 +1209,10 @@ TEST_F(GameFlowWinTest, NoFrameOfTheMenuBetweenTwoScreens) {
     // Three rounds lost, each on a joker: the third ends the game.
     for (int life = 2; life >= 0; --life) {
         const std::string what = std::to_string(life) + " lives left";
-        steps.push_back(Await(
-            what + ": the round takes clicks",
-            [this] {
-                const support::TracedBoard board = Board();
-                return BoardReady() && board.input && !board.busy;
-            },
-            kLevelMs));
+        steps.push_back(Await(what + ": the round takes clicks", [this] {
+            const support::TracedBoard board = Board();
+            return BoardReady() && board.input && !board.busy;
+        }, kLevelMs));
         steps.push_back({what + ": a joker clicked",
                          [this] {
                              for (const support::TracedSlot& slot : Board().slots)
