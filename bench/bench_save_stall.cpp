@@ -5,7 +5,11 @@
 // a database file whose every sync to the disk takes 200 ms more (or as
 // much as --sync-ms says). With --in-place the file is first padded, as
 // "prefstool pad" does, beyond what the store copies into memory, so that
-// it is used in place. It
+// it is used in place. With --reader=S another connection (another program
+// reading the file: a backup, a viewer) holds a read transaction on the
+// file for the first S seconds of each run, and waiting for its lock takes
+// real time; the run then says how long after the reader let go the saves
+// were all in the file. It
 // prints the longest gap from a frame that saved to the next (and between
 // any two frames, which a busy machine also makes), with the commits
 // written in the background (as the game does) and written before Commit
@@ -21,7 +25,7 @@
 // game's loop does) and waiting in the frame (WaitUntilSaved, as the game
 // once did).
 //
-//   bench_save_stall [--sync-ms=N] [--in-place]
+//   bench_save_stall [--sync-ms=N] [--in-place] [--reader=S]
 //                    [seconds in the background [seconds written at once]]
 //                    (default: 200 ms, a file copied into memory, 60 and 10)
 #include "framework/core/prefs/TPrefsDB.h"
@@ -32,6 +36,8 @@
 
 #include "support/SqliteFaults.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,6 +53,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 std::chrono::milliseconds gSlowSync(200);
+// How long another program reads the file at the start of each run.
+double gReaderSeconds = 0;
+
+// Another program's read transaction on the database file.
+class Reader {
+public:
+    explicit Reader(const TString& path) {
+        if (sqlite3_open_v2(path.CStr(), &mDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_exec(mDb, "BEGIN; SELECT count(*) FROM users", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+            std::fprintf(stderr, "bench_save_stall: the reader could not read %s\n", path.CStr());
+    }
+    ~Reader() {
+        sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(mDb);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+private:
+    sqlite3* mDb = nullptr;
+};
 
 // Each sync of a database file: counted by thread, and gSlowSync slower.
 std::thread::id gMainThread;
@@ -110,6 +139,12 @@ struct Play {
     int syncsMain = 0;
     int syncsOther = 0;
     double endMs = 0;
+    // With a reader: the longest save while it read, whether the saves
+    // were said to be written meanwhile, and when they were in the file
+    // after it let go (-1: not by the end of the run).
+    double longestSaveWhileReadMs = 0;
+    bool writtenWhileRead = false;
+    double inFileAfterReaderMs = -1;
 };
 
 // Plays at 60 frames a second for the given time, saving as described
@@ -129,6 +164,11 @@ Play PlayFor(double seconds, bool hold) {
         gSyncsOther = 0;
         Clock::time_point last = Clock::now();
         Clock::time_point next = last + frame;
+        std::optional<Reader> reader;
+        const int readerFrames = static_cast<int>(gReaderSeconds * 60);
+        Clock::time_point readerGone;
+        if (readerFrames > 0)
+            reader.emplace(settings.GetPrefs()->GetPath());
         bool saved = false;
         bool savedProfile = false;
         bool savedOptions = false;
@@ -196,9 +236,22 @@ Play PlayFor(double seconds, bool hold) {
                 settings.ChangeUserData();
                 ++play.saves;
             }
-            play.longestSaveMs =
-                std::max(play.longestSaveMs,
-                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const double saveMs =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            play.longestSaveMs = std::max(play.longestSaveMs, saveMs);
+            if (reader) {
+                play.longestSaveWhileReadMs = std::max(play.longestSaveWhileReadMs, saveMs);
+                if (n > 60 && settings.GetPrefs()->IsWritten())
+                    play.writtenWhileRead = true;
+                if (n == readerFrames) {
+                    reader.reset();
+                    readerGone = Clock::now();
+                }
+            } else if (readerFrames > 0 && play.inFileAfterReaderMs < 0 &&
+                       settings.GetPrefs()->IsWritten()) {
+                play.inFileAfterReaderMs =
+                    std::chrono::duration<double, std::milli>(Clock::now() - readerGone).count();
+            }
             if (n % 60 == 40 && n > 60)
                 reach(0);
             if (n % 300 == 170)
@@ -235,6 +288,16 @@ void Print(const char* how, double seconds, const Play& play) {
                     point.longestWaitMs, point.longestGapMs);
     }
     std::printf("    frames drawn with the input held: %d\n", play.heldFrames);
+    if (gReaderSeconds > 0)
+        std::printf("    while another program read the file (%.0f s): longest save %.1f ms, "
+                    "the saves said written %s; all in the file %s\n",
+                    gReaderSeconds, play.longestSaveWhileReadMs,
+                    play.writtenWhileRead ? "at times" : "never",
+                    play.inFileAfterReaderMs < 0
+                        ? "not by the end of the run"
+                        : (std::to_string(static_cast<int>(play.inFileAfterReaderMs)) +
+                           " ms after it let go")
+                              .c_str());
 }
 
 } // namespace
@@ -245,6 +308,8 @@ int main(int argc, char** argv) {
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         if (std::strcmp(argv[first], "--in-place") == 0) {
             inPlace = true;
+        } else if (std::strncmp(argv[first], "--reader=", 9) == 0) {
+            gReaderSeconds = std::atof(argv[first] + 9);
         } else if (std::strncmp(argv[first], "--sync-ms=", 10) == 0) {
             gSlowSync = std::chrono::milliseconds(std::atoi(argv[first] + 10));
         } else {
@@ -263,6 +328,7 @@ int main(int argc, char** argv) {
     gMainThread = std::this_thread::get_id();
     support::InstallSqliteFaults();
     support::gSqliteFaults.onSync = &SlowSync;
+    support::gSqliteFaults.realSleeps = true;
     bench::LoadGameData(CORVALO_SOURCE_ASSETS, folder);
     bench::StyleScript script;
     script.style = TString("quick");

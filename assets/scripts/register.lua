@@ -30,9 +30,12 @@ function RegisterConfirm()
         return
     end
     -- A save file with no room left (a mod filled it) makes no player:
-    -- the screen says so, and how to make room.
+    -- the screen says so, and how to make room. Without players, a mod's
+    -- values outside them took it: there is no player to delete, and the
+    -- way out is a save file of its own.
     if not pcall(qvd_createNewUser, name) then
-        SetLabel('lblMessage', GetString('register_full'))
+        SetLabel('lblMessage',
+                 GetString(qvd_getNumUsers() == 0 and 'register_full_no_players' or 'register_full'))
         RealSetFocus('edtName')
         return
     end

@@ -31,8 +31,13 @@ struct SqliteFaults {
     bool readOnly = false;
     // Called by each sync of a file before it goes to the disk.
     void (*onSync)() = nullptr;
+    // The busy handler's waits take their time, as outside the tests.
+    bool realSleeps = false;
 };
 inline SqliteFaults gSqliteFaults;
+// The waits for another connection's lock (the busy handler's sleeps) made
+// by the calling thread through this layer.
+inline thread_local int tSqliteLockWaits = 0;
 
 // Holds every sync of a database file to the disk made by another thread
 // than the one that closed it, until it is opened again, and counts the
@@ -208,7 +213,10 @@ inline void InstallSqliteFaults() {
         return gRealVfs->xRandomness(gRealVfs, size, out);
     };
     // The busy handler waits through this: no real waiting in tests.
-    vfs.xSleep = [](sqlite3_vfs*, int microseconds) { return microseconds; };
+    vfs.xSleep = [](sqlite3_vfs*, int microseconds) {
+        ++tSqliteLockWaits;
+        return gSqliteFaults.realSleeps ? gRealVfs->xSleep(gRealVfs, microseconds) : microseconds;
+    };
     vfs.xCurrentTime = [](sqlite3_vfs*, double* now) {
         return gRealVfs->xCurrentTime(gRealVfs, now);
     };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -28,6 +29,7 @@ const TString kSoundKey("vlkSound");
 const TString kMusicKey("vlkMusic");
 const TString kMuteKey("vlkAudioMute");
 const TString kVideoKey("vlkVideo");
+const TString kRoomBaseKey("vlkStoreRoomBase");
 constexpr int kGlobal = -1;
 constexpr int kDefaultVolume = 75;
 // A durable point that waits this long is logged: a frame held for longer
@@ -65,10 +67,13 @@ constexpr size_t kMaxNameBytes = 128;
 // game's own saves are never refused.
 constexpr int64_t kMaxStoreBytes = int64_t{8} << 20;
 // The game's own screens (LuaCalledByGame) store past that, up to this much
-// above what the file held when it was opened or the mods' bound, whichever
-// is more: a mod that filled the file, or a file an older mod filled past
-// it, does not keep the register screen from making a player. (The game
-// stores about 3 KB a player: hundreds of new players a run.)
+// above the mods' bound: a mod that filled the file does not keep the
+// register screen from making a player. (The game stores about 3 KB a
+// player: hundreds of new players.) A file that already held more than
+// the mods' bound when the game first stored into it (one an older build
+// let a mod fill) has its room above what it held then, which the file
+// keeps ("vlkStoreRoomBase" in the global table, out of the scripts'
+// reach): the room is the file's, given once, not again in each run.
 constexpr int64_t kGameStoreRoom = int64_t{1} << 20;
 
 // The bytes a text takes stored: enciphered, it is padded to the next
@@ -171,7 +176,7 @@ int CallMember(lua_State* L) {
 vlkGameSettings::vlkGameSettings() {
     RegisterScriptFunctions();
     mPrefs = std::make_unique<TPrefsDB>(true);
-    mOpenedContentBytes = mPrefs->GetContentBytes();
+    ReadStoreRoomBase();
     LoadSoundSettings();
 }
 
@@ -474,10 +479,34 @@ vlkGameSettings::ProfileRoom vlkGameSettings::FindProfileRoom(const TString& key
     return ProfileRoom::kRoom;
 }
 
-int64_t vlkGameSettings::StoreLimit(lua_State* L) const {
+void vlkGameSettings::ReadStoreRoomBase() {
+    // The base is what the file holds now when that is more than the mods'
+    // bound, but never more than the base it keeps: the room it had in
+    // earlier runs is not given again, and a file that players' deletion
+    // made smaller has its base lowered with it.
+    const int64_t opened = std::max(kMaxStoreBytes, mPrefs->GetContentBytes());
+    const TString kept = mPrefs->GetValue(kRoomBaseKey, TString(), kGlobal);
+    char* end = nullptr;
+    const long long keptBytes = kept.IsEmpty() ? 0 : std::strtoll(kept.CStr(), &end, 10);
+    const bool valid = !kept.IsEmpty() && end && *end == '\0' && keptBytes >= kMaxStoreBytes;
+    if (!kept.IsEmpty() && !valid)
+        LogPrintf("vlkGameSettings: the save file's room base \"%s\" is not a size; it is "
+                  "taken from what the file holds",
+                  kept.CStr());
+    mStoreRoomBase = valid ? std::min<int64_t>(keptBytes, opened) : opened;
+    mStoreRoomBaseKept = valid && keptBytes == mStoreRoomBase;
+}
+
+int64_t vlkGameSettings::StoreLimit(lua_State* L) {
     if (!LuaCalledByGame(L))
         return kMaxStoreBytes;
-    return std::max(kMaxStoreBytes, mOpenedContentBytes) + kGameStoreRoom;
+    // Kept in the file before the game's room is first used, so that a
+    // later run does not take what it has grown to for its base.
+    if (!mStoreRoomBaseKept)
+        mStoreRoomBaseKept = mPrefs->SetValue(
+            kRoomBaseKey, TString::Format("%lld", static_cast<long long>(mStoreRoomBase)), kGlobal,
+            true);
+    return mStoreRoomBase + kGameStoreRoom;
 }
 
 bool vlkGameSettings::HasStoreRoom(const TString& key, size_t valueBytes, int user, int64_t limit) {
@@ -506,6 +535,10 @@ void vlkGameSettings::CheckStoreRoom(lua_State* L, const TString& keyText, int v
 // may hold. Called before any object of the caller's is made: the error
 // leaves by a long jump.
 void vlkGameSettings::CheckProfileRoom(lua_State* L, int keyIndex, int valueIndex) {
+    // With no current player a script's store goes to the global table,
+    // where the save file keeps its room's base.
+    if (GetCurrentUserIndex() < 0 && ArgText(L, keyIndex) == kRoomBaseKey)
+        luaL_error(L, "the key %s is the game's own; nothing was stored", kRoomBaseKey.CStr());
     ProfileRoom room = ProfileRoom::kRoom;
     const int64_t limit = StoreLimit(L);
     {

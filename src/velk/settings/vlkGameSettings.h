@@ -136,7 +136,9 @@ private:
     bool HasStoreRoom(const TString& key, size_t valueBytes, int user, int64_t limit);
     // What the whole save file may hold after a store the script calling
     // now asks for: the mods' bound, or the game's own screens' room.
-    int64_t StoreLimit(lua_State* L) const;
+    int64_t StoreLimit(lua_State* L);
+    // Reads the base of the game's room from the file (see kGameStoreRoom).
+    void ReadStoreRoomBase();
     // Refuses, with a Lua error, a store of the text at valueIndex under
     // the key for the player that the save file has no room for.
     void CheckStoreRoom(lua_State* L, const TString& key, int valueIndex, int user);
@@ -150,8 +152,10 @@ private:
     void ApplyMute(int mute);
 
     std::unique_ptr<TPrefsDB> mPrefs;
-    // What scripts had stored in the file when it was opened.
-    int64_t mOpenedContentBytes = 0;
+    // Where the game's own room in the file begins, and whether the file
+    // keeps that.
+    int64_t mStoreRoomBase = 0;
+    bool mStoreRoomBaseKept = false;
     // The durable points waiting for the disk, the write attempt that
     // covers them and when the first came.
     struct HeldInput {

@@ -880,6 +880,40 @@ TEST_F(GameFlowSlowDiskTest, AClickWhileTheSavesWaitActsOnceTheyAreIn) {
     EXPECT_LT(takes, mLog.find("Screen opened: scripts/quickplay.lua", closed));
 }
 
+// A first start on a save file that values outside any player fill (a
+// mod's, stored while no player was chosen, with the game's room spent
+// too): the register screen makes no player and says what can be done,
+// not to delete a player, of whom there is none.
+TEST_F(GameFlowTest, AFullSaveFileWithoutPlayersSaysWhatCanBeDone) {
+    {
+        TPrefsDB db(true);
+        const TString value(std::string(65000, 'm').c_str());
+        for (int k = 0; db.GetContentBytes() < (int64_t{9} << 20) + 100000; ++k)
+            ASSERT_TRUE(db.SetValue(TString::Format("ModFill%d", k), value, -1, false));
+        ASSERT_TRUE(db.SetValue("vlkStoreRoomBase", "8388608", -1, false));
+        ASSERT_TRUE(db.Commit());
+    }
+    const std::string expected = "The save file is full: quit the game and move prefsdb.dat aside.";
+    std::string shown;
+    std::vector<Step> steps;
+    steps.push_back(Await("the register screen",
+                          [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }));
+    steps.push_back({"a name and OK",
+                     [this] {
+                         Type("Ana");
+                         ClickOn("btnOk");
+                     },
+                     [&, this] {
+                         TWindow* message = Find("lblMessage");
+                         if (message && message->IsKindOf(TText::GetClassId()))
+                             shown = static_cast<TText*>(message)->GetText().ToStd();
+                         return !shown.empty();
+                     }});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(TPrefsDB(true).GetUserCount(), 0);
+}
+
 TEST_F(GameFlowTest, DeletingAPlayerKeepsTheOneWhoPlays) {
     const auto progressAvatar = [] {
         ProgressStore* progress = GetLevelServices().progress;

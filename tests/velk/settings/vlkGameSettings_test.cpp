@@ -15,6 +15,7 @@
 #include "support/GameFileChunk.h"
 #include "support/SqliteFaults.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -440,6 +441,92 @@ TEST_F(GameSettingsTest, TheGamesScreensStorePastAModsFullSaveFileWithinTheirRoo
                   .find("the save file is full (at most 9437184 bytes)"),
               std::string::npos);
     EXPECT_LE(prefs->GetContentBytes(), int64_t{9} << 20);
+}
+
+// The game's room in the save file is the file's, not each run's: a mod
+// that spends it through the game's screens finds it spent when the game
+// starts again, however often, so the file stops growing. A file that held
+// more than the mods' bound when the game first stored into it (one an
+// older build let a mod fill) keeps its room above what it held then, also
+// once; deleting players lowers that base with the file.
+TEST_F(GameSettingsTest, TheGamesRoomInTheSaveFileIsGivenOnceNotEachRun) {
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    const struct {
+        const char* what;
+        // Written by the game itself before the first run (no script's
+        // bound holds it), in players of 1 MiB.
+        int paddedPlayers;
+    } cases[] = {
+        {"a file the mod filled to the scripts' bound", 0},
+        {"a file an older build let grow past the bound", 12},
+    };
+    const std::string padding(static_cast<size_t>(kMiB) - 64, 'p');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPrefsDB* prefs = mSettings->GetPrefs();
+        while (mSettings->GetUserCount() > 0)
+            prefs->DeleteUser(0);
+        prefs->RemoveValue("vlkStoreRoomBase", -1, true);
+        prefs->RemoveValue("vlkUser", -1, true);
+        for (int p = 0; p < c.paddedPlayers; ++p)
+            ASSERT_TRUE(prefs->SetValue("Padding", TString(padding.c_str()), p, true));
+        // The mod fills what scripts may store (nothing more, on a padded
+        // file).
+        Script()->DoLuaString("gValue = string.rep('x', 65000) for i = 1, 200 do "
+                              "qvd_createNewUser('p' .. i) for k = 1, 15 do "
+                              "qvd_setCurrentUserString('v' .. k, gValue) end end");
+        std::vector<uintmax_t> sizes;
+        int64_t bound = 0;
+        for (int run = 1; run <= 4; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            mSettings = std::make_unique<vlkGameSettings>();
+            prefs = mSettings->GetPrefs();
+            // The room is above what the file held when the game first
+            // stored into it, or above the scripts' bound.
+            if (run == 1)
+                bound = std::max(8 * kMiB, prefs->GetContentBytes()) + kMiB;
+            if (c.paddedPlayers == 0) {
+                EXPECT_EQ(bound, 9 * kMiB);
+            }
+            // ...and spends the game's room through the game's own screen.
+            const std::string error = support::RunAsGameFile(
+                Script()->GetState(),
+                "local v = string.rep('y', 65000) for p = 1, 40 do qvd_createNewUser('G' .. p) "
+                "for k = 1, 15 do qvd_setCurrentUserString('g' .. k, v) end end",
+                "@scripts/register.lua");
+            EXPECT_NE(error.find(TString::Format("the save file is full (at most %lld bytes)",
+                                                 static_cast<long long>(bound))
+                                     .ToStd()),
+                      std::string::npos)
+                << error;
+            EXPECT_LE(prefs->GetContentBytes(), bound);
+            EXPECT_GT(prefs->GetContentBytes(), bound - 70000);
+            ASSERT_TRUE(prefs->Flush());
+            sizes.push_back(std::filesystem::file_size(prefs->GetPath().CStr()));
+        }
+        // The file is as large after the fourth run as after the first.
+        EXPECT_LE(sizes.back(), sizes.front() + 100000) << sizes.front() << " " << sizes.back();
+        // A script cannot move the base: with no current player its store
+        // would go to the global table, where the file keeps it.
+        mSettings->GetPrefs()->SetInt("vlkUser", -1, -1, true);
+        EXPECT_FALSE(Script()->DoLuaString("qvd_setCurrentUserString('vlkStoreRoomBase', "
+                                           "'999999999999')"));
+        EXPECT_NE(mSettings->GetPrefs()->GetValue("vlkStoreRoomBase", "", -1).ToStd(),
+                  "999999999999");
+    }
+    // Deleting players lowers the base with what the file holds: the room
+    // is then above the scripts' bound again.
+    TPrefsDB* prefs = mSettings->GetPrefs();
+    while (prefs->GetContentBytes() > 4 * kMiB)
+        prefs->DeleteUser(0);
+    mSettings = std::make_unique<vlkGameSettings>();
+    EXPECT_NE(support::RunAsGameFile(Script()->GetState(),
+                                     "local v = string.rep('y', 65000) for p = 1, 200 do "
+                                     "qvd_createNewUser('H' .. p) for k = 1, 15 do "
+                                     "qvd_setCurrentUserString('h' .. k, v) end end",
+                                     "@scripts/register.lua")
+                  .find("the save file is full (at most 9437184 bytes)"),
+              std::string::npos);
 }
 
 TEST_F(GameSettingsTest, APlayersNameIsAtMostWhatTheRegisterScreenTakes) {

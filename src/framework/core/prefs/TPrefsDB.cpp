@@ -153,6 +153,9 @@ void TPrefsDB::StartInPlace() {
     // survives a power cut as well.
     // Switching commits what opening changed, as the first save of a
     // database with auto-commit would.
+    // Another program's lock never holds a commit: it waits in the file's
+    // open transaction and is tried again.
+    mFile->SetHoldsLockedCommits(true);
     if (gWritesInBackground && mAutoCommit) {
         auto sync = std::make_unique<TPrefsFileSync>(mFile->GetPath());
         if (sync->IsOpen()) {
@@ -202,19 +205,42 @@ TPrefsDB::~TPrefsDB() {
         Commit();
     if (mWriter.joinable())
         StopWriter();
+    // Used in place without a writing thread: a last try, which may wait
+    // for another program's lock, for the commits it kept out.
+    if (!mMemory && !mFileSync && mAutoCommit && mFile->GetHeldChanges() > 0 && mFile->Commit())
+        mFile->WriteHeld(true);
     if (!mUnwritten.IsEmpty())
         LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (\"%s\" "
                   "did not take them)",
                   mUnwritten.Size(), mFile->GetPath().CStr());
 }
 
+std::unique_lock<std::mutex> TPrefsDB::LockFile() const {
+    return mFileSync ? std::unique_lock<std::mutex>(mFileLock) : std::unique_lock<std::mutex>();
+}
+
 bool TPrefsDB::IsPersistent() const {
-    return mMemory ? mPersistent.load() : mFile->IsPersistent();
+    if (mMemory)
+        return mPersistent;
+    const auto file = LockFile();
+    return mFile->IsPersistent();
+}
+
+int TPrefsDB::GetUserCount() const {
+    const auto file = LockFile();
+    return Reads().GetUserCount();
+}
+
+int64_t TPrefsDB::GetContentBytes() const {
+    const auto file = LockFile();
+    return Reads().GetContentBytes();
 }
 
 bool TPrefsDB::MakeChange(const Change& change) {
-    if (!mMemory)
+    if (!mMemory) {
+        const auto file = LockFile();
         return mFile->IsOpen() && mFile->MakeChange(change);
+    }
     if (!mMemory->MakeChange(change))
         return false;
     mOpen.Add(change);
@@ -222,22 +248,27 @@ bool TPrefsDB::MakeChange(const Change& change) {
 }
 
 TString TPrefsDB::GetValue(const TString& key, const TString& defaultText, int userIndex) {
+    const auto file = LockFile();
     return Reads().GetValue(key, defaultText, userIndex);
 }
 
 int TPrefsDB::GetInt(const TString& key, int defaultInt, int userIndex) {
+    const auto file = LockFile();
     return Reads().GetInt(key, defaultInt, userIndex);
 }
 
 bool TPrefsDB::HasValue(const TString& key, int userIndex) {
+    const auto file = LockFile();
     return Reads().HasValue(key, userIndex);
 }
 
 std::vector<TString> TPrefsDB::GetKeys(int userIndex) {
+    const auto file = LockFile();
     return Reads().GetKeys(userIndex);
 }
 
 bool TPrefsDB::GetStoredBytes(const TString& key, int userIndex, std::vector<uint8_t>& bytes) {
+    const auto file = LockFile();
     return Reads().GetStoredBytes(key, userIndex, bytes);
 }
 
@@ -266,7 +297,13 @@ int TPrefsDB::DeleteUser(int index) {
 
 bool TPrefsDB::Commit() {
     if (!mMemory) {
-        const bool committed = mFile->Commit();
+        bool committed = false;
+        {
+            const auto file = LockFile();
+            // Held out of the file by another program's lock, a commit is
+            // made once the writing thread writes it; without one, not yet.
+            committed = mFile->Commit() && (mFileSync || mFile->GetHeldChanges() == 0);
+        }
         if (mFileSync) {
             // Committed or not, what the file holds now goes to the disk.
             {
@@ -295,15 +332,19 @@ bool TPrefsDB::Commit() {
 }
 
 bool TPrefsDB::Rollback() {
-    if (!mMemory)
+    if (!mMemory) {
+        const auto file = LockFile();
         return mFile->Rollback();
+    }
     mOpen.Clear();
     return mMemory->Rollback();
 }
 
 bool TPrefsDB::Flush() {
     if (!mHasWriter) {
-        if (!mMemory || mUnwritten.IsEmpty())
+        if (!mMemory)
+            return mFile->WriteHeld(true);
+        if (mUnwritten.IsEmpty())
             return true;
         const bool written = WriteOut();
         mPersistent = mFile->IsPersistent();
@@ -353,14 +394,14 @@ bool TPrefsDB::IsFlushed(uint64_t attempt, bool& written) {
 
 bool TPrefsDB::IsWritten() {
     if (!mHasWriter)
-        return mUnwritten.IsEmpty();
+        return mUnwritten.IsEmpty() && (mMemory || mFile->GetHeldChanges() == 0);
     std::lock_guard<std::mutex> guard(mLock);
     return mAttempted == mRequested && mLastWritten;
 }
 
 size_t TPrefsDB::GetChangesWaiting() {
     if (!mHasWriter)
-        return mUnwritten.Size();
+        return mMemory ? mUnwritten.Size() : mFile->GetHeldChanges();
     std::lock_guard<std::mutex> guard(mLock);
     return mQueued.Size() + mWriting;
 }
@@ -384,20 +425,45 @@ bool TPrefsDB::WriteOut() {
 void TPrefsDB::WriteInBackground() {
     std::unique_lock<std::mutex> lock(mLock);
     for (;;) {
-        mWake.wait(lock, [&] { return mAttempted < mRequested; });
-        const uint64_t asked = mRequested;
+        const auto asked = [&] { return mAttempted < mRequested; };
+        // Commits held out of a file used in place are tried again unasked
+        // too, so that they reach it soon after the other program lets go.
+        bool retry = false;
+        if (mHeldOnFile && !mWake.wait_for(lock, kHeldRetry, asked)) {
+            ++mRequested;
+            retry = true;
+        }
+        mWake.wait(lock, asked);
+        const uint64_t attempt = mRequested;
         const bool last = mStop;
         mUnwritten.Append(mQueued);
         mWriting = mUnwritten.Size();
         lock.unlock();
-        // A file used in place has its commits already: they go to the disk.
-        const bool written = mFileSync ? mFileSync->Sync() : WriteOut();
-        if (!mFileSync)
+        bool written = true;
+        size_t held = 0;
+        if (mFileSync) {
+            // A file used in place has its commits already, unless another
+            // program's lock held some out: those are written first (the
+            // last attempt waits for the lock a while); then all go to the
+            // disk.
+            {
+                const auto file = LockFile();
+                written = mFile->WriteHeld(last);
+                held = mFile->GetHeldChanges();
+            }
+            // A try of its own that changed nothing has nothing new for
+            // the disk.
+            if (!retry || held == 0)
+                written = mFileSync->Sync() && written;
+        } else {
+            written = WriteOut();
             mPersistent = mFile->IsPersistent();
+        }
         lock.lock();
-        mWriting = mUnwritten.Size();
+        mWriting = mFileSync ? held : mUnwritten.Size();
+        mHeldOnFile = held > 0;
         mLastWritten = written;
-        mAttempted = asked;
+        mAttempted = attempt;
         mWritten.notify_all();
         if (last)
             return;

@@ -6,6 +6,7 @@
 #include "framework/core/text/TString.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,13 @@
 // read and written in place, and the log says so. Each commit is written
 // to the file before it returns, without waiting for the disk (a kill or a
 // crash of the program does not undo it), and the writing thread takes the
-// file to the disk; Flush waits for that, as for any file.
+// file to the disk; Flush waits for that, as for any file. A commit never
+// waits there for another program's lock (a backup or a viewer reading the
+// file): one that the lock keeps out is held in the open transaction,
+// where reads find it, and the writing thread tries it again every
+// kHeldRetry and whenever asked, until the file takes it. Until then the
+// commits are not written: Flush and FlushAll say so, and so does the log
+// at the end when they never were.
 //
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
@@ -116,7 +123,7 @@ public:
     // empty for an index that is not a player.
     std::vector<TString> GetKeys(int userIndex);
 
-    int GetUserCount() const { return Reads().GetUserCount(); }
+    int GetUserCount() const;
     // Removes a player (committed when auto-commit is on); an index that is
     // not a player changes nothing. Returns the number of players after.
     int DeleteUser(int index);
@@ -162,11 +169,14 @@ public:
     static constexpr int kMaxUsers = TPrefsStore::kMaxUsers;
     // The bytes the installation's keys and stored values take, with a
     // little for each player (TPrefsStore::GetContentBytes).
-    int64_t GetContentBytes() const { return Reads().GetContentBytes(); }
+    int64_t GetContentBytes() const;
     // A file larger than this is not copied into memory: reads and
     // commits go to the file (the engine caches a few pages).
     // The game's own data stays far below it.
     static constexpr uint64_t kMaxCopiedFileBytes = uint64_t{32} << 20;
+    // How often the writing thread tries again commits that another
+    // program's lock keeps out of a file used in place.
+    static constexpr std::chrono::milliseconds kHeldRetry{250};
 
 private:
     using Change = TPrefsStore::Change;
@@ -181,6 +191,10 @@ private:
     // Adds this database to those an end through exit() waits for.
     void Register();
     TPrefsStore& Reads() const { return mMemory ? *mMemory : *mFile; }
+    // For a file used in place with a writing thread, which writes held
+    // commits through the file's store too: the lock of that store, taken
+    // by every use of it. No lock otherwise.
+    std::unique_lock<std::mutex> LockFile() const;
     // Makes a change on the copy in memory and keeps it for the file.
     bool MakeChange(const Change& change);
     // Writes every change not yet in the file in one transaction; those
@@ -204,6 +218,8 @@ private:
     std::unique_ptr<TPrefsStore> mMemory;
     // For a file used in place with a writing thread: what it syncs.
     std::unique_ptr<TPrefsFileSync> mFileSync;
+    // Guards mFile for a file used in place with a writing thread.
+    mutable std::mutex mFileLock;
     // Changes of the open transaction.
     TPrefsChangeList mOpen;
     // Committed changes the file does not hold yet: used by the writing
@@ -226,6 +242,8 @@ private:
     // The writing thread's last attempt, once the database closes.
     uint64_t mStopAttempt = 0;
     bool mLastWritten = true;
+    // The last attempt left commits held on a file used in place.
+    bool mHeldOnFile = false;
     bool mStop = false;
     // Whether commits are written by a thread of the database's own: set
     // before it starts and before the database is on the process's list,

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,10 @@ namespace {
 // Marks the file as this database ("CrvP") and gives its layout version.
 constexpr int kApplicationId = 0x43727650;
 constexpr int kSchemaVersion = 1;
+// How long a statement waits for another connection's lock.
+constexpr int kBusyTimeoutMs = 2000;
+// The savepoint that holds the caller's changes above held commits.
+constexpr const char* kCallerSavepoint = "callerchanges";
 
 // Commits that wait for the disk, or that leave that to another connection.
 const char* SyncPragma(bool sync) {
@@ -231,6 +236,10 @@ std::unique_ptr<TPrefsStore> TPrefsStore::CopyInMemory(const TPrefsStore& file) 
 TPrefsStore::~TPrefsStore() {
     if (mDb && mAutoCommit)
         Commit();
+    if (mDb && mHeld)
+        LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (another "
+                  "program held \"%s\" until the end)",
+                  mHeldChanges, mPath.CStr());
     if (mDb && !mPersistent && !mCopy && sqlite3_total_changes(mDb) > mChangesAtOpen)
         LogPrintf("TPrefsDB: ERROR: the changes of this run were not saved (\"%s\" could not be "
                   "used)",
@@ -285,7 +294,7 @@ bool TPrefsStore::OpenFile(bool mayRebuild) {
         mDb = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(mDb, 2000);
+    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
     sqlite3_extended_result_codes(mDb, 0);
 
     // The first read also rolls back a transaction that a crash left open.
@@ -695,6 +704,8 @@ bool TPrefsStore::KeepInMemory() {
         sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
     std::vector<Change> changes;
     changes.swap(mChanges);
+    // Held commits are among them.
+    mHeld = false;
     // Without a copy, the run goes on on its own changes alone, which must
     // never be written over the file.
     const bool copied = CopyIntoMemory();
@@ -730,7 +741,7 @@ bool TPrefsStore::WriteBack() {
     }
     Close();
     mDb = file;
-    sqlite3_busy_timeout(mDb, 2000);
+    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
     sqlite3_extended_result_codes(mDb, 0);
     mPersistent = true;
     mWriteBack = false;
@@ -750,15 +761,81 @@ bool TPrefsStore::CommitOpen() {
     return true;
 }
 
+TPrefsStore::CommitResult TPrefsStore::CommitOrHold(bool wait) {
+    // The caller's changes join the held commits: they go to the file
+    // together.
+    if (mHeld && !Exec((std::string("RELEASE ") + kCallerSavepoint).c_str()))
+        return CommitResult::kFailed;
+    if (!EnsureInstall())
+        return CommitResult::kFailed;
+    if (sqlite3_get_autocommit(mDb) == 0) {
+        sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
+        const int rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+        if (rc == SQLITE_BUSY && sqlite3_get_autocommit(mDb) == 0) {
+            // Still open, with every change: held, and tried again later.
+            if (!mHeld)
+                LogPrintf("TPrefsDB: another program holds \"%s\"; the saves wait to be written "
+                          "until it lets go",
+                          mPath.CStr());
+            mHeld = true;
+            mHeldChanges = mChanges.size();
+            return Exec((std::string("SAVEPOINT ") + kCallerSavepoint).c_str())
+                       ? CommitResult::kHeld
+                       : CommitResult::kFailed;
+        }
+        if (rc != SQLITE_OK) {
+            mLastError = rc;
+            LogPrintf("TPrefsDB: \"COMMIT\" failed in \"%s\": %s", mPath.CStr(),
+                      sqlite3_errmsg(mDb));
+            // Held commits that the failure did not end stay held.
+            mHeld = mHeld && sqlite3_get_autocommit(mDb) == 0 &&
+                    Exec((std::string("SAVEPOINT ") + kCallerSavepoint).c_str());
+            AfterFailure();
+            return CommitResult::kFailed;
+        }
+    }
+    if (mHeld)
+        LogPrintf("TPrefsDB: \"%s\" is free again; the %zu changes that waited are in it",
+                  mPath.CStr(), mChanges.size());
+    mHeld = false;
+    mHeldChanges = 0;
+    // A safety level asked for while a commit was held.
+    if (mSyncPending && Exec(SyncPragma(mSyncOnCommit)))
+        mSyncPending = false;
+    return CommitResult::kWritten;
+}
+
 bool TPrefsStore::Commit() {
     if (!mDb)
         return false;
     mLastError = SQLITE_OK;
-    if (!CommitOpen() && !(KeepInMemory() && CommitOpen()))
+    bool committed = false;
+    if (mHoldLocked && mPersistent) {
+        const CommitResult result = CommitOrHold(false);
+        if (result == CommitResult::kHeld)
+            return true;
+        committed = result == CommitResult::kWritten;
+    } else {
+        committed = CommitOpen();
+    }
+    if (!committed && !(KeepInMemory() && CommitOpen()))
         return false;
     mChanges.clear();
     if (mWriteBack)
         WriteBack();
+    return Begin();
+}
+
+bool TPrefsStore::WriteHeld(bool wait) {
+    if (!mDb || !mHeld)
+        return true;
+    if (mChanges.size() != mHeldChanges)
+        return false;
+    mLastError = SQLITE_OK;
+    if (CommitOrHold(wait) != CommitResult::kWritten)
+        return false;
+    mChanges.clear();
     return Begin();
 }
 
@@ -768,8 +845,18 @@ bool TPrefsStore::SetSyncOnCommit(bool sync) {
         return false;
     // The safety level cannot change inside a transaction.
     if (sqlite3_get_autocommit(mDb) == 0) {
-        if (!CommitOpen())
+        if (mHoldLocked) {
+            // Set once the held commit is written.
+            const CommitResult result = CommitOrHold(false);
+            if (result == CommitResult::kHeld) {
+                mSyncPending = true;
+                return true;
+            }
+            if (result == CommitResult::kFailed)
+                return false;
+        } else if (!CommitOpen()) {
             return false;
+        }
         mChanges.clear();
     }
     const bool set = Exec(SyncPragma(sync));
@@ -779,6 +866,19 @@ bool TPrefsStore::SetSyncOnCommit(bool sync) {
 bool TPrefsStore::Rollback() {
     if (!mDb)
         return false;
+    // Held commits stay: only the caller's changes since go.
+    if (mHeld && sqlite3_get_autocommit(mDb) == 0 &&
+        Exec((std::string("ROLLBACK TO ") + kCallerSavepoint).c_str())) {
+        mChanges.erase(mChanges.begin() + static_cast<std::ptrdiff_t>(mHeldChanges),
+                       mChanges.end());
+        mInstallPending = true;
+        LoadUsers();
+        return true;
+    }
+    if (mHeld)
+        LogPrintf("TPrefsDB: ERROR: %zu committed changes that waited for \"%s\" were lost",
+                  mHeldChanges, mPath.CStr());
+    mHeld = false;
     if (sqlite3_get_autocommit(mDb) == 0)
         sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
     mChanges.clear();

@@ -83,6 +83,21 @@ public:
     // when the file is not persistent or the setting could not be made.
     bool SetSyncOnCommit(bool sync);
 
+    // For a file used in place, whose caller must not wait on another
+    // program: a commit that another program's lock keeps out of the file
+    // (a reader's open transaction) is held rather than waited for. Its
+    // changes stay in the open transaction, where reads find them, and the
+    // caller's later changes go in a savepoint above them, so that a
+    // rollback drops only those. Each later commit and WriteHeld try again.
+    void SetHoldsLockedCommits(bool hold) { mHoldLocked = hold; }
+    // The committed changes held out of the file (0 when none are).
+    size_t GetHeldChanges() const { return mHeld ? mHeldChanges : 0; }
+    // Tries again to write the held commits, waiting up to the busy
+    // timeout for the lock when wait. Changes the caller has not committed
+    // yet are left for its commit, and so are the held ones then. True
+    // when no commit is held afterwards.
+    bool WriteHeld(bool wait);
+
     bool IsOpen() const { return mDb != nullptr; }
     bool IsPersistent() const { return mPersistent; }
     const TString& GetPath() const { return mPath; }
@@ -128,6 +143,11 @@ private:
     // Ends the open transaction (the install row stored first when a
     // failure dropped it).
     bool CommitOpen();
+    // The same for a store that holds locked commits: without waiting for
+    // the lock unless wait, and holding the commit when another program's
+    // lock keeps it out.
+    enum class CommitResult { kWritten, kHeld, kFailed };
+    CommitResult CommitOrHold(bool wait);
 
     // Opens the file at mPath; with mayRebuild, a missing file is created and
     // one that is not this database is moved aside first.
@@ -168,8 +188,10 @@ private:
     TCipherHandle mCipher = nullptr;
     TString mKeyText;
     bool mAutoCommit;
-    // Commits wait for the disk (SetSyncOnCommit).
+    // Commits wait for the disk (SetSyncOnCommit); the setting waits for a
+    // held commit to be written.
     bool mSyncOnCommit = true;
+    bool mSyncPending = false;
     TString mPath;
     bool mPersistent = false;
     // A copy whose changes are saved elsewhere (CopyInMemory).
@@ -181,6 +203,12 @@ private:
     int mLastError = 0;
     // Changes since the file's last commit, while it is persistent.
     std::vector<Change> mChanges;
+    // Commits another program's lock keeps out of the file are held
+    // (SetHoldsLockedCommits); whether some are, and how many of mChanges
+    // are theirs (the rest are the caller's, in the savepoint above).
+    bool mHoldLocked = false;
+    bool mHeld = false;
+    size_t mHeldChanges = 0;
     sqlite3* mDb = nullptr;
     int64_t mInstallId = 0;
     // A failure ended the transaction that may have held the install row.

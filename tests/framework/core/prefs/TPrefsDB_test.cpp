@@ -27,6 +27,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1416,6 +1417,145 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAreInTheFileAtOnceAndReachTheDiskInT
     EXPECT_EQ(reopened.GetInt("last", 0, -1), 1);
     EXPECT_EQ(reopened.GetUserCount(), players - 1);
     EXPECT_EQ(reopened.GetValue("big", "", 2).Length(), size_t{1} << 20);
+}
+
+namespace {
+
+// Another program reading the save file (a backup, a viewer): a connection
+// of its own with a read transaction open until Release, through which it
+// sees the file as it was when the transaction began.
+class HeldReader {
+public:
+    explicit HeldReader(const TString& path) {
+        EXPECT_EQ(sqlite3_open_v2(path.CStr(), &mDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(mDb, "BEGIN; SELECT count(*) FROM users", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~HeldReader() { Release(); }
+    HeldReader(const HeldReader&) = delete;
+    HeldReader& operator=(const HeldReader&) = delete;
+
+    // The first column of the first row of a query, as the reader sees it.
+    std::string Query(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(mDb, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+        std::string text;
+        if (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return text;
+    }
+    void Release() {
+        if (!mDb)
+            return;
+        sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+} // namespace
+
+// Another program reading a file used in place holds no save: the commits
+// its lock keeps out of the file wait in the open transaction, where the
+// game reads them, no save waits for the lock, nothing says they are
+// written, and the writing thread writes them soon after the reader lets
+// go, without another save. Whether the reader came before the game opened
+// the file or after, and a rollback meanwhile drops only its own changes.
+TEST_F(TPrefsDBBackgroundTest, InPlace_AReaderOfTheFileHoldsNoSaveAndTheSavesFollowWhenItLetsGo) {
+    for (const bool readerFirst : {false, true}) {
+        SCOPED_TRACE(readerFirst ? "the reader came first" : "the game opened the file first");
+        fs::remove(mPath.CStr());
+        const int players = MakeOversizedFile();
+        StartLog(mDir.c_str());
+        const int waitsBefore = support::tSqliteLockWaits;
+        std::optional<HeldReader> reader;
+        if (readerFirst)
+            reader.emplace(mPath);
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.IsPersistent());
+        EXPECT_NE(Log().find("at once and to the disk in the background"), std::string::npos)
+            << Log();
+        if (!readerFirst)
+            reader.emplace(mPath);
+        EXPECT_TRUE(db.SetValue("name", "Ann", 0, true));
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_TRUE(db.SetInt("score", i, 0, true));
+        EXPECT_EQ(db.DeleteUser(players - 1), players - 1);
+        EXPECT_TRUE(db.SetInt("dropped", 1, -1, false));
+        EXPECT_TRUE(db.Rollback());
+        EXPECT_TRUE(db.SetInt("sound", 40, -1, true));
+        EXPECT_EQ(support::tSqliteLockWaits, waitsBefore) << "a save waited for the reader's lock";
+        // Read back as saved, the dropped change gone.
+        EXPECT_EQ(db.GetInt("score", 0, 0), 5);
+        EXPECT_EQ(db.GetValue("name", "", 0).ToStd(), "Ann");
+        EXPECT_EQ(db.GetInt("sound", 0, -1), 40);
+        EXPECT_FALSE(db.HasValue("dropped", -1));
+        EXPECT_EQ(db.GetUserCount(), players - 1);
+        // Not in the file, and nothing says they are.
+        EXPECT_EQ(reader->Query("SELECT count(*) FROM uservalues WHERE key='score'"), "0");
+        EXPECT_FALSE(db.Flush());
+        EXPECT_FALSE(TPrefsDB::FlushAll());
+        EXPECT_FALSE(db.IsWritten());
+        EXPECT_GT(db.GetChangesWaiting(), 0u);
+        EXPECT_NE(Log().find("another program holds"), std::string::npos) << Log();
+        // Once the reader lets go, the writing thread writes them on its
+        // own (on the real clock).
+        reader.reset();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!db.IsWritten() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(db.IsWritten());
+        EXPECT_EQ(db.GetChangesWaiting(), 0u);
+        EXPECT_NE(Log().find("is free again"), std::string::npos) << Log();
+        EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='score'")[0], "1");
+        EXPECT_EQ(Query("SELECT count(*) FROM users")[0], std::to_string(players - 1));
+        EXPECT_EQ(Query("SELECT count(*) FROM globals WHERE key='dropped'")[0], "0");
+        EXPECT_TRUE(TPrefsDB::FlushAll());
+    }
+}
+
+// Saves that a reader of the file kept out until the game ended are not
+// in it, and the log says so rather than that they were saved.
+TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAReaderHeldOutToTheEndAreReportedUnsaved) {
+    MakeOversizedFile();
+    StartLog(mDir.c_str());
+    HeldReader reader(mPath);
+    {
+        TPrefsDB db(mPath, true);
+        EXPECT_TRUE(db.SetInt("score", 7, 0, true));
+        EXPECT_FALSE(TPrefsDB::FlushAll());
+    }
+    EXPECT_NE(Log().find("ERROR: 1 committed changes of this run were not saved (another program "
+                         "held"),
+              std::string::npos)
+        << Log();
+    reader.Release();
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetInt("score", 0, 0), 0);
+}
+
+// Without a writing thread (tools) a commit the reader keeps out says so,
+// is kept, and reaches the file with a flush once the reader lets go.
+TEST_F(TPrefsDBTest, InPlace_WithoutAWritingThreadACommitAReaderKeepsOutWaitsForAFlush) {
+    MakeOversizedFile();
+    {
+        TPrefsDB db(mPath, true);
+        std::optional<HeldReader> reader(std::in_place, mPath);
+        EXPECT_TRUE(db.SetInt("score", 5, 0, false));
+        EXPECT_FALSE(db.Commit());
+        EXPECT_FALSE(db.IsWritten());
+        EXPECT_EQ(db.GetInt("score", 0, 0), 5);
+        EXPECT_FALSE(db.Flush());
+        reader.reset();
+        EXPECT_TRUE(db.Flush());
+        EXPECT_TRUE(db.IsWritten());
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetInt("score", 0, 0), 5);
 }
 
 // Without a writing thread (tools), a file used in place commits as
