@@ -98,15 +98,28 @@ local function Open(script)
     end
 end
 
+-- The name the welcome greets, while it shows.
+local welcomed = nil
+
+local function PlayingName()
+    return qvd_getCurrentUserString('vlkName', '')
+end
+
 -- Change player over the menu: the menu shows whoever plays now; a new
 -- player's first visit rebuilds it behind the curtain, with the welcome
--- and the intro.
+-- and the intro. The welcome greets only the player on the name plate:
+-- once another plays (chosen, or left when the greeted one was deleted)
+-- it goes.
 local function ChangePlayer()
     DoModal('scripts/changeplayer.lua')
     if gfn_isPlayerFirstTime() then
         Leave(nil)()
     else
         gfn_updateData()
+        if welcomed and welcomed ~= PlayingName() then
+            welcomed = nil
+            SetLabel('lblWelcome', '')
+        end
         gfn_panelClosed()
     end
 end
@@ -155,7 +168,8 @@ MakeDialog {
 -- A player's first visit: a word of welcome, once, and the intro over the
 -- menu (ShowMainMenu opens it once this file has run).
 if gfn_isPlayerFirstTime() then
-    SetLabel('lblWelcome', GetString('menu_welcome', ShownName(qvd_getCurrentUserString('vlkName', ''))))
+    welcomed = PlayingName()
+    SetLabel('lblWelcome', GetString('menu_welcome', ShownName(welcomed)))
     gfn_clearPlayerFirstTime()
     gIntroDue = true
 end

@@ -111,11 +111,14 @@ table.insert(screen, Window { name = 'gpxToolTip', x = kTip.x, y = kTip.y, w = k
     Label('lblBest', 'quick_best', 20, 8, 150, 30, kTipFont, kLeft),
     Label('txtScore', '#0', 170, 8, 370, 30, kScoreFont, kLeft),
     Label('txtGoal', '#', 20, 40, 520, 32, kGoalFont, kLeft) })
+-- Back belongs to the screen too: its curtains, drawn over the screen's
+-- windows, hide it with the rest while they are closed.
+table.insert(screen, LabelledButton('btnBack', 'common_back', 432, 690, false,
+                                    { cancel = true,
+                                      command = function() gfn_onQuickPlayButton_Back() end }))
 
 MakeDialog {
     Bitmap { name = 'bmpBackground', image = 'gpx/quick/background.jpg', x = 0, y = 0 },
     wndQuickPlay(screen),
-    LabelledButton('btnBack', 'common_back', 432, 690, false,
-                   { cancel = true, command = function() gfn_onQuickPlayButton_Back() end }),
     Blocker(),
 }

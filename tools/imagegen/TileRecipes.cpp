@@ -487,7 +487,9 @@ double Whole(double t, int frames) {
 constexpr int kFlipFrames = 10;
 
 // A card turned about its vertical axis: the back narrows to an edge, then
-// a blank face widens (or the other way round).
+// a blank face widens (or the other way round). A marked card turns from
+// its marked back to its marked face side (gold, framed, with the wreath),
+// so that its mark shows through the whole turn.
 void Flip(cairo_t* cr, double t, bool toFace, bool marked) {
     const double u = toFace ? t : 1.0 - t;
     const bool backSide = u < 0.5;
@@ -496,10 +498,13 @@ void Flip(cairo_t* cr, double t, bool toFace, bool marked) {
     cairo_translate(cr, kCx, kCy);
     cairo_scale(cr, width, 1.0 + 0.06 * std::sin(kPi * u));
     cairo_translate(cr, -kCx, -kCy);
-    if (backSide)
+    if (backSide) {
         BackCard(cr, marked);
-    else
+    } else {
+        gMarkedFace = marked;
         LightCard(cr);
+        gMarkedFace = false;
+    }
     cairo_restore(cr);
 }
 

@@ -28,6 +28,11 @@ constexpr double kClassicShare = 0.8;
 // The card picture the board positions must leave room for.
 constexpr float kCardWidth = 50.0f;
 constexpr float kCardHeight = 54.0f;
+// The picture the boards stand in, and the band of the frame drawn round
+// each board's window: the frame stands whole inside the picture.
+constexpr int kPictureWidth = 1024;
+constexpr int kPictureHeight = 768;
+constexpr int kFrameMargin = 16;
 // The three boards, easy to hard, as columns by rows.
 constexpr int kBoardCols[3] = {7, 9, 11};
 constexpr int kBoardRows[3] = {8, 10, 12};
@@ -120,6 +125,13 @@ void CheckBoards(Lint& lint) {
                       static_cast<double>(b.factorDecreaseTime));
         if (b.minTimeBar <= 0)
             lint.Fail("config.xml: board %d: minTimeBar %d", d + 1, b.minTimeBar);
+        const int* w = b.window;
+        if (w[0] - kFrameMargin < 0 || w[1] - kFrameMargin < 0 ||
+            w[0] + w[2] + kFrameMargin > kPictureWidth ||
+            w[1] + w[3] + kFrameMargin > kPictureHeight)
+            lint.Fail("config.xml: board %d: its frame (%d px round the window %d,%d,%d,%d) "
+                      "stands past the %d x %d picture",
+                      d + 1, kFrameMargin, w[0], w[1], w[2], w[3], kPictureWidth, kPictureHeight);
         if (b.positions.size() < 2 || b.col < 2)
             continue;
         const float dx = b.positions[1].x - b.positions[0].x;

@@ -6,8 +6,10 @@
 #include "framework/script/engine/LuaState.h"
 #include "framework/script/host/TScript.h"
 #include "framework/script/message/TMessage.h"
+#include "framework/sound/asset/TSound.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TSlider.h"
+#include "framework/ui/window/TWindowStyle.h"
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/container/WindowVisibility.h"
 #include "velk/globals/GameGlobals.h"
@@ -15,6 +17,7 @@
 
 #include <lua.h>
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -87,10 +90,37 @@ void vlkOptionsDialog::PostInit(TWindowStyle& style) {
         mSoundSlider->SetValue(static_cast<float>(gGameSettings->GetAudioSetting(1) / 100.0));
     if ((mMusicSlider = FindSlider(this, "sliderMusicLevel")) && gGameSettings)
         mMusicSlider->SetValue(static_cast<float>(gGameSettings->GetAudioSetting(2) / 100.0));
+    const TString sound = style.GetString("sound");
+    if (mSoundSlider && !sound.IsEmpty())
+        mPageSound = TSound::Get(sound);
+}
+
+TSlider* vlkOptionsDialog::SliderNamed(const TString& name) const {
+    if (mSoundSlider && name == mSoundSlider->GetName())
+        return mSoundSlider;
+    if (mMusicSlider && name == mMusicSlider->GetName())
+        return mMusicSlider;
+    return nullptr;
 }
 
 bool vlkOptionsDialog::OnMessage(TMessage* message) {
-    if (!message || message->GetType() != TMessage::kSliderValChanged)
+    if (!message)
+        return false;
+    const int32_t type = message->GetType();
+    if (type == TMessage::kSliderPageUp || type == TMessage::kSliderPageDown) {
+        // A press before the knob (left of it, or above it) lowers the
+        // value; after it, raises it. The value changes as a drag would
+        // change it (the volume follows), in whole hundredths, as stored.
+        TSlider* slider = SliderNamed(message->GetName());
+        if (!slider)
+            return false;
+        const float step = type == TMessage::kSliderPageUp ? -kPageStep : kPageStep;
+        slider->SetValue(std::round((slider->GetValue() + step) * 100.0f) / 100.0f);
+        if (slider == mSoundSlider && mPageSound)
+            mPageSound->Play(false);
+        return true;
+    }
+    if (type != TMessage::kSliderValChanged)
         return false;
     if (message->GetName() == "sliderSoundLevel" && mSoundSlider) {
         if (gGameAssetMap) {

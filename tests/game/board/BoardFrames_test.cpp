@@ -85,16 +85,16 @@ TEST(BoardFrames, EachFrameStandsRoundEveryPlayTileOfItsBoard) {
         EXPECT_GE(frame.y, 0) << frame.name;
         EXPECT_LE(frame.x + frame.w, 1024) << frame.name;
         EXPECT_LE(frame.y + frame.h, 768) << frame.name;
-        // The frame's band (some 16 px) lies round the tiles, close to
-        // them on every side; a board too near the top for the whole band
-        // has a narrower one there, from the screen's top edge.
+        // The frame's whole band (some 16 px) lies round the tiles, close
+        // to them on every side, the top too: no board stands so near the
+        // screen's top that its band, or the studs at its corners, would
+        // be narrowed or cut there.
         const float gaps[4] = {minX - static_cast<float>(frame.x),
                                minY - static_cast<float>(frame.y),
                                static_cast<float>(frame.x + frame.w) - maxX,
                                static_cast<float>(frame.y + frame.h) - maxY};
         for (int side = 0; side < 4; ++side) {
-            const float least = side == 1 && frame.y == 0 ? 6.0f : 12.0f;
-            EXPECT_GE(gaps[side], least) << frame.name << " side " << side;
+            EXPECT_GE(gaps[side], 12.0f) << frame.name << " side " << side;
             EXPECT_LT(gaps[side], 40.0f) << frame.name << " side " << side;
         }
     }

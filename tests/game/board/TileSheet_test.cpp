@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace boardtest;
 
@@ -187,6 +188,48 @@ TEST_F(TileSheetTest, FacesBacksAndEveryStateHalfWay) {
     // Faint (10) shows the face at half opacity: darker than the plain face.
     EXPECT_LT(Red(PixelAt(pixels, Cell(28 + 10), -18, 20)),
               Red(PixelAt(pixels, Cell(28 + 2), -18, 20)));
+}
+
+// A marked card (a card that counts in Rome) turns through its marked face
+// side, gold, where a plain card's turn shows its cream face side: its mark
+// shows through the whole turn, whichever way it turns.
+TEST_F(TileSheetTest, AMarkedCardKeepsItsMarkThroughTheTurn) {
+    struct Turn {
+        uint32_t state;
+        // Three quarters of the way to the face, or a quarter of the way from it.
+        float fraction;
+        bool marked;
+    } turns[] = {{kTileStateAppear, 0.75f, true},
+                 {kTileStateDisappear, 0.25f, true},
+                 {kTileStateFlipToFace, 0.75f, false},
+                 {kTileStateFlipToBack, 0.25f, false}};
+    mClock.SetTime(1000);
+    for (size_t i = 0; i < std::size(turns); ++i) {
+        clsTile& tile = Make(kTileStar, static_cast<int>(i));
+        tile.SetState(kTileStateFaceUp);
+        tile.SetState(turns[i].state);
+        tile.SetClipFraction(turns[i].fraction);
+    }
+    std::vector<uint32_t> pixels;
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(BeginFrame(TColor(0.16f, 0.2f, 0.28f, 1.0f)));
+        for (auto& tile : mTiles)
+            tile->Draw();
+        pixels = EndFrame();
+    }
+    SaveProbe("tile_turns", pixels);
+    ASSERT_FALSE(pixels.empty());
+    for (size_t i = 0; i < std::size(turns); ++i) {
+        SCOPED_TRACE(turns[i].state);
+        // The lower left of the card's face side, outside the marked
+        // card's wreath.
+        const uint32_t side = PixelAt(pixels, Cell(static_cast<int>(i)), -12, 21);
+        EXPECT_GT(Red(side), 200);
+        if (turns[i].marked)
+            EXPECT_LT(Blue(side), 160);
+        else
+            EXPECT_GT(Blue(side), 190);
+    }
 }
 
 } // namespace

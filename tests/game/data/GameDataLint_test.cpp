@@ -96,6 +96,13 @@ TEST_F(GameDataLintTest, BrokenVariants_AreReported) {
          "board 2: play slot 9 at (32, 608) is outside its 576 x 600 window"},
         {"config.xml", "<row>12</row><col>11</col>", "<row>11</row><col>11</col>",
          "board 3 is 11 x 11 (11 x 12 wanted)"},
+        // A board whose frame would be cut by the picture's top, or its right edge.
+        {"config.xml", "<window>316,20,638,684</window><position>29,713,58,57</position>",
+         "<window>316,8,638,696</window><position>29,725,58,58</position>",
+         "board 3: its frame (16 px round the window 316,8,638,696) stands past the 1024 x 768 "
+         "picture"},
+        {"config.xml", "<window>347,64,576,640</window>", "<window>440,64,576,640</window>",
+         "board 2: its frame (16 px round the window 440,64,576,640) stands past"},
         {"classic.xml", "<tiles>star,diamond,shamrock</tiles>", "<tiles>star,moon,shamrock</tiles>",
          "classic.xml: level 1: tile 2 has no known kind name"},
         {"classic.xml", "<quota>26</quota>", "<quota>90</quota>",

@@ -976,6 +976,79 @@ TEST_F(GameFlowTest, DeletingAPlayerKeepsTheOneWhoPlays) {
     EXPECT_EQ(LogFaults(), "") << Report();
 }
 
+// The menu's welcome greets the player on the name plate: after a new
+// player's first visit, a way to another player (choosing her, or deleting
+// the one greeted) leaves the menu with no welcome to the one gone; a look
+// at the players that changes nothing keeps it, and nobody is welcomed
+// twice.
+TEST_F(GameFlowTest, TheWelcomeGreetsOnlyThePlayerOnThePlate) {
+    const auto changePlayer = [this] {
+        return Shows("scripts/changeplayer.lua", "wndChangePlayer") && Find("btnNew");
+    };
+    const auto text = [this](const char* name) {
+        TWindow* window = Find(name);
+        return window && window->IsKindOf(TText::GetClassId())
+                   ? static_cast<TText*>(window)->GetText().ToStd()
+                   : std::string("(no ") + name + ")";
+    };
+    std::vector<Step> steps;
+    // The menu stands again with PLATE on the name plate and WELCOME above,
+    // once it takes clicks again: the panel over it has closed and the
+    // menu's script has done with its closing.
+    const auto shows = [this, text](const std::string& what, const std::string& plate,
+                                    const std::string& welcome) {
+        return [this, text, what, plate, welcome] {
+            if (!MenuReady() || !TopTakesClicks())
+                return false;
+            if (text("lblUserName") != plate || text("lblWelcome") != welcome)
+                mProblems.push_back(what + ": \"" + text("lblWelcome") + "\" over " +
+                                    text("lblUserName") + "'s plate");
+            return true;
+        };
+    };
+    const auto newPlayer = [&](const char* name) {
+        steps.push_back({"menu Change player", Click("btnChangePlayer"), changePlayer});
+        steps.push_back({"New player", Click("btnNew"),
+                         [this] { return Shows("scripts/register.lua", "wndRegisterUser"); }});
+        steps.push_back({std::string("OK: ") + name + " plays",
+                         [this, name] {
+                             Type(name);
+                             Key(platform::kVkReturn, '\r');
+                         },
+                         changePlayer});
+        steps.push_back({std::string("OK: ") + name + "'s intro", Click("btnOk"),
+                         [this] { return Shows("scripts/cutscene.lua", "wndCutscene"); }});
+        steps.push_back({std::string("Skip: the menu greets ") + name, Click("btnSkip"),
+                         shows(std::string(name) + "'s first visit", name,
+                               std::string("Welcome, ") + name + "! Pick a game to begin.")});
+    };
+    const auto choose = [&](const char* row, const char* name) {
+        steps.push_back({"menu Change player", Click("btnChangePlayer"), changePlayer});
+        steps.push_back(
+            {std::string(name) + "'s row", Click(row), [this, row] { return ToggledOn(row); }});
+        steps.push_back({std::string("OK: ") + name + " plays", Click("btnOk"),
+                         shows(std::string(name) + " chosen", name, "")});
+    };
+    FirstStart(steps);
+    newPlayer("Bo");
+    // A look at the players that changes nothing keeps Bo's welcome.
+    steps.push_back({"menu Change player", Click("btnChangePlayer"), changePlayer});
+    steps.push_back({"Cancel", Click("btnCancel"),
+                     shows("Cancel", "Bo", "Welcome, Bo! Pick a game to begin.")});
+    // Ana chosen again: no welcome; Bo chosen again: his first visit is over.
+    choose("btnUser1", "Ana");
+    choose("btnUser2", "Bo");
+    // Cy, greeted, deleted while he plays: Bo plays, with no welcome.
+    newPlayer("Cy");
+    steps.push_back({"menu Change player", Click("btnChangePlayer"), changePlayer});
+    steps.push_back({"Delete Cy asks", Click("btnDelete"),
+                     [this] { return TopName() == "scripts/confirm.lua"; }});
+    steps.push_back({"Yes", Click("btnYes"), changePlayer});
+    steps.push_back({"Cancel: Bo plays", Click("btnCancel"), shows("Cy deleted", "Bo", "")});
+    EXPECT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+}
+
 // The same flow, played to a win on a game that draws: a player with perfect
 // memory, fed by the board trace the game writes, wins quick play's Classic
 // easy level and the quest's first node.

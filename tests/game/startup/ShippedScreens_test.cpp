@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -204,6 +205,75 @@ TEST_F(ShippedScreensTest, QuickPlaysTipShowsAtTheFirstMoveOntoADifficulty) {
     EXPECT_TRUE(blitz.lit) << "Blitz easy waits for a second move";
     EXPECT_TRUE(blitz.shown);
     EXPECT_EQ(blitz.index, 3);
+}
+
+// Quick play's curtains, drawn over the screen's own window, hide all of
+// the screen while they play: no window that shows (Back among them) is
+// drawn after that window, over the curtains; only the input blocker,
+// which draws nothing, lies there. Looked at as the curtains open and
+// again as Back closes them.
+TEST_F(ShippedScreensTest, QuickPlaysCurtainsHideTheWholeScreen) {
+    StoreAnn();
+    platform::ManualTimeSource clock(5000);
+    platform::ScopedTimeSource scope(clock);
+    const auto find = [this](const char* name) -> TWindow* {
+        TWindow* top = Manager()->GetTopModal();
+        return top ? top->FindChild(TString(name), int32_t{-1}) : nullptr;
+    };
+    const auto click = [this](TWindow* window) {
+        const TRect r = window->GetScreenRect();
+        const intptr_t at = platform::MakeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        mWindow->SetPointerPosition((r.left + r.right) / 2, (r.top + r.bottom) / 2, true);
+        mWindow->Inject(platform::kWmMouseMove, 0, at);
+        mWindow->Inject(platform::kWmLButtonDown, platform::kMkLButton, at);
+        mWindow->Inject(platform::kWmLButtonUp, 0, at);
+    };
+    // The windows that show and are drawn after the screen's window, over
+    // its curtains: its brothers are drawn from the last to the first.
+    const auto overCurtains = [](wndQuickPlay* quick) {
+        const auto& brothers = quick->GetParent()->GetChildren();
+        std::string over;
+        bool after = false;
+        for (auto it = brothers.rbegin(); it != brothers.rend(); ++it) {
+            if (after && (*it)->IsVisible() && !((*it)->GetName() == "btnBlocker"))
+                over += (*it)->GetName().ToStd() + " ";
+            after = after || *it == quick;
+        }
+        return over;
+    };
+    std::vector<std::string> seen;
+    int phase = 0;
+    int waits = 0;
+    mWindow->SetWaitHook([&](uint32_t timeout) {
+        clock.Advance(std::clamp<uint32_t>(timeout, 1, 16));
+        if (++waits > 20000) {
+            mWindow->Inject(platform::kWmQuit);
+            return;
+        }
+        TWindow* blocker = find("btnBlocker");
+        const bool takesClicks = blocker && !blocker->IsVisible();
+        auto* quick = dynamic_cast<wndQuickPlay*>(find("quickplay"));
+        if (phase == 0 && Menu() && takesClicks && find("btnQuickPlay")) {
+            click(find("btnQuickPlay"));
+            phase = 1;
+        } else if (phase == 1 && quick && quick->GetCurtain()) {
+            seen.push_back("opening: " + overCurtains(quick));
+            phase = 2;
+        } else if (phase == 2 && quick && takesClicks &&
+                   quick->GetCurtainState() == wndQuickPlay::kRunning && find("btnBack")) {
+            click(find("btnBack"));
+            phase = 3;
+        } else if (phase == 3 && quick &&
+                   quick->GetCurtainState() == wndQuickPlay::kClosingToBack) {
+            seen.push_back("closing: " + overCurtains(quick));
+            mWindow->Inject(platform::kWmQuit);
+            phase = 4;
+        }
+    });
+    GameMain(mApplication, "");
+    mWindow->SetWaitHook(nullptr);
+    ASSERT_EQ(phase, 4) << "quick play's curtains were not seen both ways";
+    EXPECT_EQ(seen, (std::vector<std::string>{"opening: ", "closing: "}));
 }
 
 } // namespace

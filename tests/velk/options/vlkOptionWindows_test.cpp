@@ -4,12 +4,15 @@
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/host/TScript.h"
 #include "framework/script/message/TMessage.h"
+#include "framework/sound/asset/TSound.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TButton.h"
 #include "framework/ui/widgets/TSlider.h"
+#include "platform/graphics/PngWriter.h"
 #include "support/LogText.h"
+#include "support/TempFolder.h"
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
@@ -108,6 +111,65 @@ TEST_F(OptionsDialogTest, SlidersActAtOnceAndTheScriptFunctionStoresThem) {
     TMessage other(TMessage::kButtonPress, "sliderSoundLevel");
     EXPECT_FALSE(dialog->OnMessage(&other));
     dialog->DeleteThis();
+}
+
+// A press on a slider's rail, either side of its knob, pages the value a
+// tenth toward the press, in whole hundredths: the volume follows at once,
+// and the sound slider plays the dialog's sound at its new volume. A page
+// past an end stops there; a press on the knob takes it to drag instead.
+TEST_F(OptionsDialogTest, APressOnTheRailPagesTheVolumeTowardIt) {
+    support::TempFolder files{"corvalo-options-"};
+    const std::string knob = (files.Path() / "knob.png").string();
+    const std::vector<uint32_t> pixels(10 * 16, 0xFFE0C020u);
+    ASSERT_TRUE(platform::WritePngFile(knob, pixels.data(), 10, 16, 10));
+    const std::string tone = "::" CORVALO_SOUND_FIXTURES "/tone440_mono_1s.ogg";
+    const std::shared_ptr<TSound> click = TSound::Get(TString(tone.c_str()));
+    ASSERT_NE(click, nullptr);
+    TSoundManager* sound = TSoundManager::Instance();
+    struct Case {
+        const char* slider;
+        int from;
+        // Where the press falls along the 200-pixel rail.
+        int32_t x;
+        int to;
+    } cases[] = {
+        {"sliderSoundLevel", 50, 20, 40},   {"sliderSoundLevel", 50, 180, 60},
+        {"sliderMusicLevel", 50, 180, 60},  {"sliderMusicLevel", 70, 2, 60},
+        {"sliderSoundLevel", 0, 150, 10},   {"sliderSoundLevel", 5, 1, 0},
+        {"sliderMusicLevel", 95, 195, 100}, {"sliderSoundLevel", 50, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.slider) + " from " + std::to_string(c.from) + " at " +
+                     std::to_string(c.x));
+        gGameSettings->SetAudioSetting(1, c.from);
+        gGameSettings->SetAudioSetting(2, c.from);
+        auto* dialog = Make<vlkOptionsDialog>(
+            vlkOptionsDialog::Create, "name = 'options', sound = '" + tone + "'", screen, false);
+        for (const char* name : {"sliderSoundLevel", "sliderMusicLevel"})
+            Make<TSlider>(TSlider::Create,
+                          std::string("name = '") + name +
+                              "', w = 200, h = 20, hslider = true, sliderimage = '::" + knob + "'",
+                          dialog);
+        PostInit(dialog);
+        const bool soundSlider = std::string(c.slider) == "sliderSoundLevel";
+        TSlider* pressed = soundSlider ? dialog->GetSoundSlider() : dialog->GetMusicSlider();
+        ASSERT_NE(pressed, nullptr);
+        ASSERT_NE(pressed->GetKnob(), nullptr);
+        const size_t clicks = click->GetInstanceCount();
+        EXPECT_TRUE(pressed->OnMouseDown(TPoint(c.x, 10)));
+        EXPECT_FLOAT_EQ(pressed->GetValue(), static_cast<float>(c.to) / 100.0f);
+        if (c.to != c.from) {
+            EXPECT_FLOAT_EQ(sound->GetVolume(soundSlider ? 0 : 1000),
+                            static_cast<float>(c.to) / 100.0f);
+        }
+        // Only a page of the sound slider is heard as a click.
+        EXPECT_EQ(click->GetInstanceCount(), clicks + (soundSlider && c.to != c.from ? 1 : 0));
+        pressed->OnMouseUp(TPoint(c.x, 10));
+        ASSERT_TRUE(RunLuaString("gfn_saveVolumeLevels()"));
+        EXPECT_EQ(gGameSettings->GetAudioSetting(soundSlider ? 1 : 2), c.to);
+        click->StopAll();
+        dialog->DeleteThis();
+    }
 }
 
 // OK stores the volumes; the options close at once, and no click or key
