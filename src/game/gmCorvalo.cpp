@@ -494,8 +494,8 @@ void gmCorvalo::SaveBooking(const char* onDiskLine) {
     // and keeps the line to its log.
     if (gGameSettings) {
         const std::string line = onDiskLine;
-        gGameSettings->HoldInputUntilSaved(
-            "a won level's celebration", [line] { LogAlwaysPrintf("%s", line.c_str()); });
+        gGameSettings->HoldInputUntilSaved("a won level's celebration",
+                                           [line] { LogAlwaysPrintf("%s", line.c_str()); });
     } else {
         LogPrintf("%s (no saves to wait for)", onDiskLine);
     }

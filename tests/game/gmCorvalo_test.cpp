@@ -517,6 +517,10 @@ TEST_F(GameObjectTest, AQuickJokerGameEndsWithItsLastRound) {
             TearDown();
             SetUp();
             starts = 0;
+            // Rounds of each difficulty, as the shipped game has several.
+            gGameTuning.joker.index[0] = 3;
+            gGameTuning.joker.index[1] = 4;
+            gGameTuning.joker.index[2] = 5;
             const int rounds = gGameTuning.joker.index[d];
             ASSERT_GT(rounds, 1);
             fakes.scripts.SetGame("Joker", "quick", names[d]);
@@ -540,8 +544,9 @@ TEST_F(GameObjectTest, AQuickJokerGameEndsWithItsLastRound) {
                 game->BookWonLevel(total);
                 game->BookWonLevel(total);
                 EXPECT_EQ(0, screen->log.Count("CloseCurtains")) << "round " << round;
-                if (round < rounds)
+                if (round < rounds) {
                     EXPECT_EQ(round + 1, user->modeLevel[4][d]) << "the next round, once";
+                }
                 game->onEndLevel();
             }
             EXPECT_EQ(rounds, static_cast<int>(played.size()));
@@ -587,11 +592,13 @@ TEST_F(GameObjectTest, ASecondBookingRaisesTheTotalAndMovesNothingOn) {
     EXPECT_EQ(fakes.states.written, (std::vector<std::string>{"score=6900", "gameover=1"}));
     EXPECT_EQ(6900, user->score[1][E]);
     EXPECT_EQ(6900, user->highScore[1][E]);
+    ASSERT_EQ(3u, saved.size()) << "saved again as it was left";
+    EXPECT_EQ(std::make_pair(2, 6900), saved[2]);
     // Once left, a later booking changes nothing.
     user->score[1][E] = 7000;
     game->BookWonLevel(7000);
     EXPECT_EQ(6900, user->highScore[1][E]);
-    EXPECT_EQ(2u, saved.size());
+    EXPECT_EQ(3u, saved.size());
 }
 
 // The host's last level, booked twice: the game stays started over (no
