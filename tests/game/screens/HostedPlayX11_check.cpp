@@ -675,21 +675,41 @@ constexpr int kPauseMainMenu = 4;
 constexpr int kAltF4 = 5;
 constexpr int kKilled = 6;
 
-using CelebrationEnding = HostedWays;
+class CelebrationEnding : public HostedWays {
+protected:
+    // Classic easy's first level played to a win, then left by the way:
+    // at once as the board says the level is won (its goal reached 0; the
+    // board pays its golden cards, then the celebration plays), or once
+    // the booking is on the disk.
+    void LeaveTheWonLevel(bool atGoalZero);
+};
 
 TEST_P(CelebrationEnding, KeepsTheWonLevel) {
+    LeaveTheWonLevel(false);
+}
+
+// The same ways taken as the goal reaches 0, before the celebration: the
+// level was booked there with the total so far.
+TEST_P(CelebrationEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
+    LeaveTheWonLevel(true);
+}
+
+void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
     // Classic easy's first level, played to a win.
     ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
     const size_t cards = Count("layout btnContinue ");
     ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
-    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
-        page.Gather();
-        return Said(kWonLevelOnDisk) > 0;
-    })) << Output();
-    ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
-    Capture("celebration");
+    // A kill needs the booking on the disk.
+    if (!atGoalZero || way.how == kKilled) {
+        ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
+            page.Gather();
+            return Said(kWonLevelOnDisk) > 0;
+        })) << Output();
+        ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
+    }
+    Capture(atGoalZero ? "goal-zero" : "celebration");
     const size_t submits = page.Count("ScoreSubmit");
     const size_t menus = Count("menu Ann avatar");
 
@@ -752,21 +772,21 @@ TEST_P(CelebrationEnding, KeepsTheWonLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WhileTheCelebrationPlays, CelebrationEnding,
-    ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
-                      HostedWay{"MsnPageMenu", "-msn", kPageMenu},
-                      HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
-                      HostedWay{"MsnPageCloses", "-msn", kPageCloses},
-                      HostedWay{"QuarrowPauseMainMenu", "-quarrow", kPauseMainMenu},
-                      HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
-                      HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
-                      HostedWay{"MsnAltF4", "-msn", kAltF4},
-                      HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
-                      HostedWay{"MsnTerminated", "-msn", kTerminated},
-                      HostedWay{"QuarrowKilled", "-quarrow", kKilled},
-                      HostedWay{"MsnKilled", "-msn", kKilled}),
-    WayName);
+INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
+                         ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
+                                           HostedWay{"MsnPageMenu", "-msn", kPageMenu},
+                                           HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+                                           HostedWay{"QuarrowPauseMainMenu", "-quarrow",
+                                                     kPauseMainMenu},
+                                           HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
+                                           HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
+                                           HostedWay{"MsnAltF4", "-msn", kAltF4},
+                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+                                           HostedWay{"MsnTerminated", "-msn", kTerminated},
+                                           HostedWay{"QuarrowKilled", "-quarrow", kKilled},
+                                           HostedWay{"MsnKilled", "-msn", kKilled}),
+                         WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the
 // level's score with its time, its end, then the new game, which is as

@@ -48,6 +48,7 @@
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
 
+#include "game/support/GameDataFixture.h"
 #include "support/BoardTraceReader.h"
 #include "support/DriverLeaks.h"
 #include "support/ScreenLog.h"
@@ -1390,6 +1391,11 @@ void PrintTo(const WholeGame& game, std::ostream* out) {
     *out << game.name;
 }
 
+std::string WholeGameName(const ::testing::TestParamInfo<WholeGame>& info) {
+    const char* names[3] = {"Easy", "Medium", "Hard"};
+    return std::string(info.param.name) + names[info.param.difficulty];
+}
+
 class GameFlowWholeGameTest : public HostedGameFlowTest,
                               public ::testing::WithParamInterface<WholeGame> {
 protected:
@@ -1408,6 +1414,9 @@ protected:
 TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     const WholeGame& game = GetParam();
     const int d = game.difficulty;
+    // The build's tuning, which the game reads as it starts: the rounds of
+    // a Joker game, the ranges of the Rome table.
+    support::LoadGameDataSet(TString(("::" + std::string(CORVALO_BINARY_DIR) + "/assets").c_str()));
     const char* sizes[3] = {"Small", "Medium", "Large"};
     const char* names[3] = {"Easy", "Medium", "Hard"};
     const std::string levelKey = std::string("User") + game.name + "Level" + names[d];
@@ -1424,6 +1433,15 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     ASSERT_GT(levels, 1);
     std::vector<Step> steps;
     FirstStart(steps);
+    if (d > 0) {
+        const std::string opened = std::string("UserDiff") + game.name;
+        steps.push_back(AtOnce(
+            "the profile opens every difficulty",
+            [opened] {
+                GetLevelServices().progress->SetCurrentUserInt(TString(opened.c_str()), 7);
+            },
+            [] { return true; }));
+    }
     if (game.mode == kModeRome) {
         const int end = d < 2 ? gGameTuning.rome.index[d + 1] : GetRomeLevelCount() + 1;
         steps.push_back(AtOnce(
@@ -1469,10 +1487,11 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
         EXPECT_EQ(keptBest, keptScore) << "the best is the total as the last level was won";
     } else {
         EXPECT_EQ(keptScore, 0) << "the game starts over";
-        // The host heard the game end, once.
-        const std::vector<std::string> scores = host->Values("score");
-        ASSERT_FALSE(scores.empty());
-        EXPECT_EQ(host->Values("gameover").size(), 1u);
+        // The host heard that no more content follows, then the end.
+        const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+        ASSERT_NE(end, host->sets.end());
+        ASSERT_NE(end, host->sets.begin());
+        EXPECT_EQ(*(end - 1), "nomorecontent=1");
     }
     EXPECT_EQ(StoredInt(levelKey), keptLevel);
     EXPECT_EQ(StoredInt(bestKey), keptBest);
@@ -1493,10 +1512,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeGame{"Classic", "PanelClassic", kModeClassic, 0, true, "2"},
                       WholeGame{"Blitz", "PanelBlitz", kModeBlitz, 0, true, "2"},
                       WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"}),
-    [](const ::testing::TestParamInfo<WholeGame>& info) {
-        const char* names[3] = {"Easy", "Medium", "Hard"};
-        return std::string(info.param.name) + names[info.param.difficulty];
-    });
+    WholeGameName);
 
 // The game's own scripts take a host's requests and tell it the states it
 // watches: a new game opens the first level again at
