@@ -1,5 +1,6 @@
 #include "game/gmCorvalo.h"
 
+#include "framework/core/log/TLog.h"
 #include "game/support/LevelFixture.h"
 #include "velk/globals/GameGlobals.h"
 
@@ -643,12 +644,14 @@ TEST_F(GameObjectTest, AQuestNodeBookedTwiceTakesTheLargerScore) {
     EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
 }
 
-// A game without the saves' store (a benchmark's) books a won level
-// without telling standard error that it is on the disk.
+// A game without the saves' store and without a log (a benchmark's) books
+// a won level without telling standard error that it is on the disk: the
+// benchmark's output is its table.
 TEST_F(GameObjectTest, ABookingWithoutTheSavesStoreSaysNothingOnStandardError) {
     ASSERT_EQ(nullptr, gGameSettings);
     fakes.scripts.SetGame("Classic", "quick", "easy");
     game->gfn_CreateLevel();
+    StartLog(nullptr);
     testing::internal::CaptureStderr();
     game->BookWonLevel(500);
     game->BookWonLevel(600);

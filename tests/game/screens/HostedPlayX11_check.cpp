@@ -33,7 +33,9 @@
 //    celebration plays, before its card: the page's way to the menu (1),
 //    its close, Pause's Main menu, Alt+F4 and Yes, one SIGTERM, a SIGKILL
 //    once the booking is on the disk. The store holds the level booked
-//    with the total its card would show, which the page hears once.
+//    with the total its card would show, which the page hears once. The
+//    same ways taken as the goal reaches 0, before the celebration, keep
+//    the level with the total booked then.
 //  - CardRequest (both kinds, 7 and 8): the page's new game while a won
 //    level's card stands: the score carries the level's play time, and the
 //    new game is live: no wait the page does not expect, its score
@@ -697,12 +699,13 @@ TEST_P(CelebrationEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
 void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
+    if (atGoalZero && way.how == kKilled)
+        GTEST_SKIP() << "a kill keeps what is on the disk: it waits for the booking line";
     // Classic easy's first level, played to a win.
     ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
     const size_t cards = Count("layout btnContinue ");
     ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
-    // A kill needs the booking on the disk.
-    if (!atGoalZero || way.how == kKilled) {
+    if (!atGoalZero) {
         ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
             page.Gather();
             return Said(kWonLevelOnDisk) > 0;

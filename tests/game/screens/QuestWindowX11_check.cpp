@@ -347,7 +347,10 @@ TEST_P(QuestWayOutAtGoalZero, KeepsTheNodeWon) {
     }
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << Errors();
     CheckQuiet();
-    EXPECT_EQ(CountInLog(kScoreCardTakesClicks), 0u) << "left before the card";
+    // (The celebration plays on behind the quit question.)
+    if (way.signal != 0) {
+        EXPECT_EQ(CountInLog(kScoreCardTakesClicks), 0u) << "left before the card";
+    }
     const std::vector<int> won = StoredNode(2);
     EXPECT_EQ(won.at(2), 1) << "node 2 won";
     EXPECT_GT(won.at(3), 0) << "its best score";

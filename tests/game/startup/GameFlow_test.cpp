@@ -1373,10 +1373,9 @@ protected:
 // player who wins every level: every round of a Joker game, the last
 // level of a Rome range (the profile starts at the one before it), and
 // in Classic, Blitz and Strategy, whose levels go on past their table, a
-// host's last level (level 2). The game ends with its last level, back on
-// Quick play; what is kept then is the mode's first level (round 1) and
-// the best as the last level was won; the next game of the same
-// difficulty opens at its first level.
+// host's last level (level 2; Blitz, whose levels last their clock, 1). The game ends with its last
+// level, back on Quick play; what is kept then is the mode's first level (round 1) and the best as
+// the last level was won; the next game of the same difficulty opens at its first level.
 struct WholeGame {
     const char* name;
     const char* panel;
@@ -1423,14 +1422,16 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     const std::string bestKey = std::string("UserHighScore") + game.name + sizes[d];
     // The mode's first level, and how many levels the game holds.
     int first = 1, levels = 2;
-    if (game.mode == kModeJoker)
+    if (game.maxLevel)
+        levels = std::atoi(game.maxLevel);
+    else if (game.mode == kModeJoker)
         levels = gGameTuning.joker.index[d];
     else if (game.mode == kModeRome)
         first = gGameTuning.rome.index[d];
     // The host's last level starts the game's score over as it ends;
     // elsewhere the next game does.
     const bool scoreKept = game.maxLevel == nullptr;
-    ASSERT_GT(levels, 1);
+    ASSERT_GT(levels, 0);
     std::vector<Step> steps;
     FirstStart(steps);
     if (d > 0) {
@@ -1442,15 +1443,24 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
             },
             [] { return true; }));
     }
+    // Where the game starts: Rome at its range's last level but one, a
+    // Joker game past easy at its last round but one (easy plays every
+    // round from the first).
+    int startAt = 0;
     if (game.mode == kModeRome) {
-        const int end = d < 2 ? gGameTuning.rome.index[d + 1] : GetRomeLevelCount() + 1;
+        startAt = (d < 2 ? gGameTuning.rome.index[d + 1] : GetRomeLevelCount() + 1) - 2;
+        levels = 2;
+    } else if (game.mode == kModeJoker && d > 0) {
+        startAt = levels - 1;
+        levels = 2;
+    }
+    if (startAt > 0)
         steps.push_back(AtOnce(
-            "the profile at the range's last level but one",
-            [levelKey, end] {
-                GetLevelServices().progress->SetCurrentUserInt(TString(levelKey.c_str()), end - 2);
+            "the profile at the game's last level but one",
+            [levelKey, startAt] {
+                GetLevelServices().progress->SetCurrentUserInt(TString(levelKey.c_str()), startAt);
             },
             [] { return true; }));
-    }
     steps.push_back({"menu Quick play", Click("btnQuickPlay"),
                      [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
     OpenQuickBoard(steps, game.panel, d + 1);
@@ -1510,7 +1520,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr},
                       WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr},
                       WholeGame{"Classic", "PanelClassic", kModeClassic, 0, true, "2"},
-                      WholeGame{"Blitz", "PanelBlitz", kModeBlitz, 0, true, "2"},
+                      WholeGame{"Blitz", "PanelBlitz", kModeBlitz, 0, true, "1"},
                       WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"}),
     WholeGameName);
 
