@@ -706,10 +706,15 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const size_t cards = Count("layout btnContinue ");
     ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
     if (!atGoalZero) {
+        const XClock::time_point won = XClock::now();
         ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
             page.Gather();
             return Said(kWonLevelOnDisk) > 0;
         })) << Output();
+        std::printf("The booking was on the disk %lld ms after the board said the level was won\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - won)
+                            .count()));
         ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
     }
     Capture(atGoalZero ? "goal-zero" : "celebration");

@@ -11,7 +11,9 @@
 #include "support/StoredQuestMap.h"
 #include "support/XGameWindow.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -145,7 +147,13 @@ protected:
         if (onCard) {
             ASSERT_TRUE(WaitForScoreCard(prefix, 0));
         } else {
+            const XClock::time_point won = XClock::now();
             ASSERT_TRUE(WaitForLog(kWonLevelOnDisk)) << RunLog();
+            std::printf(
+                "The booking was on the disk %lld ms after the board said the node was won\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - won)
+                        .count()));
             EXPECT_EQ(CountInLog(kScoreCardTakesClicks), 0u) << "the card came before";
         }
         kill(mChild, SIGKILL);
