@@ -717,7 +717,9 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
                             .count()));
         ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
     }
-    Capture(atGoalZero ? "goal-zero" : "celebration");
+    // (At goal 0 the way is taken at once: a picture takes time.)
+    if (!atGoalZero)
+        Capture("celebration");
     const size_t submits = page.Count("ScoreSubmit");
     const size_t menus = Count("menu Ann avatar");
 

@@ -344,8 +344,8 @@ TEST_P(QuestWayOutAtGoalZero, KeepsTheNodeWon) {
     OpenQuest();
     PlayNode(2, prefix);
     ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
+    // The way is taken at once: a picture of the board would take time.
     EXPECT_EQ(PlayToTheEnd(prefix), 1) << RunLog();
-    Capture(prefix + "-goal-zero");
     Ending ending;
     if (way.signal == 0) {
         ending = CloseAndAnswerYes();

@@ -1097,11 +1097,14 @@ protected:
                     const support::TracedBoard board = Board();
                     if (!board.Playing() || (i > 1 && board.level == mWonLevel))
                         return false;
+                    // The level (a Joker game's round) the board plays.
+                    const int played = PlayersLevel();
                     if (i == 1)
-                        mFirstLevel = board.level;
-                    if (board.level != mFirstLevel + i - 1)
-                        mProblems.push_back("the board at level " + std::to_string(board.level) +
-                                            " where " + name + " was due");
+                        mFirstLevel = played;
+                    if (played != mFirstLevel + i - 1)
+                        mProblems.push_back("the board plays level " + std::to_string(played) +
+                                            " where " + name + " (level " +
+                                            std::to_string(mFirstLevel + i - 1) + ") was due");
                     return true;
                 },
                 kLevelMs));
@@ -1117,7 +1120,7 @@ protected:
             const auto quickPlay = [this, name] {
                 const support::TracedBoard board = Board();
                 if (board.Playing() && board.level != mWonLevel) {
-                    mProblems.push_back("a board at level " + std::to_string(board.level) +
+                    mProblems.push_back("a board at level " + std::to_string(PlayersLevel()) +
                                         " after " + name + ", the last");
                     return true;
                 }
@@ -1130,6 +1133,14 @@ protected:
                 steps.push_back(Await(name + " won: Quick play", quickPlay, kLevelMs));
             }
         }
+    }
+
+    // The level the player plays (a Joker game's round), as the game
+    // keeps it; 0 without a player.
+    static int PlayersLevel() {
+        ProgressStore* progress = GetLevelServices().progress;
+        dtUserState* user = progress ? progress->GetUserState() : nullptr;
+        return user ? user->level : 0;
     }
 
     // A number of the first player's profile; -1 when it has none.
@@ -1181,7 +1192,7 @@ protected:
     bool mMoveFellOnAClosedBoard = false;
     int mMoves = 0;
     int mWonLevel = 0;
-    // The level of a whole game's first board.
+    // The level (round) a whole game's first board plays.
     int mFirstLevel = 0;
 };
 
@@ -1479,12 +1490,11 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
         [] { return true; }));
     OpenQuickBoard(steps, game.panel, d + 1);
     steps.push_back(Await("the next game opens at its first level", [this, first] {
-        const support::TracedBoard board = Board();
-        if (board.Playing() && board.level != first) {
-            mProblems.push_back("the next game opened at level " + std::to_string(board.level));
-            return true;
-        }
-        return board.Playing();
+        if (!Board().Playing())
+            return false;
+        if (PlayersLevel() != first)
+            mProblems.push_back("the next game opened at level " + std::to_string(PlayersLevel()));
+        return true;
     }));
     steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
     MainMenuYes(steps, "Main menu, Yes: the menu");
