@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include <lua.h>
 
@@ -249,7 +250,11 @@ int gmCorvalo::PrepareLevel() {
             int level = u.modeLevel[mode][d];
             if (level == 1 && u.levelOffset == 0)
                 u.score[mode][d] = 0;
-            if (level >= limit) {
+            // The stored round is the next to play once a won round is
+            // booked (its booking moves it on), or the round to play
+            // again; the last round's booking starts the game over. A
+            // round past the last starts a new game.
+            if (level + u.levelOffset > limit) {
                 level = 1;
                 u.levelOffset = 0;
                 u.score[mode][d] = 0;
@@ -331,6 +336,7 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
             if (mode != kModeNone)
                 u.highScore[mode][d] = std::max(u.highScore[mode][d], u.score[mode][d]);
             u.ResetQuickGame(mode, d);
+            mBookedGameReset = true;
             return NextStep::kEndSequence;
         }
         if (won) {
@@ -430,26 +436,69 @@ void gmCorvalo::StoreNextQuickLevel() {
 }
 
 void gmCorvalo::BookWonLevel(int32_t total) {
-    if (!mUser || mCardStanding || mCardLeft)
+    if (!mUser || mCardLeft)
         return;
+    if (mCardStanding) {
+        RaiseBookedTotal(total);
+        return;
+    }
     mWonTotal = total;
     dtUserState& u = *mUser;
     const ShownValues shown = ShownValues::Of(u);
+    mBookedGameReset = false;
     mCardStep = BookEndOfLevel();
     if (mCardStep == NextStep::kNextQuickLevel)
         StoreNextQuickLevel();
-    SaveUserData();
     mBookedValues = ShownValues::Of(u);
     shown.ApplyTo(u);
     mCardStanding = true;
-    LogPrintf("gmCorvalo: the won level is booked as it is won");
+    LogPrintf("gmCorvalo: the won level is booked as it is won (total %d)", total);
+    SaveBooking("gmCorvalo: the won level's booking is on the disk");
+}
+
+void gmCorvalo::RaiseBookedTotal(int32_t total) {
+    dtUserState& u = *mUser;
+    const bool quest = GetScriptGlobal("gGameStyle") == TString("quest");
+    const int mode = ModeFromWord(GetScriptGlobal("gGameMode"));
+    const int d = DifficultyIndexFromName(GetScriptGlobal("gGameDifficulty"));
+    // The level's points as they stand now, which the booking keeps
+    // unless it started the game over (the game's score, which the level
+    // has just written the total into, then stays 0).
+    if (mBookedGameReset) {
+        if (!quest && mode != kModeNone)
+            u.score[mode][d] = 0;
+    } else {
+        mBookedValues.levelScore = u.levelScore;
+        mBookedValues.totalScore = u.totalScore;
+        mBookedValues.extraScore = u.extraScore;
+        mBookedValues.bestCombo = u.bestCombo;
+    }
+    if (total <= mWonTotal)
+        return;
+    mWonTotal = total;
+    if (!quest && mode != kModeNone) {
+        u.highScore[mode][d] = std::max(u.highScore[mode][d], total);
+    } else if (quest && mCardStep == NextStep::kNodeCompleted) {
+        if (QuestMap* map = GetLevelServices().questMap)
+            map->CompleteCurrentNode(u.levelScore + u.extraScore);
+    }
+    LogPrintf("gmCorvalo: the won level's total is booked as its card shows it (%d)", total);
+    SaveBooking("gmCorvalo: the won level's card total is on the disk");
+}
+
+void gmCorvalo::SaveBooking(const char* onDiskLine) {
+    SaveUserData();
     // Said where a program that drives the game reads it (a hosted run
-    // keeps no log), once a kill from then on keeps the level.
-    auto onDisk = [] { LogAlwaysPrintf("gmCorvalo: the won level's booking is on the disk"); };
-    if (gGameSettings)
-        gGameSettings->HoldInputUntilSaved("a won level's celebration", onDisk);
-    else
-        onDisk();
+    // keeps no log), once a kill from then on keeps what was booked. A
+    // game without the saves' store (a benchmark's) has nothing on a disk
+    // and keeps the line to its log.
+    if (gGameSettings) {
+        const std::string line = onDiskLine;
+        gGameSettings->HoldInputUntilSaved("a won level's celebration",
+                                           [line] { LogAlwaysPrintf("%s", line.c_str()); });
+    } else {
+        LogPrintf("%s (no saves to wait for)", onDiskLine);
+    }
 }
 
 bool gmCorvalo::IsHostsLastLevel() const {

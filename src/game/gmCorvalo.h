@@ -64,15 +64,18 @@ public:
     void EndGameAfterThisLevel() { mLastLevel = true; }
 
     // A level is won (its goal met, its board cleared, a Joker round won):
-    // it is booked now, as its score card will show it, and saved, before
-    // its celebration plays, so that no way out of the game from then on
-    // costs it. Once the saves are on the disk the log says so ("the won
-    // level's booking is on the disk"). What the board shows of the level
-    // (its score, lives and combo) stays as it was until the card is
-    // left; the card's Continue (onEndLevel) then only goes on to what
-    // follows. A level is booked once. `total` is the total its card
-    // shows, which a hosting page hears if the level is left before the
-    // card's Continue.
+    // it is booked at once, with the total so far, and saved, so that no
+    // way out of the game from then on costs it. Once the saves are on the
+    // disk the log says so ("the won level's booking is on the disk").
+    // What the board shows of the level (its score, lives and combo) stays
+    // as it was until the card is left; the card's Continue (onEndLevel)
+    // then only goes on to what follows. A level is booked once: a later
+    // call for it (the points its celebration still pays have come, the
+    // total its card shows) only raises the booked total, the game's
+    // score and best, and a quest node's score, and saves again ("the won
+    // level's card total is on the disk"); the stored next level moves
+    // once. `total` is the total a hosting page hears if the level is left
+    // before the card's Continue.
     void BookWonLevel(int32_t total);
     // The game or the celebration and card of a booked level are left
     // some other way than by Continue (a host's request, Restart, Pause's
@@ -128,6 +131,10 @@ private:
     // The stored level of a quick game moves on to the next, as making
     // the next level would move it, without making it.
     void StoreNextQuickLevel();
+    // A booked level's larger total: see BookWonLevel.
+    void RaiseBookedTotal(int32_t total);
+    // Saves the booking; the line is said once it is on the disk.
+    void SaveBooking(const char* onDiskLine);
 
     dtUserState* mUser = nullptr;
     bool mLastLevel = false;
@@ -138,6 +145,9 @@ private:
     NextStep mCardStep = NextStep::kNothing;
     ShownValues mBookedValues;
     int32_t mWonTotal = 0;
+    // The booking of the won level ended the quick game and started it
+    // over (the host's last level).
+    bool mBookedGameReset = false;
     // The card was left and its level booked: the level has ended.
     bool mCardLeft = false;
     // Null unless the environment asks for the board trace.

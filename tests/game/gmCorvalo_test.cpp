@@ -1,6 +1,8 @@
 #include "game/gmCorvalo.h"
 
+#include "framework/core/log/TLog.h"
 #include "game/support/LevelFixture.h"
+#include "velk/globals/GameGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -500,6 +502,162 @@ TEST_F(GameObjectTest, AQuestNodeIsCompletedOnceAsItsCardShows) {
     EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
     game->OnQuit();
     EXPECT_EQ(1u, fakes.questMap.completed.size());
+}
+
+// A quick Joker game of each difficulty, every round won: each round is
+// booked as it is won and again as its celebration starts (the card's
+// Continue then goes on), the next round follows up to the last, and the
+// last ends the game: the board closes, the best is the total as the last
+// round was won, and the next game starts at round 1 with no score. A
+// last round lost ends the game too.
+TEST_F(GameObjectTest, AQuickJokerGameEndsWithItsLastRound) {
+    const char* names[3] = {"easy", "medium", "hard"};
+    for (int d = 0; d < 3; ++d) {
+        for (const bool lastLost : {false, true}) {
+            SCOPED_TRACE(std::string(names[d]) + (lastLost ? ", the last round lost" : ""));
+            TearDown();
+            SetUp();
+            starts = 0;
+            // Rounds of each difficulty, as the shipped game has several.
+            gGameTuning.joker.index[0] = 3;
+            gGameTuning.joker.index[1] = 4;
+            gGameTuning.joker.index[2] = 5;
+            const int rounds = gGameTuning.joker.index[d];
+            ASSERT_GT(rounds, 1);
+            fakes.scripts.SetGame("Joker", "quick", names[d]);
+            user->modeLevel[4][d] = 1;
+            user->modeLives[4][d] = 3;
+            user->highScore[4][d] = 0;
+            std::vector<int> played;
+            int32_t total = 0;
+            // The first round; each won round's Continue makes the next.
+            game->gfn_CreateLevel();
+            for (int round = 1; round <= rounds; ++round) {
+                played.push_back(user->level);
+                ASSERT_EQ(round, user->level) << "round " << round;
+                if (round == rounds && lastLost) {
+                    user->lives = 2;
+                    game->onEndLevel();
+                    break;
+                }
+                total += 100 * (round + 1);
+                user->score[4][d] = total;
+                game->BookWonLevel(total);
+                game->BookWonLevel(total);
+                EXPECT_EQ(0, screen->log.Count("CloseCurtains")) << "round " << round;
+                if (round < rounds) {
+                    EXPECT_EQ(round + 1, user->modeLevel[4][d]) << "the next round, once";
+                }
+                game->onEndLevel();
+            }
+            EXPECT_EQ(rounds, static_cast<int>(played.size()));
+            EXPECT_EQ(rounds, starts) << "no round made after the last";
+            EXPECT_EQ(1, screen->log.Count("CloseCurtains")) << "the game ends once";
+            EXPECT_EQ(1, user->modeLevel[4][d]) << "the next game's round";
+            EXPECT_EQ(total, user->highScore[4][d]) << "the total as the last round was won";
+            // The next game (a new board) starts at round 1 with no score.
+            user->levelOffset = 0;
+            game->gfn_CreateLevel();
+            EXPECT_EQ(1, user->level);
+            EXPECT_EQ(0, user->score[4][d]);
+        }
+    }
+}
+
+// A level is booked as its win is decided, with the total so far, and
+// again with its card's total: the second booking raises the total, the
+// game's score and best (saved again) and moves nothing on; a way out
+// between or after keeps the larger total, which the page hears once.
+TEST_F(GameObjectTest, ASecondBookingRaisesTheTotalAndMovesNothingOn) {
+    fakes.scripts.SetGame("Classic", "quick", "easy");
+    user->modeLevel[1][E] = 1;
+    user->modeLives[1][E] = 3;
+    user->lives = 3;
+    game->gfn_CreateLevel();
+    std::vector<std::pair<int, int>> saved;
+    fakes.progress.onSave = [&](const dtUserState& u) {
+        saved.emplace_back(u.modeLevel[1][E], u.highScore[1][E]);
+    };
+    user->score[1][E] = 6500;
+    game->BookWonLevel(6500);
+    // The points still to come have come.
+    user->score[1][E] = 6900;
+    user->levelScore = 6900;
+    game->BookWonLevel(6900);
+    // The same again books nothing more.
+    game->BookWonLevel(6900);
+    EXPECT_EQ(saved, (std::vector<std::pair<int, int>>{{2, 6500}, {2, 6900}}));
+    EXPECT_EQ(2, user->modeLevel[1][E]) << "one step to the next level";
+    fakes.states.written.clear();
+    game->OnQuit();
+    EXPECT_EQ(fakes.states.written, (std::vector<std::string>{"score=6900", "gameover=1"}));
+    EXPECT_EQ(6900, user->score[1][E]);
+    EXPECT_EQ(6900, user->highScore[1][E]);
+    ASSERT_EQ(3u, saved.size()) << "saved again as it was left";
+    EXPECT_EQ(std::make_pair(2, 6900), saved[2]);
+    // Once left, a later booking changes nothing.
+    user->score[1][E] = 7000;
+    game->BookWonLevel(7000);
+    EXPECT_EQ(6900, user->highScore[1][E]);
+    EXPECT_EQ(3u, saved.size());
+}
+
+// The host's last level, booked twice: the game stays started over (no
+// score), its best takes the card's total.
+TEST_F(GameObjectTest, TheHostsLastLevelBookedTwiceStaysStartedOver) {
+    fakes.scripts.SetGame("Classic", "quick", "easy");
+    user->modeLevel[1][E] = 2;
+    user->modeLives[1][E] = 2;
+    user->lives = 2;
+    game->SetLivesAtStart(2);
+    user->score[1][E] = 7000;
+    game->EndGameAfterThisLevel();
+    game->BookWonLevel(7000);
+    user->score[1][E] = 7400;
+    game->BookWonLevel(7400);
+    EXPECT_EQ(0, user->score[1][E]);
+    EXPECT_EQ(7400, user->highScore[1][E]);
+    EXPECT_EQ(1, user->modeLevel[1][E]);
+    game->onEndLevel();
+    EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
+    EXPECT_EQ(0, user->score[1][E]);
+    EXPECT_EQ(0, user->totalScore);
+}
+
+// A quest node booked twice: completed with the score so far, then with
+// the larger one; Continue keeps the larger level score.
+TEST_F(GameObjectTest, AQuestNodeBookedTwiceTakesTheLargerScore) {
+    fakes.scripts.SetGame("Classic", "quest", "easy");
+    user->levelScore = 300;
+    user->totalScore = 1300;
+    user->lives = 3;
+    game->SetLivesAtStart(3);
+    game->BookWonLevel(1300);
+    user->levelScore = 500;
+    user->totalScore = 1500;
+    game->BookWonLevel(1500);
+    EXPECT_EQ(fakes.questMap.completed, (std::vector<int>{300, 500}));
+    EXPECT_EQ(2, fakes.progress.saves);
+    game->onEndLevel();
+    EXPECT_EQ(500, user->levelScore);
+    EXPECT_EQ(1500, user->totalScore);
+    EXPECT_EQ(1, screen->log.Count("CloseCurtains"));
+}
+
+// A game without the saves' store and without a log (a benchmark's) books
+// a won level without telling standard error that it is on the disk: the
+// benchmark's output is its table.
+TEST_F(GameObjectTest, ABookingWithoutTheSavesStoreSaysNothingOnStandardError) {
+    ASSERT_EQ(nullptr, gGameSettings);
+    fakes.scripts.SetGame("Classic", "quick", "easy");
+    game->gfn_CreateLevel();
+    StartLog(nullptr);
+    testing::internal::CaptureStderr();
+    game->BookWonLevel(500);
+    game->BookWonLevel(600);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("on the disk"), std::string::npos) << said;
+    EXPECT_TRUE(game->IsScoreCardStanding());
 }
 
 // Winning on and on from the first record: the levels past the table run

@@ -107,6 +107,7 @@ void lvCorvaloBlitz::DecideWon() {
     if (mScreen)
         mScreen->ShowTilesCompleted();
     PlayLevelSound(TString("popup_finish"), 0);
+    BookWon(0);
 }
 
 void lvCorvaloBlitz::DecideLost() {

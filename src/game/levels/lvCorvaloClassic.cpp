@@ -280,6 +280,7 @@ void lvCorvaloClassic::OnGroupScored(int n) {
     if (mScreen)
         mScreen->ShowTilesCompleted();
     PlayLevelSound(TString("popup_finish"), 0);
+    BookWon(0);
 }
 
 void lvCorvaloClassic::OnTaskWon() {

@@ -206,6 +206,15 @@ void lvCorvaloJoker::Judge(int slot) {
     mRoundOver = true;
     mQueue->PostJokerRoundEnd();
     DisableInput();
+    // A round that ends the level (every quick round, a quest place's
+    // last) is booked as it is won; the round's end show comes after.
+    if (!NextRoundFollows())
+        BookWon(0);
+}
+
+bool lvCorvaloJoker::NextRoundFollows() const {
+    const TJokerLevelRecord* table = GetJokerLevel(NodeRecordIndex(mUser->level));
+    return mQuest && table && mUser->roundCounter < table->rounds;
 }
 
 void lvCorvaloJoker::RoundRule() {
@@ -237,8 +246,7 @@ void lvCorvaloJoker::EndOfRound() {
     }
     mResultHandled = true;
     if (mRoundResult == kRoundWon) {
-        const TJokerLevelRecord* table = GetJokerLevel(NodeRecordIndex(mUser->level));
-        if (mQuest && table && mUser->roundCounter < table->rounds) {
+        if (NextRoundFollows()) {
             // The next round follows at once.
             mGame.onEndLevel();
             return;
@@ -253,6 +261,8 @@ void lvCorvaloJoker::EndOfRound() {
         if (mScreen)
             mScreen->StartCelebration();
         mCelebrationStarted = true;
+        // Booked as the round was won; a quest place's bonus raises the
+        // booked total.
         BookWon(0);
         return;
     }

@@ -57,6 +57,9 @@ private:
 
     void RoundRule();
     void Judge(int slot);
+    // A won round is followed by the next round of the same quest place
+    // rather than ending the level.
+    bool NextRoundFollows() const;
     // Once the round is over and the queue idle. It may end the level
     // (the game object then deletes it): nothing may follow a call.
     void EndOfRound();

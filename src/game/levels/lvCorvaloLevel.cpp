@@ -744,6 +744,7 @@ void lvCorvaloLevel::WinNow() {
         mScreen->ShowTilesCompleted();
     PlayLevelSound(TString("popup_finish"), 0);
     OnTaskWon();
+    BookWon(0);
 }
 
 // --- scoring --------------------------------------------------------------
@@ -924,7 +925,8 @@ void lvCorvaloLevel::BeginWonSequence() {
     if (mScreen)
         mScreen->StartCelebration();
     // The celebration's score burst counts the golden tiles into the
-    // panel's total once more: the card shows them.
+    // panel's total once more: the card shows them, and the booking made
+    // as the win was decided is raised to that total.
     BookWon(mScreen && mBottom ? static_cast<int32_t>(mQueue->GetGoldenCount()) * 100 : 0);
     SetMood(kMoodStand);
     SetMood(kMoodHappy);
@@ -938,9 +940,11 @@ void lvCorvaloLevel::BookWon(int32_t toCome) {
         const int d = word == TString("easy") ? 0 : word == TString("medium") ? 1 : 2;
         mUser->modeBestCombo[mModeId][d] = mUser->bestCombo;
     }
-    // A hosting page's last level ends the quick game with its booking.
-    if (mModeId != kModeJoker && mGame.IsHostsLastLevel())
+    // A hosting page's last level ends the quick game with its booking
+    // (the first: a later one only raises the booked total).
+    if (!mWinBooked && mModeId != kModeJoker && mGame.IsHostsLastLevel())
         mGame.EndGameAfterThisLevel();
+    mWinBooked = true;
     mGame.BookWonLevel(mWonTotal);
 }
 

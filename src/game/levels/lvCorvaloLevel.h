@@ -183,10 +183,12 @@ protected:
     void AvatarCheck();
     // The finishing steps; each ends the level when it is done.
     void FinishWon();
-    // The level is won: it is booked now, with the total its card will
-    // show (StoreScore, `toCome` the points the celebration still counts
-    // in), so that leaving during the celebration keeps it. The total
-    // for the card is kept in mWonTotal.
+    // The level is won: it is booked with the total so far (StoreScore,
+    // `toCome` the points the celebration still counts in) as the win is
+    // decided, so that leaving from then on keeps it, and again once the
+    // points still to come are known, with the total its card will show
+    // (the game raises the booked total; the level is booked once). The
+    // total for the card is kept in mWonTotal.
     void BookWon(int32_t toCome);
     void FinishLost();
     // Once ended the avatar step, while finishing the won or lost steps;
@@ -275,6 +277,8 @@ protected:
     bool mFinishing = false;
     // The total a won level's card shows, booked as the level was won.
     int32_t mWonTotal = 0;
+    // The win was booked (BookWon).
+    bool mWinBooked = false;
     bool mRewardPopupShown = false;
     bool mStarted = false;
     bool mPlayable = false;

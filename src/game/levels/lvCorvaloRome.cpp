@@ -192,6 +192,7 @@ void lvCorvaloRome::DecideWon() {
     if (mScreen)
         mScreen->ShowTilesCompleted();
     PlayLevelSound(TString("popup_finish"), 0);
+    BookWon(0);
 }
 
 void lvCorvaloRome::RewardStep() {

@@ -241,33 +241,42 @@ TEST_F(JokerTest, ThreeQuestRounds) {
     // 2 + 3 + 4 good cards.
     EXPECT_EQ(9 * gGameTuning.score.bonus, user->levelScore);
     game->onEndLevel();
-    ASSERT_EQ(1u, fakes.questMap.completed.size());
+    // Completed as the last round was won, then with the bonus.
+    ASSERT_EQ(2u, fakes.questMap.completed.size());
+    EXPECT_EQ(9 * gGameTuning.score.bonus, fakes.questMap.completed[0]);
     EXPECT_EQ(9 * gGameTuning.score.bonus + gGameTuning.score.jokerBonus,
-              fakes.questMap.completed[0]);
+              fakes.questMap.completed[1]);
 }
 
 // A quest level of Joker rounds is won with its last round: the node is
-// completed, with the joker bonus, as the celebration starts; the card
-// that follows completes nothing more. A quick round is booked the same
-// way, and its end then only goes on to what follows.
-TEST_F(JokerTest, AWonLevelOfRoundsIsBookedAsItsCelebrationStarts) {
+// completed as the last good card is found, and again with the joker
+// bonus as the celebration starts; the card that follows completes
+// nothing more. A quick round is booked as it is won, and its end then
+// only goes on to what follows.
+TEST_F(JokerTest, AWonLevelOfRoundsIsBookedAsItsLastRoundIsWon) {
     OpenQuest(1, 3);
     ASSERT_TRUE(WaitForInput());
-    ASSERT_TRUE(WinIntoTheCelebration());
+    ClickAll(GoodSlots());
+    ASSERT_EQ(lvCorvaloJoker::kRoundWon, Joker()->GetRoundResult());
     const int32_t levelScore = user->levelScore;
     ASSERT_EQ(1u, fakes.questMap.completed.size()) << "completed as it is won";
-    EXPECT_EQ(levelScore + gGameTuning.score.jokerBonus, fakes.questMap.completed[0]);
+    EXPECT_EQ(levelScore, fakes.questMap.completed[0]);
     EXPECT_EQ(1, fakes.progress.saves);
+    EXPECT_FALSE(screen->log.Has("StartCelebration"));
+    ASSERT_TRUE(WinIntoTheCelebration());
+    ASSERT_EQ(2u, fakes.questMap.completed.size()) << "completed again with the bonus";
+    EXPECT_EQ(levelScore + gGameTuning.score.jokerBonus, fakes.questMap.completed[1]);
+    EXPECT_EQ(2, fakes.progress.saves);
     EXPECT_FALSE(screen->log.Has("ShowJokerScoreCard 1"));
     // Quitting during the celebration keeps the node and tells the end.
     game->OnQuit();
-    EXPECT_EQ(1u, fakes.questMap.completed.size());
-    EXPECT_EQ(1, std::count(fakes.states.written.begin(), fakes.states.written.end(),
-                            "gameover=1"));
+    EXPECT_EQ(2u, fakes.questMap.completed.size());
+    EXPECT_EQ(1,
+              std::count(fakes.states.written.begin(), fakes.states.written.end(), "gameover=1"));
     screen->celebrating = 0;
     ASSERT_TRUE(PlayRoundOut());
     EXPECT_EQ(1, screen->log.Count("ShowJokerScoreCard 1"));
-    EXPECT_EQ(1u, fakes.questMap.completed.size());
+    EXPECT_EQ(2u, fakes.questMap.completed.size());
 
     game->SetLevel(nullptr);
     screen->log.calls.clear();

@@ -118,9 +118,10 @@ TEST_F(StrategyTest, WinByGoalAddsTheGoldenTiles) {
     EXPECT_EQ(2, user->modeBestCombo[2][0]);
 }
 
-// A won level is booked the moment it is won, before its celebration
-// plays: with the golden tiles the celebration still counts in, at the
-// total its card then shows. The card books and saves nothing more.
+// A won level is booked the moment it is won, with the total so far, and
+// again before its celebration plays: with the golden tiles the
+// celebration still counts in, at the total its card then shows. The
+// level moves on once; the card books and saves nothing more.
 TEST_F(StrategyTest, AWonLevelIsBookedAsItIsWonAtTheTotalItsCardShows) {
     OpenWith({1, 1, 4, 4, 5, 5}, 2);
     const int levelBefore = user->modeLevel[2][0];
@@ -138,20 +139,24 @@ TEST_F(StrategyTest, AWonLevelIsBookedAsItIsWonAtTheTotalItsCardShows) {
     ASSERT_TRUE(log.Has("StartCelebration"));
     EXPECT_FALSE(log.Has("ShowScoreCard"));
     EXPECT_TRUE(game->IsScoreCardStanding()) << "booked, not yet left";
-    EXPECT_EQ(std::vector<int>{levelBefore + 1}, savedLevels) << "the next level, saved at once";
+    EXPECT_EQ((std::vector<int>{levelBefore + 1, levelBefore + 1}), savedLevels)
+        << "the next level, saved as the goal is met and again with the card's total";
     EXPECT_EQ(2, user->modeBestCombo[2][0]);
     const int golden = 100 * static_cast<int>(Level()->GetQueue()->GetGoldenCount());
     ASSERT_GT(golden, 0);
+    EXPECT_EQ(1, log.Count("StoreScore")) << "the total so far, as the goal was met";
     EXPECT_EQ(1, log.Count("StoreScore " + std::to_string(golden)));
     const int32_t booked = shownAtBooking + golden;
+    EXPECT_EQ(booked, user->highScore[2][0]);
 
     screen->celebrating = 0;
     ASSERT_TRUE(PlayToEnd());
     EXPECT_EQ(booked, screen->bottom->score) << "the celebration counted the golden tiles in";
     EXPECT_EQ(1, log.Count("SetTotalScore " + std::to_string(booked)));
     EXPECT_EQ(1, log.Count("ShowScoreCard"));
-    EXPECT_EQ(0, log.Count("StoreScore"));
-    EXPECT_EQ(1u, savedLevels.size()) << "the card books nothing more";
+    EXPECT_EQ(1, log.Count("StoreScore"));
+    EXPECT_EQ(1, log.Count("StoreScore " + std::to_string(golden)));
+    EXPECT_EQ(2u, savedLevels.size()) << "the card books nothing more";
     game->onEndLevel();
     EXPECT_EQ(levelBefore + 1, user->modeLevel[2][0]) << "Continue takes no second step";
 }

@@ -33,7 +33,9 @@
 //    celebration plays, before its card: the page's way to the menu (1),
 //    its close, Pause's Main menu, Alt+F4 and Yes, one SIGTERM, a SIGKILL
 //    once the booking is on the disk. The store holds the level booked
-//    with the total its card would show, which the page hears once.
+//    with the total its card would show, which the page hears once. The
+//    same ways taken as the goal reaches 0, before the celebration, keep
+//    the level with the total booked then.
 //  - CardRequest (both kinds, 7 and 8): the page's new game while a won
 //    level's card stands: the score carries the level's play time, and the
 //    new game is live: no wait the page does not expect, its score
@@ -675,21 +677,49 @@ constexpr int kPauseMainMenu = 4;
 constexpr int kAltF4 = 5;
 constexpr int kKilled = 6;
 
-using CelebrationEnding = HostedWays;
+class CelebrationEnding : public HostedWays {
+protected:
+    // Classic easy's first level played to a win, then left by the way:
+    // at once as the board says the level is won (its goal reached 0; the
+    // board pays its golden cards, then the celebration plays), or once
+    // the booking is on the disk.
+    void LeaveTheWonLevel(bool atGoalZero);
+};
 
 TEST_P(CelebrationEnding, KeepsTheWonLevel) {
+    LeaveTheWonLevel(false);
+}
+
+// The same ways taken as the goal reaches 0, before the celebration: the
+// level was booked there with the total so far.
+TEST_P(CelebrationEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
+    LeaveTheWonLevel(true);
+}
+
+void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
+    if (atGoalZero && way.how == kKilled)
+        GTEST_SKIP() << "a kill keeps what is on the disk: it waits for the booking line";
     // Classic easy's first level, played to a win.
     ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
     const size_t cards = Count("layout btnContinue ");
     ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
-    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
-        page.Gather();
-        return Said(kWonLevelOnDisk) > 0;
-    })) << Output();
-    ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
-    Capture("celebration");
+    if (!atGoalZero) {
+        const XClock::time_point won = XClock::now();
+        ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
+            page.Gather();
+            return Said(kWonLevelOnDisk) > 0;
+        })) << Output();
+        std::printf("The booking was on the disk %lld ms after the board said the level was won\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - won)
+                            .count()));
+        ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
+    }
+    // (At goal 0 the way is taken at once: a picture takes time.)
+    if (!atGoalZero)
+        Capture("celebration");
     const size_t submits = page.Count("ScoreSubmit");
     const size_t menus = Count("menu Ann avatar");
 
@@ -752,21 +782,21 @@ TEST_P(CelebrationEnding, KeepsTheWonLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WhileTheCelebrationPlays, CelebrationEnding,
-    ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
-                      HostedWay{"MsnPageMenu", "-msn", kPageMenu},
-                      HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
-                      HostedWay{"MsnPageCloses", "-msn", kPageCloses},
-                      HostedWay{"QuarrowPauseMainMenu", "-quarrow", kPauseMainMenu},
-                      HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
-                      HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
-                      HostedWay{"MsnAltF4", "-msn", kAltF4},
-                      HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
-                      HostedWay{"MsnTerminated", "-msn", kTerminated},
-                      HostedWay{"QuarrowKilled", "-quarrow", kKilled},
-                      HostedWay{"MsnKilled", "-msn", kKilled}),
-    WayName);
+INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
+                         ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
+                                           HostedWay{"MsnPageMenu", "-msn", kPageMenu},
+                                           HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+                                           HostedWay{"QuarrowPauseMainMenu", "-quarrow",
+                                                     kPauseMainMenu},
+                                           HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
+                                           HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
+                                           HostedWay{"MsnAltF4", "-msn", kAltF4},
+                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+                                           HostedWay{"MsnTerminated", "-msn", kTerminated},
+                                           HostedWay{"QuarrowKilled", "-quarrow", kKilled},
+                                           HostedWay{"MsnKilled", "-msn", kKilled}),
+                         WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the
 // level's score with its time, its end, then the new game, which is as

@@ -11,7 +11,9 @@
 #include "support/StoredQuestMap.h"
 #include "support/XGameWindow.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -145,7 +147,13 @@ protected:
         if (onCard) {
             ASSERT_TRUE(WaitForScoreCard(prefix, 0));
         } else {
+            const XClock::time_point won = XClock::now();
             ASSERT_TRUE(WaitForLog(kWonLevelOnDisk)) << RunLog();
+            std::printf(
+                "The booking was on the disk %lld ms after the board said the node was won\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - won)
+                        .count()));
             EXPECT_EQ(CountInLog(kScoreCardTakesClicks), 0u) << "the card came before";
         }
         kill(mChild, SIGKILL);
@@ -310,6 +318,58 @@ TEST_F(QuestWindow, ANodeWonIsKeptWhenTheGameIsKilledOnItsCard) {
 TEST_F(QuestWindow, ANodeWonIsKeptWhenTheGameIsKilledDuringItsCelebration) {
     KillOnceNodeTwoIsWon("celebration-node2", false);
 }
+
+// Node 2 left as its goal reaches 0, before its celebration, by each way
+// out of the game: Alt+F4 and Yes, or one SIGTERM, SIGHUP or SIGINT (the
+// orderly quit). The node was booked as it was won: it is kept won with
+// its score, and node 3 open.
+struct QuestWayOut {
+    const char* name;
+    int signal; // 0: Alt+F4 and Yes
+};
+
+void PrintTo(const QuestWayOut& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class QuestWayOutAtGoalZero : public QuestWindow,
+                              public ::testing::WithParamInterface<QuestWayOut> {};
+
+TEST_P(QuestWayOutAtGoalZero, KeepsTheNodeWon) {
+    const QuestWayOut& way = GetParam();
+    const std::string prefix = std::string("goal-zero-") + way.name;
+    RegisterAndClose();
+    DoctorQuest(1);
+    Launch();
+    OpenQuest();
+    PlayNode(2, prefix);
+    ASSERT_TRUE(WaitForBoard().Playing()) << RunLog();
+    // The way is taken at once: a picture of the board would take time.
+    EXPECT_EQ(PlayToTheEnd(prefix), 1) << RunLog();
+    Ending ending;
+    if (way.signal == 0) {
+        ending = CloseAndAnswerYes();
+    } else {
+        kill(mChild, way.signal);
+        ending = WaitForExit();
+    }
+    EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << Errors();
+    CheckQuiet();
+    // (The celebration plays on behind the quit question.)
+    if (way.signal != 0) {
+        EXPECT_EQ(CountInLog(kScoreCardTakesClicks), 0u) << "left before the card";
+    }
+    const std::vector<int> won = StoredNode(2);
+    EXPECT_EQ(won.at(2), 1) << "node 2 won";
+    EXPECT_GT(won.at(3), 0) << "its best score";
+    EXPECT_EQ(StoredNode(3).at(0), 0) << "node 3 open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, QuestWayOutAtGoalZero,
+    ::testing::Values(QuestWayOut{"AltF4", 0}, QuestWayOut{"Terminated", SIGTERM},
+                      QuestWayOut{"HungUp", SIGHUP}, QuestWayOut{"Interrupted", SIGINT}),
+    [](const ::testing::TestParamInfo<QuestWayOut>& info) { return std::string(info.param.name); });
 
 // Nodes 1-10 won, node 11 open and not yet shown: the world is cleared
 // (its text, then the achievements board over the profile's counts, a

@@ -27,6 +27,8 @@
 #include "framework/ui/widgets/TTextEdit.h"
 #include "game/board/clsTile.h"
 #include "game/board/wndCorvalo.h"
+#include "game/data/GameIds.h"
+#include "game/data/LevelRecords.h"
 #include "game/levels/LevelServices.h"
 #include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
@@ -42,9 +44,11 @@
 #include "platform/window/sdl/SdlWindow.h"
 #include "velk/GameStartup.h"
 #include "velk/cutscene/vlkCutsceneTextSequence.h"
+#include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/settings/vlkGameSettings.h"
 
+#include "game/support/GameDataFixture.h"
 #include "support/BoardTraceReader.h"
 #include "support/DriverLeaks.h"
 #include "support/ScreenLog.h"
@@ -491,12 +495,19 @@ protected:
             steps.push_back({std::string("the tip over ") + panelName + " easy",
                              [this, panelName] { PointAt(Difficulty(panelName, 1)); },
                              [this] { return TipShownClearOfThePanels(); }});
-        steps.push_back({std::string(panelName) + " easy opens the board",
-                         [this, panelName] {
-                             TWindow* easy = Difficulty(panelName, 1);
-                             if (!easy)
-                                 return mProblems.push_back(std::string("no easy in ") + panelName);
-                             ClickAtCentre(easy);
+        OpenQuickBoard(steps, panelName, 1);
+    }
+    // On Quick play: the panel's difficulty (1 easy to 3 hard) opens the
+    // board, which takes clicks.
+    void OpenQuickBoard(std::vector<Step>& steps, const char* panelName, int difficulty) {
+        const std::string what =
+            std::string(panelName) + " difficulty " + std::to_string(difficulty);
+        steps.push_back({what + " opens the board",
+                         [this, panelName, difficulty, what] {
+                             TWindow* button = Difficulty(panelName, difficulty);
+                             if (!button)
+                                 return mProblems.push_back("no " + what);
+                             ClickAtCentre(button);
                          },
                          [this] { return Shows("scripts/game.lua", "wndCorvalo"); }});
         steps.push_back(Await("the board takes clicks", [this] { return BoardReady(); }));
@@ -1178,6 +1189,67 @@ protected:
         MainMenuYes(steps, "Main menu, Yes: the menu");
     }
 
+    // A whole quick game from the board that stands: `levels` levels (a
+    // Joker game's rounds), each won, each after the first being the one
+    // after the level before, and the last leading back to Quick play. A
+    // board at another level, or one after the last, is a problem. With a
+    // score card each level's card is left by Continue.
+    void WinQuickGameToItsEnd(std::vector<Step>& steps, const std::string& what, int levels,
+                              bool scoreCard) {
+        for (int i = 1; i <= levels; ++i) {
+            const std::string name = what + " level " + std::to_string(i);
+            steps.push_back(Await(
+                name + " takes clicks",
+                [this, i, name] {
+                    const support::TracedBoard board = Board();
+                    if (!board.Playing() || (i > 1 && board.level == mWonLevel))
+                        return false;
+                    // The level (a Joker game's round) the board plays.
+                    const int played = PlayersLevel();
+                    if (i == 1)
+                        mFirstLevel = played;
+                    if (played != mFirstLevel + i - 1)
+                        mProblems.push_back("the board plays level " + std::to_string(played) +
+                                            " where " + name + " (level " +
+                                            std::to_string(mFirstLevel + i - 1) + ") was due");
+                    return true;
+                },
+                kLevelMs));
+            if (i < levels) {
+                const auto next = [this] { return Board().level > mWonLevel; };
+                if (scoreCard)
+                    WinAndContinue(steps, name, next);
+                else
+                    Win(steps, name);
+                continue;
+            }
+            // After the last: Quick play, with no board after it.
+            const auto quickPlay = [this, name] {
+                const support::TracedBoard board = Board();
+                if (board.Playing() && board.level != mWonLevel) {
+                    mProblems.push_back("a board at level " + std::to_string(PlayersLevel()) +
+                                        " after " + name + ", the last");
+                    return true;
+                }
+                return Shows("scripts/quickplay.lua", "wndQuickPlay");
+            };
+            if (scoreCard) {
+                WinAndContinue(steps, name, quickPlay);
+            } else {
+                Win(steps, name);
+                steps.push_back(Await(name + " won: Quick play", quickPlay, kLevelMs));
+            }
+        }
+    }
+
+    // The level the player plays (a Joker game's round), as the game
+    // keeps it; 0 without a player.
+    static int PlayersLevel() {
+        ProgressStore* progress = GetLevelServices().progress;
+        dtUserState* user = progress ? progress->GetUserState() : nullptr;
+        return user ? user->level : 0;
+    }
+
     // A number of the first player's profile; -1 when it has none.
     static int StoredInt(const std::string& key) {
         return TPrefsDB(true).GetInt(TString(key.c_str()), -1, 0);
@@ -1227,6 +1299,8 @@ protected:
     bool mMoveFellOnAClosedBoard = false;
     int mMoves = 0;
     int mWonLevel = 0;
+    // The level (round) a whole game's first board plays.
+    int mFirstLevel = 0;
 };
 
 TEST_F(GameFlowWinTest, QuickPlayAndTheQuestsFirstNodeAreWon) {
@@ -1282,10 +1356,13 @@ TEST_F(GameFlowWinTest, NoFrameOfTheMenuBetweenTwoScreens) {
     // Three rounds lost, each on a joker: the third ends the game.
     for (int life = 2; life >= 0; --life) {
         const std::string what = std::to_string(life) + " lives left";
-        steps.push_back(Await(what + ": the round takes clicks", [this] {
-            const support::TracedBoard board = Board();
-            return BoardReady() && board.input && !board.busy;
-        }, kLevelMs));
+        steps.push_back(Await(
+            what + ": the round takes clicks",
+            [this] {
+                const support::TracedBoard board = Board();
+                return BoardReady() && board.input && !board.busy;
+            },
+            kLevelMs));
         steps.push_back({what + ": a joker clicked",
                          [this] {
                              for (const support::TracedSlot& slot : Board().slots)
@@ -1409,6 +1486,160 @@ protected:
     }
     std::shared_ptr<HostAnswers> host = std::make_shared<HostAnswers>();
 };
+
+// A whole quick game of a mode and difficulty, played to its end by a
+// player who wins every level: every round of a Joker game, the last
+// level of a Rome range (the profile starts at the one before it), and
+// in Classic, Blitz and Strategy, whose levels go on past their table, a
+// host's last level (level 2; Blitz, whose levels last their clock, 1). The game ends with its last
+// level, back on Quick play; what is kept then is the mode's first level (round 1) and the best as
+// the last level was won; the next game of the same difficulty opens at its first level.
+struct WholeGame {
+    const char* name;
+    const char* panel;
+    int mode;
+    int difficulty; // 0 easy to 2 hard
+    bool scoreCard;
+    // The host's last level, or null for a game without one.
+    const char* maxLevel;
+};
+
+void PrintTo(const WholeGame& game, std::ostream* out) {
+    *out << game.name;
+}
+
+std::string WholeGameName(const ::testing::TestParamInfo<WholeGame>& info) {
+    const char* names[3] = {"Easy", "Medium", "Hard"};
+    return std::string(info.param.name) + names[info.param.difficulty];
+}
+
+class GameFlowWholeGameTest : public HostedGameFlowTest,
+                              public ::testing::WithParamInterface<WholeGame> {
+protected:
+    void SetUp() override {
+        HostedGameFlowTest::SetUp();
+        if (GetParam().maxLevel)
+            host->shaped = {{"maxlevel", GetParam().maxLevel}};
+    }
+    // The user state of the player in play, or null.
+    static dtUserState* User() {
+        ProgressStore* progress = GetLevelServices().progress;
+        return progress ? progress->GetUserState() : nullptr;
+    }
+};
+
+TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
+    const WholeGame& game = GetParam();
+    const int d = game.difficulty;
+    // The build's tuning, which the game reads as it starts: the rounds of
+    // a Joker game, the ranges of the Rome table.
+    support::LoadGameDataSet(TString(("::" + std::string(CORVALO_BINARY_DIR) + "/assets").c_str()));
+    const char* sizes[3] = {"Small", "Medium", "Large"};
+    const char* names[3] = {"Easy", "Medium", "Hard"};
+    const std::string levelKey = std::string("User") + game.name + "Level" + names[d];
+    const std::string bestKey = std::string("UserHighScore") + game.name + sizes[d];
+    // The mode's first level, and how many levels the game holds.
+    int first = 1, levels = 2;
+    if (game.maxLevel)
+        levels = std::atoi(game.maxLevel);
+    else if (game.mode == kModeJoker)
+        levels = gGameTuning.joker.index[d];
+    else if (game.mode == kModeRome)
+        first = gGameTuning.rome.index[d];
+    // The host's last level starts the game's score over as it ends;
+    // elsewhere the next game does.
+    const bool scoreKept = game.maxLevel == nullptr;
+    ASSERT_GT(levels, 0);
+    std::vector<Step> steps;
+    FirstStart(steps);
+    if (d > 0) {
+        const std::string opened = std::string("UserDiff") + game.name;
+        steps.push_back(AtOnce(
+            "the profile opens every difficulty",
+            [opened] {
+                GetLevelServices().progress->SetCurrentUserInt(TString(opened.c_str()), 7);
+            },
+            [] { return true; }));
+    }
+    // Where the game starts: Rome at its range's last level but one, a
+    // Joker game past easy at its last round but one (easy plays every
+    // round from the first).
+    int startAt = 0;
+    if (game.mode == kModeRome) {
+        startAt = (d < 2 ? gGameTuning.rome.index[d + 1] : GetRomeLevelCount() + 1) - 2;
+        levels = 2;
+    } else if (game.mode == kModeJoker && d > 0) {
+        startAt = levels - 1;
+        levels = 2;
+    }
+    if (startAt > 0)
+        steps.push_back(AtOnce(
+            "the profile at the game's last level but one",
+            [levelKey, startAt] {
+                GetLevelServices().progress->SetCurrentUserInt(TString(levelKey.c_str()), startAt);
+            },
+            [] { return true; }));
+    steps.push_back({"menu Quick play", Click("btnQuickPlay"),
+                     [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
+    OpenQuickBoard(steps, game.panel, d + 1);
+    WinQuickGameToItsEnd(steps, game.name, levels, game.scoreCard);
+    // What the game keeps as it ends.
+    int keptLevel = -1, keptScore = -1, keptBest = -1;
+    steps.push_back(AtOnce(
+        "what the ended game keeps",
+        [&] {
+            if (dtUserState* user = User()) {
+                keptLevel = user->modeLevel[game.mode][d];
+                keptScore = user->score[game.mode][d];
+                keptBest = user->highScore[game.mode][d];
+            }
+        },
+        [] { return true; }));
+    OpenQuickBoard(steps, game.panel, d + 1);
+    steps.push_back(Await("the next game opens at its first level", [this, first] {
+        if (!Board().Playing())
+            return false;
+        if (PlayersLevel() != first)
+            mProblems.push_back("the next game opened at level " + std::to_string(PlayersLevel()));
+        return true;
+    }));
+    steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
+    MainMenuYes(steps, "Main menu, Yes: the menu");
+
+    ASSERT_TRUE(Play(steps)) << Report();
+    EXPECT_EQ(LogFaults(), "") << Report();
+    EXPECT_EQ(keptLevel, game.mode == kModeRome ? first : 1) << "the mode starts over";
+    EXPECT_GT(keptBest, 0);
+    if (scoreKept) {
+        EXPECT_EQ(keptBest, keptScore) << "the best is the total as the last level was won";
+    } else {
+        EXPECT_EQ(keptScore, 0) << "the game starts over";
+        // The host heard that no more content follows, then the end.
+        const auto end = std::find(host->sets.begin(), host->sets.end(), "gameover=1");
+        ASSERT_NE(end, host->sets.end());
+        ASSERT_NE(end, host->sets.begin());
+        EXPECT_EQ(*(end - 1), "nomorecontent=1");
+    }
+    EXPECT_EQ(StoredInt(levelKey), keptLevel);
+    EXPECT_EQ(StoredInt(bestKey), keptBest);
+    // Each level won was booked once as it was won.
+    const std::string booked = "the won level is booked as it is won";
+    size_t bookings = 0;
+    for (size_t at = mLog.find(booked); at != std::string::npos; at = mLog.find(booked, at + 1))
+        ++bookings;
+    EXPECT_EQ(bookings, static_cast<size_t>(levels));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GameFlowWholeGameTest,
+    ::testing::Values(WholeGame{"Joker", "PanelJoker", kModeJoker, 0, false, nullptr},
+                      WholeGame{"Joker", "PanelJoker", kModeJoker, 1, false, nullptr},
+                      WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr},
+                      WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr},
+                      WholeGame{"Classic", "PanelClassic", kModeClassic, 0, true, "2"},
+                      WholeGame{"Blitz", "PanelBlitz", kModeBlitz, 0, true, "1"},
+                      WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"}),
+    WholeGameName);
 
 // The game's own scripts take a host's requests and tell it the states it
 // watches: a new game opens the first level again at
