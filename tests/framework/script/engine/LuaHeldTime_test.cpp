@@ -152,14 +152,14 @@ TEST_F(HeldTime, ABusyMachineStopsLoopsButNotScriptsThatEndInTime) {
 
     // Three fifths of the limit of processor time, which the busy threads
     // stretch to well past the limit on the steady clock.
-    constexpr int kLongLimitMs = 1000;
+    constexpr int kLongLimitMs = 500;
     const GameCallResult inTime =
         RunAsGameCall(mState.L(),
-                      "local start = ran() while ran() - start < 600 do if elapsed() > 60 then "
+                      "local start = ran() while ran() - start < 300 do if elapsed() > 60 then "
                       "error('ran on') end end",
                       kLongLimitMs);
     EXPECT_EQ(inTime.error, "");
-    std::printf("600 ms of processor time beside busy threads took %lld ms\n",
+    std::printf("300 ms of processor time beside busy threads took %lld ms\n",
                 static_cast<long long>(inTime.took.count()));
 }
 
