@@ -793,12 +793,11 @@ namespace {
     std::abort(); // lua_error does not return
 }
 
-// The script's time starts now; nothing is timed without a limit.
+// The script's time starts now (also without a limit, which may be set
+// while it runs).
 void StartHeldTime(StateAccount* account, Clock::time_point wall, int limit) {
-    if (limit <= 0)
-        return;
     account->start = ReadRunClocks(wall);
-    account->measureAt = wall + std::chrono::milliseconds(limit);
+    account->measureAt = wall + std::chrono::milliseconds(std::max(limit, 0));
 }
 
 void ArmWatch(StateAccount* account, Clock::duration left) {
