@@ -105,6 +105,9 @@ const HostileCase kCases[] = {
      "local s = string.rep('a', 2^21) local n = string.rep('a', 2^20) .. 'b' "
      "while true do string.find(s, n, 1, true) end",
      "", true},
+    // Time spent waiting on a call counts: here the display's change,
+    // each of which waits on the display.
+    {"FullScreenToggledInALoop", "while true do qvd_toggleFullScreen() end", "", true},
     // Coroutines share the caller's time.
     {"FreshCoroutines",
      "while true do coroutine.wrap(function() for i = 1, 30000 do end end)() end", "", true},
@@ -503,11 +506,15 @@ TEST_P(HostileScripts, AreStoppedOrRefusedAndTheGameGoesOn) {
         ASSERT_TRUE(WaitForLog(stopped)) << RunLog();
         std::smatch m;
         const std::string log = RunLog();
-        ASSERT_TRUE(std::regex_search(log, m, std::regex("stopped after ([0-9]+) ms"))) << log;
+        ASSERT_TRUE(std::regex_search(
+            log, m, std::regex("held the game ([0-9]+) ms, of which ([0-9]+) ms running")))
+            << log;
         // The stop comes at the first check past the limit; on a machine
         // busy with other work the watchdog may wake late, so the bound only
         // tells a stop from a script that ran on.
+        EXPECT_GE(std::stoi(m[1].str()), c.limitMs) << log;
         EXPECT_LE(std::stoi(m[1].str()), c.limitMs + 10000) << log;
+        EXPECT_LE(std::stoi(m[2].str()), std::stoi(m[1].str())) << log;
         // The error the game's call ended with names the file and line.
         EXPECT_TRUE(WaitForLog(kScript + ":1: script ran for " + std::to_string(c.limitMs) +
                                " ms without yielding or returning"))

@@ -43,8 +43,20 @@ std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
 // The watchdog's deadlines are on the steady clock; a script's time is the
-// time the thread running it spent running (see RunClockNow).
+// time it held the game, less the time its thread waited for a core (see
+// ReadRunClocks).
 using Clock = std::chrono::steady_clock;
+
+// One reading, on the thread that runs a script, of the clocks the
+// watchdog measures the script by: the steady clock (or a test's clock),
+// the processor time the thread ran, and, where the system counts it, the
+// time the thread waited in the run queue for a core.
+struct RunReading {
+    Clock::time_point wall{};
+    Clock::duration running{};
+    Clock::duration queued{};
+    bool counted = false; // queued is the scheduler's count
+};
 
 // What one state (and every coroutine thread of it) shares: the memory it
 // holds, and what the run watchdog knows of the script running in it. Made
@@ -69,7 +81,10 @@ struct StateAccount {
     // that call returns.
     int calls = 0;
     unsigned epoch = 0;
-    Clock::time_point start{};
+    RunReading start{};
+    // Before this time on the steady clock the script cannot have held the
+    // game for the limit: the check reads only the steady clock until then.
+    Clock::time_point measureAt{};
     bool stopped = false;
     int stepsLeft = kLuaRunCheckSteps; // of native work, until the next check
     char stopText[LUA_IDSIZE + 96] = "";
@@ -100,6 +115,9 @@ struct StateAccount {
 // How often the watchdog's thread makes a stopped script check again,
 // should it have got past a stop (in native code that caught the error).
 constexpr std::chrono::milliseconds kStoppedPoke{100};
+// The least time between two readings of the scheduler's counts while a
+// script nears its limit.
+constexpr std::chrono::milliseconds kLeastHeldStep{1};
 
 // The watchdog's thread: at each armed state's deadline it sets the count
 // hook of the thread running there to fire at the next instruction (which
@@ -252,20 +270,83 @@ StateAccount* AccountOf(lua_State* L) {
     return static_cast<StateAccount*>(data);
 }
 
-// The clock the watchdog reads: the running thread's own processor time,
-// or a test's clock. It is read only on the thread that runs the state's
-// code, and it stands still while that thread waits for its turn: a
-// script is charged for what it ran, not for a machine whose cores are
-// busy with other programs (or a laptop that sleeps). The watchdog's
-// thread wakes on the steady clock, which runs at least as fast, and the
-// check it asks for arms it again with the time still left.
+// The clocks the watchdog reads, on the thread that runs the state's code.
+// A script is charged the time it held the game: the steady clock from the
+// game's call to now, whether the script computed or waited (on the
+// display, the disk, a sleep), less the time the scheduler kept its thread
+// waiting for a core that other programs held, so that a busy machine does
+// not stop the game's own scripts. The steady clock stands still while the
+// machine is suspended. Where the system does not count a thread's waits
+// for a core, the script is stopped once its thread has run for the limit,
+// or has held the game kLuaHeldBoundFactor times the limit, whichever
+// comes first. A test may hand in a clock of its own (the time held) or a
+// reader of the scheduler's counts.
 std::atomic<TLuaRunClock> gRunClock{nullptr};
+std::atomic<TLuaScheduleReader> gScheduleReader{nullptr};
+// Which way of measuring the log has named (0: none yet, 1: the
+// scheduler's counts, 2: the bound on the steady clock).
+std::atomic<int> gMeasureNamed{0};
 
-Clock::time_point RunClockNow() {
+Clock::time_point WallNow() {
     if (const TLuaRunClock clock = gRunClock.load(std::memory_order_relaxed))
         return clock();
-    return Clock::time_point(
-        std::chrono::duration_cast<Clock::duration>(platform::ThreadRunTime()));
+    return Clock::now();
+}
+
+RunReading ReadRunClocks(Clock::time_point wall) {
+    RunReading reading;
+    reading.wall = wall;
+    if (gRunClock.load(std::memory_order_relaxed))
+        return reading;
+    const TLuaScheduleReader reader = gScheduleReader.load(std::memory_order_relaxed);
+    platform::ThreadSchedule schedule;
+    reading.counted = (reader ? reader : platform::ReadThreadSchedule)(schedule);
+    if (reading.counted) {
+        reading.running = std::chrono::duration_cast<Clock::duration>(schedule.running);
+        reading.queued = std::chrono::duration_cast<Clock::duration>(schedule.queued);
+    } else {
+        reading.running = std::chrono::duration_cast<Clock::duration>(platform::ThreadRunTime());
+    }
+    // Said once, in a program whose main loop runs.
+    const int named = reading.counted ? 1 : 2;
+    if (gProgressEpoch.load(std::memory_order_relaxed) != 0 &&
+        gMeasureNamed.exchange(named) != named) {
+        if (reading.counted)
+            LogPrintf("Scripts are charged the time they hold the game, less the time their "
+                      "thread waits for a core");
+        else
+            LogPrintf("The system does not count a thread's waits for a core: scripts are "
+                      "stopped after the limit of processor time or %d times the limit held",
+                      kLuaHeldBoundFactor);
+    }
+    return reading;
+}
+
+// What a script has used of its limit between two readings.
+struct HeldTime {
+    Clock::duration held{};    // the game was held
+    Clock::duration running{}; // of it, the thread ran
+    Clock::duration left{};    // until the stop; nothing left or less: stopped
+};
+
+HeldTime MeasureHeld(const RunReading& from, const RunReading& to, Clock::duration limit) {
+    HeldTime time;
+    time.held = to.wall - from.wall;
+    if (gRunClock.load(std::memory_order_relaxed)) {
+        time.running = time.held;
+        time.left = limit - time.held;
+        return time;
+    }
+    time.running = to.running - from.running;
+    if (from.counted && to.counted) {
+        // The two counts come from clocks of their own: never less than
+        // the time the thread ran.
+        time.held = std::max(time.held - (to.queued - from.queued), time.running);
+        time.left = limit - time.held;
+    } else {
+        time.left = std::min(limit - time.running, limit * kLuaHeldBoundFactor - time.held);
+    }
+    return time;
 }
 
 // The count hook: every kLuaRunCheckInstructions instructions of any
@@ -712,6 +793,13 @@ namespace {
     std::abort(); // lua_error does not return
 }
 
+// The script's time starts now (also without a limit, which may be set
+// while it runs).
+void StartHeldTime(StateAccount* account, Clock::time_point wall, int limit) {
+    account->start = ReadRunClocks(wall);
+    account->measureAt = wall + std::chrono::milliseconds(std::max(limit, 0));
+}
+
 void ArmWatch(StateAccount* account, Clock::duration left) {
     const Clock::duration least = std::chrono::milliseconds(10);
     RunWatch::Instance().Arm(account, Clock::now() + std::max(left, least));
@@ -737,22 +825,31 @@ void LuaCheckRunTime(lua_State* L) {
         return;
     if (account->stopped)
         RaiseStop(L, account);
-    const Clock::time_point now = RunClockNow();
+    const int limit = gRunLimitMs.load(std::memory_order_relaxed);
+    const Clock::duration limitTime = std::chrono::milliseconds(limit);
+    const Clock::time_point wall = WallNow();
     if (account->calls == 0 && account->epoch != epoch) {
         account->epoch = epoch;
-        account->start = now;
+        StartHeldTime(account, wall, limit);
         return;
     }
     if (account->calls > 0)
         RunWatch::Instance().SetRunning(account, L);
-    const int limit = gRunLimitMs.load(std::memory_order_relaxed);
-    const Clock::duration ran = now - account->start;
-    if (limit <= 0 || ran < std::chrono::milliseconds(limit)) {
+    // Until measureAt the script cannot have held the game for the limit
+    // (it holds it at most as fast as the steady clock runs): the
+    // scheduler's counts are read only past it.
+    HeldTime time;
+    time.left = account->measureAt - wall;
+    if (limit > 0 && wall >= account->measureAt) {
+        time = MeasureHeld(account->start, ReadRunClocks(wall), limitTime);
+        account->measureAt = wall + std::max<Clock::duration>(time.left, kLeastHeldStep);
+    }
+    if (limit <= 0 || time.left > Clock::duration::zero()) {
         // Early, at the watchdog thread's word: back to the usual count.
         if (lua_gethookcount(L) != kLuaRunCheckInstructions && lua_gethook(L) == RunWatchdog) {
             lua_sethook(L, RunWatchdog, LUA_MASKCOUNT, kLuaRunCheckInstructions);
             if (account->calls > 0 && limit > 0)
-                ArmWatch(account, std::chrono::milliseconds(limit) - ran);
+                ArmWatch(account, account->measureAt - wall);
         }
         return;
     }
@@ -773,11 +870,13 @@ void LuaCheckRunTime(lua_State* L) {
     // the chunk and the line its source has been read to.
     if (!named && account->compiling)
         std::snprintf(where, sizeof where, "%s:%d", account->compiling, account->compileLine);
+    using std::chrono::milliseconds;
     LogPrintf(
-        "Script stopped: %s ran for %d ms without yielding or returning (stopped after "
-        "%lld ms)",
+        "Script stopped: %s ran for %d ms without yielding or returning (held the game "
+        "%lld ms, of which %lld ms running)",
         where, limit,
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ran).count()));
+        static_cast<long long>(std::chrono::duration_cast<milliseconds>(time.held).count()),
+        static_cast<long long>(std::chrono::duration_cast<milliseconds>(time.running).count()));
     // Not luaL_error: it would put the caller's place before this one.
     std::snprintf(account->stopText, sizeof account->stopText,
                   "%s: script ran for %d ms without yielding or returning", where, limit);
@@ -786,7 +885,7 @@ void LuaCheckRunTime(lua_State* L) {
         RaiseStop(L, account);
     }
     // Outside a known call the next script of this pass gets its own time.
-    account->start = now;
+    StartHeldTime(account, wall, limit);
     lua_pushstring(L, account->stopText);
     lua_error(L);
 }
@@ -820,11 +919,11 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
     mPrevious = account->running;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
     if (account->calls++ == 0) {
-        account->start = RunClockNow();
         account->epoch = epoch;
         account->stopped = false;
         account->tableRefusalLogged = false;
         const int limit = gRunLimitMs.load(std::memory_order_relaxed);
+        StartHeldTime(account, WallNow(), limit);
         if (epoch != 0 && limit > 0)
             ArmWatch(account, std::chrono::milliseconds(limit));
     } else if (account->stopped && epoch != 0) {
@@ -976,6 +1075,11 @@ int& LuaRunStepsLeft(lua_State* L) {
 
 void LuaSetRunClock(TLuaRunClock clock) {
     gRunClock.store(clock);
+}
+
+void LuaSetScheduleReader(TLuaScheduleReader reader) {
+    gScheduleReader.store(reader);
+    gMeasureNamed.store(0);
 }
 
 void LuaNoteProgress() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/time/ThreadRunTime.h"
+
 #include <chrono>
 #include <cstddef>
 #include <initializer_list>
@@ -109,10 +111,14 @@ TLuaMemory LuaGetMemory(lua_State* L);
 // The count hook checks it every kLuaRunCheckInstructions instructions of
 // any thread, and a thread of the watchdog's own makes the running thread
 // check at its next instruction once the limit has passed, so a loop of
-// slow library calls is stopped on time too. A script that kept the game
-// waiting that long (an endless loop in a screen script) is stopped with
-// the Lua error "FILE:LINE: script ran for N ms without yielding or
-// returning" and one log line, and stays stopped until the game's call
+// slow library calls, or of calls that wait, is stopped on time too. The
+// time counted is the time the script held the game, whether it computed
+// or waited, less the time its thread waited for a core that other
+// programs held. A script that kept the game waiting that long (an endless
+// loop in a screen script) is stopped with the Lua error "FILE:LINE:
+// script ran for N ms without yielding or returning" and one log line
+// that says how long it held the game and how much of it it ran, and
+// stays stopped until the game's call
 // returns: pcall, xpcall, coroutine.resume and coroutine.wrap give the stop
 // on, every further check raises it again, and an error handler of the
 // script's never sees it. Code that a caller runs without saying it calls
@@ -206,10 +212,19 @@ lua_State* LuaSwitchRunning(lua_State* L, lua_State* to);
 // An error handler's guard, a closure over the handler as its one
 // up-value: the handler runs, except for a stop when it is a script's.
 int LuaStopAwareHandler(lua_State* L);
-// The watchdog reads the steady clock; a test hands it a clock of its own
-// (null: the steady clock again).
+// The watchdog reads the steady clock and the scheduler's counts of the
+// thread; a test hands it a clock of its own, which then gives the time a
+// script held the game by itself (null: the steady clock again).
 using TLuaRunClock = std::chrono::steady_clock::time_point (*)();
 void LuaSetRunClock(TLuaRunClock clock);
+// Where the system does not count a thread's waits for a core, a script is
+// stopped after the limit of processor time, or after this many times the
+// limit held.
+inline constexpr int kLuaHeldBoundFactor = 4;
+// A test's reader of the scheduler's counts (null: the system's); one that
+// gives false stands for a system that keeps none.
+using TLuaScheduleReader = bool (*)(platform::ThreadSchedule&);
+void LuaSetScheduleReader(TLuaScheduleReader reader);
 
 // Status codes as the 5.0-dialect engine numbered them. The 5.1 engine
 // numbers its codes differently (it adds LUA_YIELD = 1 and moves the rest

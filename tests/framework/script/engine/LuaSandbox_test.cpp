@@ -7,6 +7,7 @@
 
 #include "framework/core/files/TFileSystem.h"
 
+#include "framework/script/engine/LuaGameCallRun.h"
 #include "framework/script/engine/LuaTestState.h"
 #include "support/LuaFinalized.h"
 #include "support/TempFolder.h"
@@ -23,7 +24,9 @@
 #include <limits>
 #include <string>
 
+using support::GameCallResult;
 using support::LuaTestState;
+using support::RunAsGameCall;
 
 namespace {
 
@@ -195,34 +198,6 @@ TEST(LuaSandbox, AScriptThatNeverGivesControlBackIsStopped) {
     LuaSetRunLimit(0);
 }
 
-// Runs code as one call of the game into the state, with a run limit and
-// a pass of the main loop going on; the error text ("" when it ran to its
-// end) and how long it ran by the steady clock.
-struct GameCallResult {
-    std::string error;
-    std::chrono::milliseconds took{};
-};
-GameCallResult RunAsGameCall(lua_State* L, const std::string& code, int limitMs) {
-    GameCallResult result;
-    if (LuaLoadBuffer(L, code.data(), code.size(), "@scripts/hostile.lua") != 0) {
-        result.error = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return result;
-    }
-    LuaSetRunLimit(limitMs);
-    LuaNoteProgress();
-    const auto start = std::chrono::steady_clock::now();
-    if (LuaPCall(L, 0, 0, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        result.error = text ? text : "(not a string)";
-        lua_pop(L, 1);
-    }
-    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
-    LuaSetRunLimit(0);
-    return result;
-}
-
 // Every way a script has to catch the watchdog's stop, or to spend its
 // time where the instruction count does not see it: the stop comes once
 // the limit has passed, names the script's line, and the state is usable
@@ -390,13 +365,12 @@ TEST(LuaSandbox, ScriptNumbersBecomeIntegersWithoutOverflow) {
 // for seconds to minutes, past any limit. A game call of its own for each,
 // with the run limit set, tells a refusal from a compile that ran on.
 TEST(LuaSandbox, NoCompileOrLibraryCallOutlastsTheLimit) {
-    const std::string elseifs =
-        "if x then\n" + [] {
-            std::string s;
-            for (int i = 0; i < 20000; ++i)
-                s += "elseif x then\n";
-            return s;
-        }() + "end";
+    const std::string elseifs = "if x then\n" + [] {
+        std::string s;
+        for (int i = 0; i < 20000; ++i)
+            s += "elseif x then\n";
+        return s;
+    }() + "end";
     const struct {
         const char* what;
         std::string code;
@@ -467,5 +441,6 @@ TEST(LuaSandbox, CodeAtTheCompilerLimitsStillRuns) {
               "7");
     EXPECT_EQ(state.Eval("string.rep('ab', 3) .. string.rep('x', 0) .. string.rep('x', -1) .. "
                          "string.rep('x', 2.9)"),
-              "ababab" "xx");
+              "ababab"
+              "xx");
 }

@@ -1,0 +1,166 @@
+// The watchdog's clock: a script is charged the time it held the game,
+// whether it computed or waited on a call, and not the time its thread
+// waited for a core that other programs held. Measured on the real clocks,
+// beside busy threads where a busy machine matters.
+
+#include "framework/script/engine/LuaState.h"
+
+#include "framework/script/engine/LuaGameCallRun.h"
+#include "framework/script/engine/LuaTestState.h"
+#include "platform/time/ThreadRunTime.h"
+
+#include <lua.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+using support::GameCallResult;
+using support::LuaTestState;
+using support::RunAsGameCall;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the natives below saw: the steady time the waits took, and when
+// the test began.
+Clock::duration gWaited{};
+Clock::time_point gBegan{};
+
+// wait(): 10 ms asleep, as a call waits on the display or the disk.
+int Wait(lua_State*) {
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gWaited += Clock::now() - start;
+    return 0;
+}
+
+// elapsed(): seconds on the steady clock since the test began.
+int Elapsed(lua_State* L) {
+    lua_pushnumber(L, std::chrono::duration<double>(Clock::now() - gBegan).count());
+    return 1;
+}
+
+// ran(): milliseconds of processor time the calling thread has run.
+int Ran(lua_State* L) {
+    lua_pushnumber(L, std::chrono::duration<double, std::milli>(platform::ThreadRunTime()).count());
+    return 1;
+}
+
+bool NoCounts(platform::ThreadSchedule&) {
+    return false;
+}
+
+class HeldTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mState.L(), nullptr);
+        lua_register(mState.L(), "wait", Wait);
+        lua_register(mState.L(), "elapsed", Elapsed);
+        lua_register(mState.L(), "ran", Ran);
+        gWaited = {};
+        gBegan = Clock::now();
+    }
+    void TearDown() override { LuaSetScheduleReader(nullptr); }
+
+    static std::string StopText(int limitMs) {
+        return "scripts/hostile.lua:1: script ran for " + std::to_string(limitMs) +
+               " ms without yielding or returning";
+    }
+
+    LuaTestState mState;
+};
+
+// Threads that keep every core busy (at least 16 of them, twice the
+// machine's cores), as other programs on a busy machine do.
+class BusyThreads {
+public:
+    BusyThreads() {
+        const unsigned count = std::max(16u, 2 * std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            mThreads.emplace_back([this] {
+                while (!mStop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyThreads() {
+        mStop = true;
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+    BusyThreads(const BusyThreads&) = delete;
+    BusyThreads& operator=(const BusyThreads&) = delete;
+
+private:
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
+};
+
+constexpr int kLimitMs = 200;
+
+// A loop on a call that waits holds the game as surely as one that
+// computes: it is stopped once it has held the game for the limit, where
+// the system counts a thread's waits for a core; where it does not, at
+// the bound on the steady clock, a few times the limit. Unstopped, the
+// loop waits 10 seconds.
+TEST_F(HeldTime, ALoopOnACallThatWaitsIsStopped) {
+    const struct {
+        const char* what;
+        TLuaScheduleReader reader;
+        Clock::duration least; // the waits before the stop took at least
+        Clock::duration most;  // and at most
+    } cases[] = {
+        // The stop comes at the watchdog thread's first check past the
+        // limit: up to one wait late, and later when a busy machine
+        // keeps that thread from a core.
+        {"the scheduler's counts", nullptr, std::chrono::milliseconds(kLimitMs / 2),
+         std::chrono::milliseconds(3 * kLimitMs)},
+        {"no counts", NoCounts, std::chrono::milliseconds(2 * kLimitMs),
+         std::chrono::milliseconds((kLuaHeldBoundFactor + 2) * kLimitMs)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LuaSetScheduleReader(c.reader);
+        gWaited = {};
+        const GameCallResult result =
+            RunAsGameCall(mState.L(), "for i = 1, 1000 do wait() end", kLimitMs);
+        EXPECT_EQ(result.error, StopText(kLimitMs));
+        EXPECT_GE(gWaited, c.least);
+        EXPECT_LE(gWaited, c.most);
+        EXPECT_EQ(mState.Eval("1 + 1"), "2");
+    }
+}
+
+// Beside threads that keep every core busy, a loop that only computes is
+// still stopped (it is charged the time it ran), and a script that runs
+// for a part of the limit is not stopped however long the machine kept
+// its thread waiting for a core. Each loop gives up by itself after 60
+// seconds.
+TEST_F(HeldTime, ABusyMachineStopsLoopsButNotScriptsThatEndInTime) {
+    BusyThreads busy;
+    const GameCallResult loop =
+        RunAsGameCall(mState.L(), "while elapsed() < 60 do end error('ran on')", kLimitMs);
+    EXPECT_EQ(loop.error, StopText(kLimitMs));
+    EXPECT_GE(loop.took.count(), kLimitMs);
+
+    // Three fifths of the limit of processor time, which the busy threads
+    // stretch to well past the limit on the steady clock.
+    constexpr int kLongLimitMs = 500;
+    const GameCallResult inTime =
+        RunAsGameCall(mState.L(),
+                      "local start = ran() while ran() - start < 300 do if elapsed() > 60 then "
+                      "error('ran on') end end",
+                      kLongLimitMs);
+    EXPECT_EQ(inTime.error, "");
+    std::printf("300 ms of processor time beside busy threads took %lld ms\n",
+                static_cast<long long>(inTime.took.count()));
+}
+
+} // namespace
