@@ -99,16 +99,23 @@ bool ReactToEvent(const TEvent& event) {
 // it was made on, and is dropped, with a line in the log, once another
 // screen is on top. It was made on the top modal window when it came,
 // with one exception for a screen that opened during the hold without an
-// event of its own, in the step that began the hold or in an idle pass
-// after it (the player's act went on to the next screen while its saves
-// were on their way: a name confirmed with Enter closes the register
-// screen, and the screen script opens the intro): a key that came on such
-// a screen goes nowhere. A key reaches whatever screen is on top, whatever
-// the player looked at (Enter pressed again at once was meant for the
-// name), where a click is aimed at what the picture showed there (the
+// act of the player's own, in the step that began the hold or in a pass
+// that handed on no click, key or close request (an idle pass, a pointer
+// move, a paint): the player's act went on to the next screen while its
+// saves were on their way (a name confirmed with Enter closes the register
+// screen, and the screen script opens the intro), and a key that came on
+// such a screen goes nowhere. A key reaches whatever screen is on top,
+// whatever the player looked at (Enter pressed again at once was meant for
+// the name), where a click is aimed at what the picture showed there (the
 // intro's Skip, a button of a screen that saved as it opened). A screen
-// that an event opened (a close request's question) takes what is made
-// on it.
+// that the player's act opened (a close request's question) takes what is
+// made on it.
+//
+// While the window manager keeps a closed screen's last frame on the
+// display, the player still sees that screen, not the one below it nor the
+// one to come: a click or key made then was aimed at the closed screen,
+// and goes nowhere, with a line in the log. The clicks and keys after it
+// wait behind it, so that none overtakes it.
 class HeldInput {
 public:
     // The next event of the loop. The pump is asked first, every pass: a
@@ -130,14 +137,16 @@ public:
             mEvents.clear();
             return;
         }
-        if (IsHeldInput(event) && (holding || !mEvents.empty())) {
-            Keep(event);
+        TWindowManager* manager = TWindowManager::Instance();
+        const bool keptFrame = manager && manager->IsHoldingFrame();
+        if (IsHeldInput(event) && (holding || keptFrame || !mEvents.empty())) {
+            Keep(event, keptFrame ? manager->GetFrameKeptFor() : TString());
             event.type = kEventNothing;
             event.code = 0;
         }
-        if (!holding && (event.type == kEventNothing || event.type == kEventIdle))
+        if (!holding && !keptFrame && (event.type == kEventNothing || event.type == kEventIdle))
             ServeOne(event);
-        mIdlePass = event.type == kEventNothing || event.type == kEventIdle;
+        mPlayersPass = IsHeldInput(event) || event.type == kEventCloseRequest;
     }
 
 private:
@@ -145,10 +154,13 @@ private:
         TEvent event;
         // The top modal window when it came: its id (0 for none), and its
         // name for the log; stray when that window opened during the hold
-        // without an event of its own.
+        // without an act of the player's own.
         uint32_t screen = 0;
         TString screenName;
         bool stray = false;
+        // Made while the last frame of this closed screen stayed on the
+        // display (empty otherwise): it goes nowhere.
+        TString keptFrameOf;
     };
 
     // Clicks, wheel turns and keys.
@@ -183,14 +195,14 @@ private:
     }
 
     // Each pass of a hold: the screens opened since the pass before, in the
-    // step that began the hold (its first pass) or in an idle pass, open
-    // without an event of their own.
+    // step that began the hold (its first pass) or in a pass that handed on
+    // no act of the player's, open without one of their own.
     void NoteOpenedScreens() {
         const bool first = gGameSettings->GetHoldCount() != mHold;
         if (first) {
             mHold = gGameSettings->GetHoldCount();
             mOpenedWithTheHold.clear();
-            mOpenedIdle.clear();
+            mOpenedUnasked.clear();
             mSeen.clear();
         }
         TWindowManager* manager = TWindowManager::Instance();
@@ -204,12 +216,12 @@ private:
             mSeen.push_back(id);
             if (first)
                 mOpenedWithTheHold.push_back(id);
-            else if (mIdlePass)
-                mOpenedIdle.push_back(id);
+            else if (!mPlayersPass)
+                mOpenedUnasked.push_back(id);
         }
     }
 
-    void Keep(const TEvent& event) {
+    void Keep(const TEvent& event, const TString& keptFrameOf) {
         if (mEvents.size() >= kMostHeld) {
             if (!mOverflowLogged) {
                 mOverflowLogged = true;
@@ -224,8 +236,8 @@ private:
         auto among = [id](const std::vector<uint32_t>& screens) {
             return std::find(screens.begin(), screens.end(), id) != screens.end();
         };
-        const bool stray = IsKey(event) && (among(mOpenedWithTheHold) || among(mOpenedIdle));
-        mEvents.push_back({event, id, NameOf(screen), stray});
+        const bool stray = IsKey(event) && (among(mOpenedWithTheHold) || among(mOpenedUnasked));
+        mEvents.push_back({event, id, NameOf(screen), stray, keptFrameOf});
     }
 
     // Hands on the first held event made on the screen now on top, in the
@@ -237,19 +249,25 @@ private:
         size_t dropped = 0;
         TString droppedFrom;
         bool stray = false;
+        TString keptFrameOf;
         while (!mEvents.empty()) {
             Held held = std::move(mEvents.front());
             mEvents.pop_front();
-            if (held.screen == topId && !held.stray) {
+            if (held.screen == topId && !held.stray && held.keptFrameOf.IsEmpty()) {
                 event = held.event;
                 break;
             }
             if (dropped++ == 0) {
                 droppedFrom = held.screenName;
                 stray = held.stray;
+                keptFrameOf = held.keptFrameOf;
             }
         }
-        if (dropped > 0 && stray)
+        if (dropped > 0 && !keptFrameOf.IsEmpty())
+            LogPrintf("%zu clicks and keys were made while the last frame of %s, which had "
+                      "closed, stayed on the screen: they are dropped",
+                      dropped, keptFrameOf.CStr());
+        else if (dropped > 0 && stray)
             LogPrintf("%zu held clicks and keys came on %s, which opened during the hold "
                       "without an event of its own: they are dropped",
                       dropped, droppedFrom.CStr());
@@ -266,13 +284,14 @@ private:
     std::deque<Held> mEvents;
     bool mOverflowLogged = false;
     // The hold last seen (vlkGameSettings::GetHoldCount), the screens that
-    // opened during it, and those of them that opened without an event of
-    // their own; whether the last pass handed on no event.
+    // opened during it, and those of them that opened without an act of the
+    // player's own; whether the last pass handed on one (a click, a key or
+    // a close request; a pointer move, a paint or an idle pass is none).
     uint64_t mHold = 0;
     std::vector<uint32_t> mSeen;
     std::vector<uint32_t> mOpenedWithTheHold;
-    std::vector<uint32_t> mOpenedIdle;
-    bool mIdlePass = true;
+    std::vector<uint32_t> mOpenedUnasked;
+    bool mPlayersPass = false;
 };
 
 // A hosting page or a plug-in module may ask for a new game or for the

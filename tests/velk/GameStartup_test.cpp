@@ -359,6 +359,7 @@ protected:
         GameMainTest::SetUp();
         support::InstallSqliteFaults();
         QuitGuard("1");
+        mApplication->GetWindowManager()->AddMessageHandler(new OpeningHandler(*this));
     }
     void TearDown() override {
         support::gSyncGate.Open();
@@ -420,7 +421,31 @@ protected:
         std::function<void()> mOpen;
     };
 
+    // Opens the next screen when the news that a screen has gone is handed
+    // out, as the screen script does when the screen it waited on closes.
+    class OpeningHandler : public TMessageHandler {
+    public:
+        explicit OpeningHandler(HeldInputTest& test) : mTest(test) {}
+        bool HandleMessage(TMessage* message) override {
+            if (message->GetType() != TMessage::kModalClosed || mTest.openAfter.IsEmpty() ||
+                message->GetName() != mTest.openAfter)
+                return false;
+            mTest.openAfter = TString();
+            mTest.opened = mTest.Open("second");
+            return true;
+        }
+
+    private:
+        HeldInputTest& mTest;
+    };
+    // The next screen opens once the news that this one has gone is handed
+    // out.
+    void OpenSecondAfter(const TWindow* screen) { openAfter = screen->GetIdString(); }
+
     std::string keys;
+    // The screen whose news opens the next, and the screen it opened.
+    TString openAfter;
+    TWindow* opened = nullptr;
     int mSaves = 0;
 };
 
@@ -438,6 +463,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         kUncoveredAsTheHoldBegins,
         kIdlePassOpens,
         kIdlePassClick,
+        kPointerMoveOpens,
         kEventOpens
     };
     const struct {
@@ -470,6 +496,13 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         // Skip.
         {"a click on the screen an idle pass opened", kIdlePassClick, "second:click second:Y ",
          nullptr},
+        // The same while the pointer moves: the register screen's news of
+        // its closing is handed out in a pass that carried a pointer move,
+        // and the intro opens there. The move is no act that opens a
+        // screen: the key was meant for the screen before.
+        {"a pointer move's pass opens the next screen", kPointerMoveOpens, "second:Y ",
+         "1 held clicks and keys came on second, which opened during the hold without an event "
+         "of its own: they are dropped"},
         // A question opened by an event later in the hold (a close
         // request): the key pressed on it is its own.
         {"an event opens a screen later in the hold", kEventOpens, "second:X second:Y ", nullptr},
@@ -484,6 +517,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         std::unique_ptr<OpeningGame> opener;
         bool keyed = false;
         bool timed = false;
+        bool moved = false;
         const int result = Run([&] {
             switch (step) {
             case 0: {
@@ -495,7 +529,7 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                 if (c.change == kAsTheHoldBegins)
                     second = Open("second");
                 if (c.change != kIdlePassOpens && c.change != kIdlePassClick &&
-                    c.change != kEventOpens)
+                    c.change != kPointerMoveOpens && c.change != kEventOpens)
                     mWindow->Inject(platform::kWmKeyDown, 'X');
                 ++step;
                 return true;
@@ -516,6 +550,18 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                     second = Open("second");
                     return true;
                 }
+                if (c.change == kPointerMoveOpens && !moved) {
+                    // A timer closes the screen in the idle pass to come,
+                    // while the pointer moves: the move waits in the queue,
+                    // and the news that the screen has gone goes out in
+                    // its pass.
+                    moved = true;
+                    OpenSecondAfter(first);
+                    first->AddTask(
+                        new RealTimer(0, [&] { mApplication->GetWindowManager()->PopModal(); }));
+                    mWindow->Inject(platform::kWmMouseMove, 0, 200 | (200 << 16));
+                    return true;
+                }
                 if (c.change == kEventOpens && !opener) {
                     opener = std::make_unique<OpeningGame>(log, [&] { second = Open("second"); });
                     gCurrentGame = opener.get();
@@ -523,9 +569,11 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                     return true;
                 }
                 if ((c.change == kIdlePassOpens || c.change == kIdlePassClick ||
-                     c.change == kEventOpens) &&
+                     c.change == kPointerMoveOpens || c.change == kEventOpens) &&
                     !keyed) {
                     // The key or click once the screen stands.
+                    if (c.change == kPointerMoveOpens)
+                        second = opened;
                     if (!second || Top() != second)
                         return true;
                     keyed = true;
@@ -555,6 +603,8 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
             }
         });
         gCurrentGame = nullptr;
+        openAfter = TString();
+        opened = nullptr;
         EXPECT_EQ(result, 0);
         EXPECT_EQ(keys, c.keys);
         const std::string said = support::ReadLogText().substr(logFrom);
@@ -566,6 +616,102 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
         // The next case starts on a bare stack.
         while (mApplication->GetWindowManager()->GetModalDepth() > 1)
             mApplication->GetWindowManager()->PopModal();
+    }
+}
+
+// A screen closes over another and its last frame stays on the display
+// until what comes next is decided: the player sees the closed screen,
+// and a click or key made then was aimed at it. It goes nowhere, whether
+// the screen below shows again or the next screen opens, and whether or
+// not a save holds the input too; what comes after it waits behind it and
+// then acts as ever. Once the frame's time is up the screen below shows,
+// and takes what is made on it. The frame's time stands still here (a
+// hand-moved clock), so that a busy machine cannot end it first.
+TEST_F(HeldInputTest, AClickOrKeyMadeOnTheKeptLastFrameGoesNowhere) {
+    enum Next { kBelowShows, kNextOpens, kDuringASave, kFrameTimeUp };
+    const std::string dropped = "1 clicks and keys were made while the last frame of first, "
+                                "which had closed, stayed on the screen: they are dropped";
+    const struct {
+        const char* what;
+        Next next;
+        bool click;
+        const char* keys;
+        bool droppedLine;
+    } cases[] = {
+        {"a key, then the screen below shows", kBelowShows, false, "under:Y ", true},
+        {"a click, then the screen below shows", kBelowShows, true, "under:Y ", true},
+        {"a key, then the next screen opens", kNextOpens, false, "second:Y ", true},
+        {"a click, then the next screen opens", kNextOpens, true, "second:Y ", true},
+        {"a key while a save holds the input", kDuringASave, false, "under:Y ", true},
+        {"a click while a save holds the input", kDuringASave, true, "under:Y ", true},
+        {"a key once the frame's time is up", kFrameTimeUp, false, "under:X under:Y ", false},
+    };
+    platform::ManualTimeSource clock(5000);
+    platform::ScopedTimeSource scope(clock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.clear();
+        const size_t logFrom = support::ReadLogText().size();
+        TWindowManager* manager = mApplication->GetWindowManager();
+        int step = 0;
+        KeyScreen* first = nullptr;
+        const int result = Run([&] {
+            switch (step) {
+            case 0:
+                Open("under");
+                first = Open("first");
+                ++step;
+                return true;
+            case 1:
+                // A timer closes the screen in the idle pass to come; the
+                // click or key is already in the queue then, and comes in
+                // the pass after it.
+                if (c.next == kDuringASave)
+                    HoldOnASlowSave();
+                if (c.next == kNextOpens)
+                    OpenSecondAfter(first);
+                first->AddTask(new RealTimer(0, [&] {
+                    manager->PopModal();
+                    EXPECT_TRUE(manager->IsHoldingFrame());
+                    if (c.next == kFrameTimeUp)
+                        clock.Advance(TWindowManager::kHoldLimitMs);
+                }));
+                if (c.click)
+                    mWindow->Inject(platform::kWmLButtonDown, 0, 100 | (100 << 16));
+                else
+                    mWindow->Inject(platform::kWmKeyDown, 'X');
+                ++step;
+                return true;
+            case 2:
+                // What was made on the kept frame has gone nowhere yet.
+                EXPECT_EQ(keys, c.next == kFrameTimeUp ? "under:X " : "");
+                if (c.next == kNextOpens && (!opened || Top() != opened))
+                    return true;
+                if (c.next == kDuringASave) {
+                    EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
+                    LetTheSaveThrough();
+                }
+                ++step;
+                return true;
+            case 3:
+                if (manager->IsHoldingFrame() ||
+                    (c.next == kDuringASave && gGameSettings->IsHoldingInput()))
+                    return true;
+                mWindow->Inject(platform::kWmKeyDown, 'Y');
+                ++step;
+                return true;
+            default:
+                return keys.find(":Y") == std::string::npos;
+            }
+        });
+        openAfter = TString();
+        opened = nullptr;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(keys, c.keys);
+        const std::string said = support::ReadLogText().substr(logFrom);
+        EXPECT_EQ(said.find(dropped) != std::string::npos, c.droppedLine) << said;
+        while (manager->GetModalDepth() > 1)
+            manager->PopModal();
     }
 }
 

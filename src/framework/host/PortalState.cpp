@@ -66,6 +66,11 @@ struct PortalState {
     // carries should the game tell its end after the 7.
     bool replacedTimed = false;
     uint32_t replacedSeconds = 0;
+    // A 7 replaced a running game, and the new game's first level has not
+    // begun: a score the game tells now is the replaced game's (its won
+    // level's total still counting up), and the page, which asked for the
+    // new game, hears that game's scores only.
+    bool replacedScoresUnheard = false;
     // The restart still waiting to be taken came with a 7 that kept that
     // time: a later 7 before it is taken (two in one write) replaces no
     // game that has played, and keeps the first one's time.
@@ -244,6 +249,7 @@ void HandlePortalWindowMessage(int32_t code) {
             s.replacedTimed = s.gameActive;
             s.replacedSeconds = ClockSeconds();
         }
+        s.replacedScoresUnheard = s.replacedScoresUnheard || s.gameActive;
         s.gameActive = true;
         s.broadcastYet = false;
         s.lastBroadcast = 0;
@@ -340,7 +346,7 @@ void SendPortalGameEnd() {
 
 void BroadcastPortalScore(int32_t score) {
     PortalState& s = State();
-    if (!IsPortalMode() || !s.gameActive)
+    if (!IsPortalMode() || !s.gameActive || s.replacedScoresUnheard)
         return;
     uint32_t now = platform::TimerNow();
     if (s.broadcastYet && now - s.lastBroadcast < kBroadcastSpacingMs)
@@ -361,6 +367,7 @@ void SetPortalLevel(int32_t level, int32_t sublevel) {
     // A level is under way: any game the page replaced has been told of.
     s.newGameTaken = false;
     s.replacedTimed = false;
+    s.replacedScoresUnheard = false;
 }
 
 void SendMaxLevelReached() {

@@ -327,6 +327,64 @@ TEST_F(PortalHandlerTest, NewGameTakenBeforeTheOldGamesEnd_KeepsTheNewGameLive) 
     }
 }
 
+// The page asks for a new game (7) while the game it replaces still tells
+// scores: a won level's total counts up on its celebration and its card,
+// before and after the game takes the request. The page hears none of
+// them; the new game's first score goes out as its first level begins,
+// with that game's time. The replaced game's end still carries its own
+// score and time.
+TEST_F(PortalHandlerTest, NewGameRequested_ThePageHearsOnlyTheNewGamesScores) {
+    const struct {
+        const char* commandLine;
+        const char* submit;
+    } kinds[] = {
+        {"-msn -wnd=7", "ScoreSubmit(\"<game><score>6900</score><time>38</time></game>\")"},
+        {"-quarrow -wnd=7",
+         "ScoreSubmit(\"<game><score>6900</score><time>38</time><level>1</level><sublevel>0"
+         "</sublevel></game>\")"},
+    };
+    for (const auto& kind : kinds) {
+        for (bool endTold : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind.commandLine << (endTold ? ", end told" : ""));
+            TearDown();
+            SetUp();
+            Start(kind.commandLine);
+            Code(7);
+            Set("sublevel", "0");
+            Set("level", "1");
+            Set("score", "6000");
+            clock.Advance(38400);
+            ASSERT_EQ(page.Texts().size(), 1u) << "the board's total";
+
+            // The level is won; its total counts up while the page asks.
+            Set("score", "6500");
+            Code(7);
+            Set("score", "6700");
+            clock.Advance(6000);
+            Set("score", "6800");
+            ASSERT_TRUE(registry->QueryRestartMode());
+            clock.Advance(6000);
+            Set("score", "6900");
+            // Only what went out before the 7.
+            EXPECT_EQ(
+                page.Texts(),
+                (Texts{"ScoreBroadcast(\"<game><score>6500</score><time>38</time></game>\")"}));
+            if (endTold) {
+                Set("gameover", "1");
+                EXPECT_EQ(page.Texts(), (Texts{kind.submit, "GameEnd(\"<gamedata></gamedata>\")"}));
+            }
+
+            // The new game's board.
+            clock.Advance(2000);
+            Set("sublevel", "0");
+            Set("level", "1");
+            Set("score", "0");
+            EXPECT_EQ(page.Texts(),
+                      (Texts{"ScoreBroadcast(\"<game><score>0</score><time>14</time></game>\")"}));
+        }
+    }
+}
+
 TEST_F(PortalHandlerTest, ScoreBroadcasts_AtMostEveryFiveSeconds) {
     Start("-msn -wnd=7");
     Code(7);

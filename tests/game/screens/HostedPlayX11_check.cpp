@@ -36,6 +36,9 @@
 //    with the total its card would show, which the page hears once. The
 //    same ways taken as the goal reaches 0, before the celebration, keep
 //    the level with the total booked then.
+//  - CelebrationRequest (both kinds): the page's new game (7) while a won
+//    level's celebration plays: the page hears no score of the replaced
+//    game after the game took the 7, and the new game's from its board on.
 //  - CardRequest (both kinds, 7 and 8): the page's new game while a won
 //    level's card stands: the score carries the level's play time, and the
 //    new game is live: no wait the page does not expect, its score
@@ -883,6 +886,84 @@ INSTANTIATE_TEST_SUITE_P(OnTheCard, CardRequest,
                                            HostedWay{"QuarrowEight", "-quarrow", 8},
                                            HostedWay{"MsnSeven", "-msn", 7},
                                            HostedWay{"MsnEight", "-msn", 8}),
+                         WayName);
+
+// The page's new game (7) while a won level's celebration plays, its
+// total still counting up: from the moment the game takes it on, the page
+// hears the new game's scores only. A broadcast that comes after the 7 and
+// before the new game is ready was sent before the game took the 7, and
+// carries the replaced game's time; the replaced game's score goes out in
+// its ScoreSubmit alone.
+using CelebrationRequest = HostedWays;
+
+TEST_P(CelebrationRequest, ThePageHearsOnlyTheNewGamesScores) {
+    const HostedWay way = GetParam();
+    const bool msn = std::string(way.portal) == "-msn";
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
+    const size_t cards = Count("layout btnContinue ");
+    const size_t boards = Count("open scripts/game.lua");
+    ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
+    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
+        page.Gather();
+        return Said(kWonLevelOnDisk) > 0;
+    })) << Output();
+    ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
+    page.Gather();
+    const size_t asked = page.texts.size();
+    const XClock::time_point requested = XClock::now();
+    page.Code(static_cast<uint32_t>(way.how));
+
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    const long replaced = SubmittedScore();
+    ASSERT_TRUE(WaitForText(kEnd));
+    ASSERT_NO_FATAL_FAILURE(WaitForGameLine("open scripts/game.lua", boards + 1)) << Output();
+    ASSERT_TRUE(WaitForText(kClassicReady));
+    const size_t ready = mSeen;
+    if (msn)
+        page.Code(5);
+    ASSERT_TRUE(WaitForBoard(0));
+    Capture("new-game");
+
+    // The new game's score goes out while it is played.
+    const PictureFit fit = Fit();
+    std::string last;
+    ASSERT_TRUE(WaitUntil(
+        "a score broadcast of the new game",
+        [&] {
+            page.Gather();
+            if (!BroadcastsFrom(ready).empty())
+                return true;
+            const std::string text = ReadWholeFile(TracePath());
+            const TracedBoard board = ParseBoardTrace(text);
+            if (text == last || !ClickPerfectMove(fit, board))
+                return false;
+            last = text;
+            return false;
+        },
+        kLevelLimit))
+        << Texts();
+    EXPECT_EQ(BroadcastsFrom(ready).front(), 0) << "the new game starts at 0\n" << Texts();
+
+    // Between the 7 and the new game: only what the replaced game sent
+    // before it took the 7, with the time it had been played.
+    const long played =
+        std::chrono::duration_cast<std::chrono::seconds>(requested - mBoardAt).count();
+    const std::regex broadcast("^ScoreBroadcast\\(\"<game><score>(-?\\d+)</score><time>(\\d+)<");
+    for (size_t i = asked; i + 1 < ready; ++i) {
+        std::smatch m;
+        if (!std::regex_search(page.texts[i], m, broadcast))
+            continue;
+        EXPECT_GE(std::stol(m[2]), std::max(1L, played - 1))
+            << "the replaced game's score after the 7 (its total " << replaced
+            << "): " << page.texts[i] << "\n"
+            << Texts();
+    }
+    EndCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationRequest,
+                         ::testing::Values(HostedWay{"QuarrowSeven", "-quarrow", 7},
+                                           HostedWay{"MsnSeven", "-msn", 7}),
                          WayName);
 
 } // namespace

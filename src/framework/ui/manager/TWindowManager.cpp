@@ -196,6 +196,7 @@ void TWindowManager::PopModal() {
     // event; until that message is handed out, nothing decides what shows.
     if (IsModalWindow(popped) && !mModalStack.empty()) {
         mHeldFor = popped->GetIdString();
+        mHeldForName = popped->GetName().IsEmpty() ? mHeldFor : popped->GetName();
         mHeldSince = GetFrameworkTime();
     }
     mStackChanged = 1;
@@ -248,8 +249,7 @@ void TWindowManager::DispatchMessages() {
         TMessage* message = mMessages.front();
         mMessages.pop_front();
         // Once this has been handed out, the frames go on.
-        const bool releases = !mHeldFor.IsEmpty() &&
-                              message->GetType() == TMessage::kModalClosed &&
+        const bool releases = !mHeldFor.IsEmpty() && message->GetType() == TMessage::kModalClosed &&
                               message->GetName() == mHeldFor;
         if (releases)
             mHeldFor = TString();

@@ -128,6 +128,9 @@ public:
     // then, and opened the next screen if one comes). So the screen below
     // never shows for a frame between two screens. At most kHoldLimitMs.
     bool IsHoldingFrame() const;
+    // The name (else the id string) of the closed screen whose last frame
+    // is kept; empty when none is.
+    TString GetFrameKeptFor() const { return IsHoldingFrame() ? mHeldForName : TString(); }
     static constexpr uint32_t kHoldLimitMs = 500;
     // The whole screen is drawn again at the next frame.
     void Invalidate() { mDirty = 1, mWholeDirty = 1; }
@@ -228,9 +231,10 @@ private:
     std::shared_ptr<TTexture> mBackground;
     TWindow* mMainWindow = nullptr;
     uint8_t mAbortDraw = 0;
-    // The closed screen whose going the frames wait for (its id), and
-    // since when; empty when none.
+    // The closed screen whose going the frames wait for (its id, and its
+    // name for the log), and since when; empty when none.
     TString mHeldFor;
+    TString mHeldForName;
     uint32_t mHeldSince = 0;
     // A screen opened or closed since the last frame: the next one drawn
     // says in the log which screen it shows on top.
