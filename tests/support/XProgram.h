@@ -212,12 +212,21 @@ protected:
     // the game's title from its string table after.
     // A search that meets a window going away as it looks (the program
     // makes and drops a window of its own while it starts) fails with an X
-    // error: it looks again, within the one limit.
+    // error: it looks again, within the one limit. Each search looks once
+    // (a search that waits for the window would wait for ever on a program
+    // that ended before it made one), and a program that has ended makes
+    // none: the search stops then, leaving its status to WaitForExit.
     std::string FindWindow(const char* title = "^Nimbrel$") const {
         const XClock::time_point start = XClock::now();
         do {
+            siginfo_t ended{};
+            if (mChild > 0 &&
+                waitid(P_PID, static_cast<id_t>(mChild), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                    0 &&
+                ended.si_pid == mChild)
+                return "";
             std::string found;
-            if (Xdotool({"search", "--sync", "--name", title}, &found) == 0 && !found.empty())
+            if (Xdotool({"search", "--name", title}, &found) == 0 && !found.empty())
                 return found.substr(0, found.find('\n'));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } while (XClock::now() - start < kXOutputWait);

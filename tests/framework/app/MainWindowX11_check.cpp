@@ -18,6 +18,17 @@ using namespace support;
 
 class RealMainWindow : public XProgramFixture {};
 
+// A program that ends before it makes its window (a crash as it starts)
+// fails the check at once: the search for its window gives up then, where
+// it waited for a window that would never come.
+TEST_F(RealMainWindow, TheSearchForTheWindowEndsWithTheProgram) {
+    Start("/bin/true", nullptr);
+    const XClock::time_point start = XClock::now();
+    EXPECT_EQ(FindWindow("^Corvalo$"), "");
+    EXPECT_LT(XClock::now() - start, kXOutputWait);
+    EXPECT_TRUE(WaitForExit().ExitedWith(0));
+}
+
 TEST_F(RealMainWindow, TypingAndClickingBecomeEventsAndAltF4Ends) {
     Start(CORVALO_APP_PROBE, "events");
     ASSERT_TRUE(WaitForOutput("ready")) << Output();

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -606,6 +607,101 @@ TEST_F(DeadScreenScript, SaysOnTheScreenThatTheGameCannotGoOn) {
     EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
     CheckSanitizersQuiet();
 }
+
+// A board screen whose script dies as it opens over the menu (the quest's
+// first level): refused by the game, raising an error, or faulting at run
+// time. The notice stands over what the board left, and the game ends on
+// the window's close request, on one signal, or on both at once, with the
+// status that tells the failure and nothing the sanitizers report.
+struct BoardDeath {
+    const char* name;
+    const char* script; // the screen script given the line, of assets/scripts
+    const char* firstLine;
+    const char* error; // what the log says the screen script ended with
+};
+
+const BoardDeath kBoardDeaths[] = {
+    // The menu's script renames the game states' key of the game mode to
+    // a name past their whole room, the game's own included: the board's
+    // first store, by the game's own code, is refused.
+    {"Refused", "mainmenu.lua", "kGameMode = string.rep('m', 2^21)",
+     "_SetState: the game states are full (at most 2097152 bytes of names and values); nothing "
+     "was stored"},
+    {"RaisesAnError", "game.lua", "error('the board broke here')",
+     "game.lua:1: the board broke here"},
+    {"FaultsAtRunTime", "game.lua", "local board = nil board.level = 1",
+     "game.lua:1: attempt to index local 'board' (a nil value)"},
+};
+
+void PrintTo(const BoardDeath& death, std::ostream* out) {
+    *out << death.name;
+}
+
+enum class HowItEnds { kCloseRequest, kSignal, kCloseRequestAndSignal };
+
+class DeadBoardScript : public HostileWindow,
+                        public ::testing::WithParamInterface<std::tuple<BoardDeath, HowItEnds>> {
+protected:
+    void SetUp() override {
+        HostileWindow::SetUp();
+        if (IsSkipped())
+            return;
+        const BoardDeath& death = std::get<0>(GetParam());
+        LayOutWithFirstLine(kScreensLimitMs, death.script, death.firstLine);
+    }
+
+    // A fresh player, the menu's Quest, the first visit's quest panel,
+    // then node 1: the board screen opens.
+    void OpenTheFirstLevel() {
+        Register("Ann");
+        OpenQuest();
+        ASSERT_TRUE(
+            ClickWhenReady(512, 508, TakesClicks("quest_panel.lua"), 1, Closed("quest_panel.lua")))
+            << RunLog();
+        const std::pair<int, int> node = NodePlace(1);
+        ASSERT_TRUE(WaitForLog(TakesClicks("worldmap.lua"))) << RunLog();
+        ClickAt(node.first, node.second);
+        ASSERT_TRUE(WaitForLog(Opened("game.lua"))) << RunLog();
+    }
+};
+
+TEST_P(DeadBoardScript, ShowsTheNoticeOverTheMenuAndEndsCleanly) {
+    const BoardDeath& death = std::get<0>(GetParam());
+    const HowItEnds how = std::get<1>(GetParam());
+    Launch();
+    OpenTheFirstLevel();
+    ASSERT_TRUE(WaitForLog("The screen script ended in an error: ")) << RunLog();
+    EXPECT_TRUE(WaitForLog(death.error)) << RunLog();
+    ExpectTheNotice();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    if (how != HowItEnds::kSignal) {
+        Key("alt+F4");
+    }
+    if (how != HowItEnds::kCloseRequest) {
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    }
+    const auto ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(1)) << ending.Describe() << "\n" << RunLog() << Errors();
+    if (how == HowItEnds::kCloseRequest) {
+        EXPECT_NE(RunLog().find("Closed while the screen script is dead"), std::string::npos)
+            << RunLog();
+    }
+    EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+    CheckSanitizersQuiet();
+}
+
+std::string BoardDeathName(const ::testing::TestParamInfo<DeadBoardScript::ParamType>& info) {
+    static const char* const kEndings[] = {"CloseRequest", "Signal", "CloseRequestAndSignal"};
+    return std::string(std::get<0>(info.param).name) + "Then" +
+           kEndings[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeadBoardScript,
+                         ::testing::Combine(::testing::ValuesIn(kBoardDeaths),
+                                            ::testing::Values(HowItEnds::kCloseRequest,
+                                                              HowItEnds::kSignal,
+                                                              HowItEnds::kCloseRequestAndSignal)),
+                         BoardDeathName);
 
 // A mod's use of a cap the game shares with its own screens (the save
 // file's room, the game states, the windows made by scripts) leaves the

@@ -260,9 +260,12 @@ int TScript::RunFunction(int arguments, int results) {
             TLuaFunction closure(C);
             closure.Push(C);
             if (DeliverCall()) {
-                // What the coroutine gave back stands for the results.
+                // What the coroutine gave back stands for the results; a
+                // coroutine that failed running the call failed it.
                 lua_settop(C, base - 1 + results);
                 called = true;
+                if (CoroutineFailed() && !InCoroutine())
+                    status = LUA_ERRRUN;
             } else {
                 lua_settop(C, base - 1);
                 closure.Push(C);

@@ -118,8 +118,9 @@ public:
 protected:
     // A call that arrived while the coroutine is suspended, made into a
     // closure without arguments that lies on top of the main state's
-    // stack. True when it was handed on (the closure is taken); false to
-    // have it called at once (the base drops it and answers false).
+    // stack. True when it was handed on (the closure is taken; a coroutine
+    // that failed running it has failed the call); false to have it called
+    // at once (the base drops it and answers false).
     virtual bool DeliverCall();
 
     // The state on which calls into the scripts run.

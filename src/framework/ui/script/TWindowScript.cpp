@@ -277,9 +277,12 @@ bool TWindowScript::DeliverCall() {
         return false;
     }
     // The closure lies on top; nil goes below it as the wait's message.
+    // Handed on even when the coroutine fails running it: the call has
+    // run, up to its error, and must not run a second time.
     lua_pushnil(main);
     lua_insert(main, -2);
-    return ResumeWith(2, true);
+    ResumeWith(2, true);
+    return true;
 }
 
 void TWindowScript::ResumeOnClose() {

@@ -130,7 +130,8 @@ public:
 protected:
     // A native call that arrived while the coroutine waits: the coroutine
     // is resumed with nil and the call's closure, which the script's loop
-    // runs; what the coroutine yields next is the call's result.
+    // runs; what the coroutine yields next is the call's result. A call
+    // that ends the coroutine in an error is handed on all the same.
     bool DeliverCall() override;
 
 private:

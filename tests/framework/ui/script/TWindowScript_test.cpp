@@ -880,6 +880,32 @@ TEST_F(WindowScriptLoop, DeliverMessageInItsThreeCases) {
     EXPECT_EQ(Global("gYieldResult"), "done");
 }
 
+// A call handed to the waiting coroutine that ends it in an error (a
+// screen it opens whose script fails) has run once: it is not run again
+// outside the coroutine, where it would repeat what it did up to its error
+// (here a count and a close message for the screen it had opened).
+TEST_F(WindowScriptLoop, ACallThatEndsTheCoroutineInAnErrorRunsOnce) {
+    Write("scripts/broken.lua", "error('the screen broke here')");
+    StartMain("while true do WaitForMessage() end");
+    ASSERT_TRUE(script->IsWaitingForMessage()) << Log();
+    const size_t depth = manager->GetModalDepth();
+    EXPECT_FALSE(RunLuaString("gRuns = (gRuns or 0) + 1 PostMessage(CreateCloseMessage()) "
+                              "DoModal('scripts/broken.lua')"));
+    EXPECT_EQ(Global("gRuns"), "1") << Log();
+    EXPECT_TRUE(script->CoroutineFailed());
+    const std::string log = Log();
+    size_t told = 0;
+    for (size_t at = log.find("the screen broke here"); at != std::string::npos;
+         at = log.find("the screen broke here", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << log;
+    // One close message, posted from inside the coroutine for the screen
+    // standing then; the screen whose script failed stays open, and no
+    // second one was opened over it.
+    EXPECT_EQ(manager->GetMessageQueue().size(), 1u);
+    EXPECT_EQ(manager->GetModalDepth(), depth + 1);
+}
+
 TEST_F(WindowScriptLoop, AFailedResumeLeavesWaitStateZeroAndQueuesLater) {
     StartMain("local m = WaitForMessage()\nerror('broken on purpose')");
     ASSERT_TRUE(script->IsWaitingForMessage());
