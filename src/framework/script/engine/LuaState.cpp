@@ -165,6 +165,11 @@ public:
         account->running = L;
     }
 
+    size_t CountArmed() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mArmed.size();
+    }
+
 private:
     RunWatch() = default;
 
@@ -240,10 +245,16 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         account->used -= oldSize;
         // The main state's own block is the first made and the last freed.
         if (account->used == 0 && account->opened) {
-            if (account->calls > 0)
+            if (account->calls > 0) {
+                // Closed by native code inside a call into it: its threads
+                // are gone, so the watchdog's thread must no longer reach
+                // them (it sets the hook of the running one at the
+                // deadline). The account stays until that call returns.
                 account->closed = true;
-            else
+                RunWatch::Instance().Disarm(account);
+            } else {
                 delete account;
+            }
         }
         return nullptr;
     }
@@ -1075,6 +1086,10 @@ int& LuaRunStepsLeft(lua_State* L) {
 
 void LuaSetRunClock(TLuaRunClock clock) {
     gRunClock.store(clock);
+}
+
+size_t LuaCountWatchedStates() {
+    return RunWatch::Instance().CountArmed();
 }
 
 void LuaSetScheduleReader(TLuaScheduleReader reader) {

@@ -225,6 +225,8 @@ inline constexpr int kLuaHeldBoundFactor = 4;
 // gives false stands for a system that keeps none.
 using TLuaScheduleReader = bool (*)(platform::ThreadSchedule&);
 void LuaSetScheduleReader(TLuaScheduleReader reader);
+// The states whose game call the watchdog's thread watches now.
+size_t LuaCountWatchedStates();
 
 // Status codes as the 5.0-dialect engine numbered them. The 5.1 engine
 // numbers its codes differently (it adds LUA_YIELD = 1 and moves the rest

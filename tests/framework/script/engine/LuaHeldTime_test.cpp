@@ -164,3 +164,28 @@ TEST_F(HeldTime, ABusyMachineStopsLoopsButNotScriptsThatEndInTime) {
 }
 
 } // namespace
+
+// Native code may close a state inside a call into it (a screen let go of
+// while its script's call runs). Its threads are freed with it, so the
+// watchdog's thread, which sets the running thread's hook once the call
+// passes its deadline, must no longer watch it: a hook set then would
+// write into freed memory. The call that outlives the state ends cleanly.
+TEST(HeldTimeOfAClosedState, AStateClosedDuringACallIntoItIsNoLongerWatched) {
+    LuaSetRunLimit(kLimitMs);
+    LuaNoteProgress();
+    const size_t before = LuaCountWatchedStates();
+    lua_State* L = LuaOpenState();
+    ASSERT_NE(L, nullptr);
+    {
+        TLuaGameCall call(L);
+        {
+            TLuaGameCall nested(L);
+            EXPECT_EQ(LuaCountWatchedStates(), before + 1);
+        }
+        EXPECT_EQ(LuaCountWatchedStates(), before + 1);
+        lua_close(L);
+        EXPECT_EQ(LuaCountWatchedStates(), before);
+    }
+    EXPECT_EQ(LuaCountWatchedStates(), before);
+    LuaSetRunLimit(0);
+}
