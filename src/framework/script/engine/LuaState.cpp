@@ -42,6 +42,11 @@ std::atomic<int> gRunLimitMs{kLuaDefaultRunLimitMs};
 std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
+// The thread whose script code runs now on this thread of the process: the
+// innermost call of the game into a state, or the coroutine a script
+// resumed; null outside every call.
+thread_local lua_State* tRunningThread = nullptr;
+
 // The watchdog's deadlines are on the steady clock; a script's time is the
 // time the thread running it spent running (see RunClockNow).
 using Clock = std::chrono::steady_clock;
@@ -807,9 +812,15 @@ void LuaAfterCaughtError(lua_State* L) {
 lua_State* LuaSwitchRunning(lua_State* L, lua_State* to) {
     StateAccount* account = AccountOf(L);
     lua_State* previous = account->running;
-    if (account->calls > 0)
+    if (account->calls > 0) {
         RunWatch::Instance().SetRunning(account, to);
+        tRunningThread = to;
+    }
     return previous;
+}
+
+lua_State* LuaRunningThread() {
+    return tRunningThread;
 }
 
 TLuaGameCall::TLuaGameCall(lua_State* L) {
@@ -818,6 +829,8 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
     StateAccount* account = AccountOf(L);
     mAccount = account;
     mPrevious = account->running;
+    mPreviousThread = tRunningThread;
+    tRunningThread = L;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
     if (account->calls++ == 0) {
         account->start = RunClockNow();
@@ -838,6 +851,7 @@ TLuaGameCall::~TLuaGameCall() {
     StateAccount* account = static_cast<StateAccount*>(mAccount);
     if (!account)
         return;
+    tRunningThread = mPreviousThread;
     if (--account->calls > 0) {
         RunWatch::Instance().SetRunning(account, mPrevious);
         return;
