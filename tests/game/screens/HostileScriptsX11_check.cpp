@@ -811,15 +811,15 @@ TEST_F(ModFilledACap, TheMenuDrawsAfterAModLeftItsWindowsStanding) {
 // bound.
 class ModFilledAStore : public ModFilledACap {
 protected:
-    // Standing windows of the twenty board backgrounds under four option
+    // Standing windows of the twenty board backgrounds under three option
     // sets, 4 MB a texture: more than the 192 MB texture budget.
     static constexpr const char* kFillTheTextureBudget =
-        "pcall(function() for _, o in ipairs({{}, {alpha = true}, {mipmap = true}, "
-        "{alpha = true, mipmap = true}}) do for _, a in ipairs({'forest', 'mountain', 'city', "
-        "'beach', 'space'}) do for _, b in ipairs({'morning', 'noon', 'afternoon', 'night'}) do "
+        "pcall(function() for _, o in ipairs({{s = ''}, {s = '', alpha = true}, "
+        "{s = '?simple'}}) do for _, a in ipairs({'forest', 'mountain', 'city', 'beach', "
+        "'space'}) do for _, b in ipairs({'morning', 'noon', 'afternoon', 'night'}) do "
         "GenericCreate { typename = 'Bitmap', x = 0, y = 0, opacity = 0, image = "
-        "'gpx/backgrounds/' .. a .. '_' .. b .. '.jpg', alpha = o.alpha, mipmap = o.mipmap } "
-        "PopWindow() end end end end)";
+        "'gpx/backgrounds/' .. a .. '_' .. b .. '.jpg' .. o.s, alpha = o.alpha } PopWindow() "
+        "end end end end)";
     // Text windows in faces of the mod's own files, of shrinking sizes,
     // until the 32 MiB of the font cache are full to a few kilobytes.
     static constexpr const char* kFillTheFontCache =
@@ -907,7 +907,7 @@ TEST_F(ModFilledAStore, TheIntroAndTheMenuDrawWholeAfterAModFilledTheTextureBudg
     Launch();
     ASSERT_TRUE(WaitForLog("would take the textures past their budget of 192000000 bytes"))
         << RunLog();
-    RegisterCapturingTheIntro("Ann");
+    ASSERT_NO_FATAL_FAILURE(RegisterCapturingTheIntro("Ann"));
     // The intro's sky at both edges of the picture, where the screen is
     // black when the intro's pictures were refused.
     for (const int x : {10, 950}) {
