@@ -862,31 +862,6 @@ protected:
                           assets + "/sfx/mod/c" + std::to_string(i) + ".ogg");
     }
 
-    // The register screen drawn, a name typed and OK, with a picture of
-    // the intro at its first stop; then the intro skipped.
-    void RegisterCapturingTheIntro(const std::string& name) {
-        ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << RunLog() << Errors();
-        ASSERT_TRUE(CaptureUntil("register", 0, 0, 1024, 768, [](const std::vector<double>& rgb) {
-            return Brightness(rgb) > 0.2;
-        }));
-        ASSERT_EQ(Xdotool({"type", "--delay", "60", name}), 0);
-        const size_t stops = CountInLog("Cut-scene \"intro\" waits at a stop");
-        ASSERT_TRUE(ClickWhenReady(512, 536, Opened("register.lua"), 1, Closed("register.lua")))
-            << RunLog();
-        ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();
-        bool captured = false;
-        ASSERT_TRUE(SpaceThroughCutscene(
-            "intro", stops, [&] { return CountInLog(Closed("cutscene.lua")) > 0; },
-            [&] {
-                if (!captured)
-                    Capture("intro");
-                captured = true;
-                Key("space");
-            },
-            [] {}));
-        ASSERT_TRUE(captured) << RunLog();
-    }
-
     // The non-zero bytes of the disk audio driver's file past an offset.
     static size_t SoundHeardSince(const std::string& file, std::uintmax_t offset) {
         std::ifstream in(file, std::ios::binary);
@@ -907,7 +882,13 @@ TEST_F(ModFilledAStore, TheIntroAndTheMenuDrawWholeAfterAModFilledTheTextureBudg
     Launch();
     ASSERT_TRUE(WaitForLog("would take the textures past their budget of 192000000 bytes"))
         << RunLog();
-    ASSERT_NO_FATAL_FAILURE(RegisterCapturingTheIntro("Ann"));
+    // A picture of the intro at its first stop.
+    bool captured = false;
+    ASSERT_NO_FATAL_FAILURE(Register("Ann", [&] {
+        Capture("intro");
+        captured = true;
+    }));
+    ASSERT_TRUE(captured) << RunLog();
     // The intro's sky at both edges of the picture, where the screen is
     // black when the intro's pictures were refused.
     for (const int x : {10, 950}) {
