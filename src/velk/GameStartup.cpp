@@ -5,6 +5,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/host/TGameState.h"
 #include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaState.h"
@@ -341,6 +342,8 @@ int GameMain(TApplication* application, const char*) {
     gExitCode = 0;
     // The game's own scripts are known by their bytes from here on.
     LuaSetGameScriptCheck(IsShippedScriptText);
+    // A mod's pictures, fonts and sounds leave the shipped screens room.
+    TResourceRoom::SetModQuery(LuaModIsRunning);
     InitApplication(kTextureBudget);
     TraceStartup("game settings");
     LoadGameConfig("config.xml", kScreenWidth, kScreenHeight);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -158,8 +159,9 @@ protected:
     }
 
     // The first start on an empty profile: the register screen, a name
-    // typed, OK; the intro skipped with Space.
-    void Register(const std::string& name) {
+    // typed, OK; the intro skipped with Space (atFirstStop, when given,
+    // runs at the intro's first stop before its Space).
+    void Register(const std::string& name, const std::function<void()>& atFirstStop = {}) {
         ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << RunLog() << Errors();
         ASSERT_TRUE(CaptureUntil("register", 0, 0, 1024, 768, [](const std::vector<double>& rgb) {
             return Brightness(rgb) > 0.2;
@@ -168,16 +170,24 @@ protected:
         const size_t stops = CountInLog("Cut-scene \"intro\" waits at a stop");
         ASSERT_TRUE(ClickWhenReady(512, 536, Opened("register.lua"), 1, Closed("register.lua")))
             << RunLog();
-        SkipTheIntro(stops);
+        SkipTheIntro(stops, atFirstStop);
     }
 
     // The intro of a player's first visit: one Space at each of its stops
-    // takes it on, to its end. stops: its stops in the log before it began.
-    void SkipTheIntro(size_t stops = 0) {
+    // takes it on, to its end. stops: its stops in the log before it began;
+    // atFirstStop, when given, runs at the first stop before its Space.
+    void SkipTheIntro(size_t stops = 0, const std::function<void()>& atFirstStop = {}) {
         ASSERT_TRUE(WaitForLog(Opened("cutscene.lua"))) << RunLog();
+        bool first = true;
         ASSERT_TRUE(SpaceThroughCutscene(
             "intro", stops, [&] { return CountInLog(Closed("cutscene.lua")) > 0; },
-            [&] { Key("space"); }, [] {}));
+            [&] {
+                if (first && atFirstStop)
+                    atFirstStop();
+                first = false;
+                Key("space");
+            },
+            [] {}));
         ASSERT_FALSE(IsOpen("cutscene.lua")) << RunLog();
     }
 

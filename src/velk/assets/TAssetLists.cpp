@@ -4,6 +4,7 @@
 #include "framework/core/xml/TXmlNode.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/animation/TAnimatedTexture.h"
+#include "framework/graphics/texture/TTextureMemory.h"
 #include "framework/sound/asset/TSound.h"
 #include "velk/data/XmlRoot.h"
 
@@ -54,9 +55,12 @@ TString StoredKey(const TString& path) {
 
 TAssetLists::TAssetLists(const TString& listFile) {
     LoadAssetLists(listFile);
+    mReleaser = TTextureMemory::AddReleaser([this] { ReleaseUnheldPictures(); });
 }
 
-TAssetLists::~TAssetLists() = default;
+TAssetLists::~TAssetLists() {
+    TTextureMemory::RemoveReleaser(mReleaser);
+}
 
 void TAssetLists::LoadAssetLists(const TString& file) {
     TXmlNode document;
@@ -143,8 +147,7 @@ void TAssetLists::LoadAsset(const TAssetListEntry& entry) {
 }
 
 void TAssetLists::LogNotLoaded(const TAssetListEntry& entry) {
-    LogPrintf("TAssetLists: could not load \"%s\" from %s", entry.name.CStr(),
-              entry.path.CStr());
+    LogPrintf("TAssetLists: could not load \"%s\" from %s", entry.name.CStr(), entry.path.CStr());
 }
 
 void TAssetLists::LoadFixedAssets() {
@@ -171,6 +174,22 @@ void TAssetLists::LoadFixedAssets() {
 void TAssetLists::ClearLevelAssets() {
     mLevelMap = std::make_unique<TAssetMap>();
     mLevelTable.clear();
+}
+
+void TAssetLists::ReleaseUnheldPictures() {
+    for (const TAssetListEntry& entry : mFixedEntries) {
+        if (entry.kind != kImage || mFixedPending.count(entry.name))
+            continue;
+        const auto found = mFixedTable.find(entry.name);
+        if (found == mFixedTable.end())
+            continue;
+        // Held by the map and by this look only.
+        if (const std::shared_ptr<TAsset> asset = mFixedMap.GetAsset(found->second);
+            !asset || asset.use_count() > 2)
+            continue;
+        mFixedMap.RemoveAsset(found->second);
+        mFixedPending[entry.name] = entry;
+    }
 }
 
 void TAssetLists::LoadPending(const TString& name) {

@@ -31,11 +31,10 @@ struct TAssetLevelList {
 
 // The game's images, sounds and music by short name. The list file (root
 // "assets") names every asset once, in "fixedAssets" (kept from start-up,
-// pictures decoded when first asked for) or under a "level" of "levelAssets" (loaded by the loading screen
-// for that level and dropped when the game ends). Each group has an asset
-// map and a table from short name to the path it was loaded under; lookups
-// try the fixed group first. One instance lives in the asset-lists global.
-// Main thread only.
+// pictures decoded when first asked for) or under a "level" of "levelAssets" (loaded by the loading
+// screen for that level and dropped when the game ends). Each group has an asset map and a table
+// from short name to the path it was loaded under; lookups try the fixed group first. One instance
+// lives in the asset-lists global. Main thread only.
 class TAssetLists {
 public:
     explicit TAssetLists(const TString& listFile);
@@ -59,6 +58,10 @@ public:
     void LoadFixedAssets();
     // Drops the level group's assets and names.
     void ClearLevelAssets();
+    // Lets go of the fixed pictures nobody but this holds: they wait for
+    // their next lookup again, which decodes them anew. The texture budget
+    // asks for it before it refuses a picture.
+    void ReleaseUnheldPictures();
 
     // By short name, fixed group first; empty when the name is in neither.
     std::shared_ptr<TTexture> GetTexture(const TString& name);
@@ -100,4 +103,6 @@ private:
     NameTable mLevelTable;
     std::vector<TAssetListEntry> mFixedEntries;
     std::vector<TAssetLevelList> mLevelLists;
+    // ReleaseUnheldPictures as the texture budget's releaser.
+    int mReleaser = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <regex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -901,6 +903,158 @@ TEST_F(ModFilledACap, TheMenuDrawsAfterAModLeftItsWindowsStanding) {
     EXPECT_FALSE(button[0] > 0.3 && button[1] < 0.15 && button[2] < 0.2)
         << "the curtain stands where the menu's Quest button is";
     EXPECT_GT(Brightness(button), 0.3);
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EndWithTerm();
+}
+
+// A mod whose pictures, fonts or sounds (made of its own files, or of the
+// game's pictures under option sets that make a texture each) fill the
+// bound of their store, then hands over to the shipped start-up: the
+// shipped screens still get theirs, from the game's own room past the
+// bound.
+class ModFilledAStore : public ModFilledACap {
+protected:
+    // Standing windows of the twenty board backgrounds under three option
+    // sets, 4 MB a texture: more than the 192 MB texture budget.
+    static constexpr const char* kFillTheTextureBudget =
+        "pcall(function() for _, o in ipairs({{s = ''}, {s = '', alpha = true}, "
+        "{s = '?simple'}}) do for _, a in ipairs({'forest', 'mountain', 'city', 'beach', "
+        "'space'}) do for _, b in ipairs({'morning', 'noon', 'afternoon', 'night'}) do "
+        "GenericCreate { typename = 'Bitmap', x = 0, y = 0, opacity = 0, image = "
+        "'gpx/backgrounds/' .. a .. '_' .. b .. '.jpg' .. o.s, alpha = o.alpha } PopWindow() "
+        "end end end end)";
+    // Text windows in faces of the mod's own files, of shrinking sizes,
+    // until the 32 MiB of the font cache are full to a few kilobytes.
+    static constexpr const char* kFillTheFontCache =
+        "pcall(function() for i = 1, 40 do GenericCreate { typename = 'Text', x = 0, y = 0, "
+        "w = 20, h = 20, font = { 'fonts/mod' .. i .. '.mvec' }, label = '#a' } PopWindow() end "
+        "end)";
+    // Buttons whose sounds are the mod's own files (copies of the menu's
+    // music, then of a click), until the 64 MiB of sounds kept are full to
+    // less than a click's.
+    static constexpr const char* kFillTheSounds =
+        "pcall(function() for i = 1, 90 do GenericCreate { typename = 'Button', x = -50, "
+        "y = -50, w = 20, h = 20, sound = 'sfx/mod/m' .. i .. '.ogg' } PopWindow() end "
+        "for i = 1, 200 do GenericCreate { typename = 'Button', x = -50, y = -50, w = 20, "
+        "h = 20, sound = 'sfx/mod/c' .. i .. '.ogg' } PopWindow() end end)";
+
+    // The mod's font files: 4 of 7 MB, 6 of 1 MB, then 10 each of 100,
+    // 10 and 1 KB (what they hold is no font; each is read whole).
+    void LayOutModFonts() {
+        int i = 0;
+        for (const auto& [bytes, count] :
+             {std::pair{7000000, 4}, std::pair{1000000, 6}, std::pair{100000, 10},
+              std::pair{10000, 10}, std::pair{1000, 10}}) {
+            for (int j = 0; j < count; ++j)
+                std::ofstream(Folder() + "/assets/fonts/mod" + std::to_string(++i) + ".mvec",
+                              std::ios::binary)
+                    << std::string(static_cast<size_t>(bytes), 'z');
+        }
+    }
+
+    // The mod's sound files: copies of the menu's music and of the click.
+    void LayOutModSounds() {
+        namespace fs = std::filesystem;
+        const std::string assets = Folder() + "/assets";
+        fs::create_directories(assets + "/sfx/mod");
+        for (int i = 1; i <= 90; ++i)
+            fs::copy_file(assets + "/music/main_menu.ogg",
+                          assets + "/sfx/mod/m" + std::to_string(i) + ".ogg");
+        for (int i = 1; i <= 200; ++i)
+            fs::copy_file(assets + "/sfx/ui_click.ogg",
+                          assets + "/sfx/mod/c" + std::to_string(i) + ".ogg");
+    }
+
+    // The non-zero bytes of the disk audio driver's file past an offset.
+    static size_t SoundHeardSince(const std::string& file, std::uintmax_t offset) {
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(offset));
+        size_t heard = 0;
+        char chunk[4096];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            heard += static_cast<size_t>(
+                std::count_if(chunk, chunk + in.gcount(), [](char c) { return c != 0; }));
+        return heard;
+    }
+};
+
+// The intro plays on its own pictures, not on black, and the menu stands
+// on its background, after a mod filled the texture budget.
+TEST_F(ModFilledAStore, TheIntroAndTheMenuDrawWholeAfterAModFilledTheTextureBudget) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua", kFillTheTextureBudget);
+    Launch();
+    ASSERT_TRUE(WaitForLog("would take the textures past their budget of 192000000 bytes"))
+        << RunLog();
+    // A picture of the intro at its first stop.
+    bool captured = false;
+    ASSERT_NO_FATAL_FAILURE(Register("Ann", [&] {
+        Capture("intro");
+        captured = true;
+    }));
+    ASSERT_TRUE(captured) << RunLog();
+    // The intro's sky at both edges of the picture, where the screen is
+    // black when the intro's pictures were refused.
+    for (const int x : {10, 950}) {
+        const std::vector<double> edge = MeanColour("intro", x, 300, 60, 200);
+        EXPECT_GT(Brightness(edge), 0.2) << "the intro's edge at x " << x << " is dark";
+    }
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks)) << RunLog();
+    // The menu's background left of its buttons.
+    ASSERT_TRUE(CaptureUntil("menu", 40, 300, 150, 150, [](const std::vector<double>& rgb) {
+        return Brightness(rgb) > 0.2;
+    })) << "the menu stands on black";
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EndWithTerm();
+}
+
+// The register screen's title is in the game's bold face, not the thin
+// fallback, after a mod filled the font cache with faces of its own.
+TEST_F(ModFilledAStore, TheShippedFaceIsUsedAfterAModFilledTheFontCache) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua", kFillTheFontCache);
+    LayOutModFonts();
+    Launch();
+    ASSERT_TRUE(WaitForLog("Font cache: the fonts read hold")) << RunLog();
+    ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << RunLog();
+    // The cream panel drawn, then the ink of "New player" (its title)
+    // against the plain panel beside it: the bold face lays about half as
+    // much ink again as the fallback (0.19 and 0.12 of the box).
+    ASSERT_TRUE(CaptureUntil("register", 250, 160, 100, 40, [](const std::vector<double>& rgb) {
+        return Brightness(rgb) > 0.8;
+    })) << RunLog();
+    const double plain = Brightness(MeanColour("register", 250, 160, 100, 40));
+    const double title = Brightness(MeanColour("register", 420, 163, 180, 34));
+    EXPECT_GT(plain - title, 0.155)
+        << "the title's ink " << plain - title << " is the fallback face's";
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EndWithTerm();
+}
+
+// The register screen's buttons sound (the disk audio driver's file gets
+// more than silence) after a mod filled the sounds kept with its own.
+TEST_F(ModFilledAStore, TheClickIsHeardAfterAModFilledTheSounds) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua", kFillTheSounds);
+    LayOutModSounds();
+    const std::string sound = Folder() + "/sound.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    Launch();
+    ASSERT_TRUE(WaitForLog("Sounds: sfx/mod/")) << RunLog();
+    ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << RunLog();
+    ASSERT_TRUE(CaptureUntil("register", 0, 0, 1024, 768,
+                             [](const std::vector<double>& rgb) { return Brightness(rgb) > 0.2; }));
+    // The register screen plays no music: until a button sounds, the
+    // driver writes silence.
+    EXPECT_EQ(SoundHeardSince(sound, 0), 0u);
+    std::error_code error;
+    const std::uintmax_t before = std::filesystem::file_size(sound, error);
+    ClickAt(348, 413); // the second avatar (register.lua)
+    const XClock::time_point start = XClock::now();
+    size_t heard = 0;
+    while ((heard = SoundHeardSince(sound, error ? 0 : before)) == 0 &&
+           XClock::now() - start < kXOutputWait)
+        Wait(150);
+    EXPECT_GT(heard, 0u) << "the click was not heard";
     EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
     EndWithTerm();
 }

@@ -3,6 +3,7 @@
 #include "framework/core/files/TAssetScan.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/asset/TAssetManager.h"
+#include "framework/graphics/texture/TTextureMemory.h"
 #include "framework/sound/asset/TSound.h"
 #include "framework/sound/source/TOggDataSource.h"
 #include "platform/graphics/PngWriter.h"
@@ -170,6 +171,32 @@ TEST_F(AssetListsTest, LoadFixedAssets_DecodesAPictureAtItsFirstLookup) {
         << LogSince(mark);
     EXPECT_FALSE(lists.IsLoaded("broken", 0));
     EXPECT_FALSE(lists.GetTexture("broken"));
+}
+
+// Asked to make room for the texture budget, the lists let go of the fixed
+// pictures nobody else holds; the next lookup decodes them again. A picture
+// a screen still holds stays.
+TEST_F(AssetListsTest, UnheldFixedPicturesLeaveWhenTheTextureBudgetAsks) {
+    WriteLateList("tex/unused.png", R"(
+      <image name="Ball" path="tex/ball.png"/>
+      <image name="bare" path="tex/bare.png"/>)");
+    TAssetLists lists("late.xml");
+    lists.LoadFixedAssets();
+    const auto decoded = [](const char* file) {
+        return GetAssetManager()->GetAsset(MakeTextureKey(file, false, false, false)) != nullptr;
+    };
+    const std::shared_ptr<TTexture> shown = lists.GetTexture("Ball");
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(lists.GetTexture("bare"));
+    ASSERT_TRUE(decoded("tex/bare.png")) << "kept by the lists";
+    TTextureMemory::ReleaseUnheld();
+    EXPECT_FALSE(decoded("tex/bare.png")) << "a picture nobody held stayed";
+    EXPECT_TRUE(decoded("tex/ball.png"));
+    EXPECT_EQ(lists.GetTexture("Ball"), shown) << "a picture a screen holds stays";
+    EXPECT_TRUE(lists.IsLoaded("bare", 0));
+    const std::shared_ptr<TTexture> again = lists.GetTexture("bare");
+    ASSERT_TRUE(again) << "decoded again at its next lookup";
+    EXPECT_EQ(again->GetWidth(), 4u);
 }
 
 // A level's list that names a fixed picture decodes it ahead of the board,

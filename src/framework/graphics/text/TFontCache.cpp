@@ -3,6 +3,7 @@
 #include "framework/core/files/TFile.h"
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/graphics/text/TBuiltinFont.h"
 
 #include <algorithm>
@@ -97,9 +98,11 @@ std::shared_ptr<TMvecFont> TFontCache::FromFile(const TString& name, const TStri
     auto found = mFiles.find(location);
     if (found != mFiles.end())
         return found->second;
-    const size_t room = mFontBytes + kFontCost + static_cast<size_t>(location.Length()) <
-                                kMaxFontBytes
-                            ? kMaxFontBytes - mFontBytes - kFontCost - location.Length()
+    // A mod's fonts stop at kMaxFontBytes; the game's own may take
+    // kGameFontRoom more.
+    const size_t most = static_cast<size_t>(TResourceRoom::LimitNow(kMaxFontBytes, kGameFontRoom));
+    const size_t room = mFontBytes + kFontCost + static_cast<size_t>(location.Length()) < most
+                            ? most - mFontBytes - kFontCost - location.Length()
                             : 0;
     std::vector<uint8_t> block;
     const ReadResult read = ReadFontFile(name.CStr(), std::min(room, kMaxFontFileBytes), block);
@@ -113,11 +116,12 @@ std::shared_ptr<TMvecFont> TFontCache::FromFile(const TString& name, const TStri
                           name.CStr(), kMaxFontFileBytes);
             mLargeFileLogged = true;
         } else {
-            if (!mFontsFullLogged)
-                LogPrintf("Font cache: the fonts read hold %zu bytes (at most %zu); %s is not "
+            const bool mod = TResourceRoom::IsModAsking();
+            if (!mFontsFullLogged[mod])
+                LogPrintf("Font cache: the fonts read hold %zu bytes (at most %zu%s); %s is not "
                           "read, the fallback font stands for it and for later new files",
-                          mFontBytes, kMaxFontBytes, name.CStr());
-            mFontsFullLogged = true;
+                          mFontBytes, most, mod ? " for a mod's fonts" : "", name.CStr());
+            mFontsFullLogged[mod] = true;
         }
         return nullptr;
     }
@@ -149,7 +153,7 @@ void TFontCache::Clear() {
     mFiles.clear();
     mFontBytes = 0;
     mNameBytes = 0;
-    mFontsFullLogged = false;
+    mFontsFullLogged[0] = mFontsFullLogged[1] = false;
     mNamesFullLogged = false;
     mLargeFileLogged = false;
 }

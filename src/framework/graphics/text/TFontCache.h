@@ -18,6 +18,9 @@
 // kMaxFontFileBytes is not read at all), and it remembers at most
 // kMaxNameBytes of names. Past a bound a font is the fallback, and a name
 // is looked up again each time it is asked for; each bound is logged once.
+// The bound of the fonts is a mod's: the game's own faces (TResourceRoom)
+// may take kGameFontRoom more, so that a mod's fonts leave the shipped
+// screens theirs.
 // Fonts never leave the cache before Clear, so a font's address stays good.
 //
 // The cache shares its fonts: a text layout keeps the fonts of its runs, so
@@ -28,6 +31,8 @@ public:
     static constexpr const char* kFallbackFile = "fonts/default.mvec";
     static constexpr size_t kMaxFontFileBytes = size_t{8} << 20;
     static constexpr size_t kMaxFontBytes = size_t{32} << 20;
+    // The shipped faces take less than 1 MiB.
+    static constexpr size_t kGameFontRoom = size_t{8} << 20;
     static constexpr size_t kMaxNameBytes = size_t{256} << 10;
     // What a font is counted at beside its file's bytes, and a name beside
     // its own bytes (the objects and the map's entry).
@@ -67,7 +72,8 @@ private:
     std::map<TString, std::shared_ptr<TMvecFont>> mFiles;
     size_t mFontBytes = 0;
     size_t mNameBytes = 0;
-    bool mFontsFullLogged = false;
+    // Once for a mod's fonts, once for the game's own.
+    bool mFontsFullLogged[2] = {false, false};
     bool mNamesFullLogged = false;
     bool mLargeFileLogged = false;
 };

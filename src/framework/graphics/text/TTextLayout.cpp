@@ -2,6 +2,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/graphics/text/TFontCache.h"
 #include "framework/graphics/text/TMvecFont.h"
 #include "framework/graphics/text/TTextMarkup.h"
@@ -204,6 +205,8 @@ TMvecFont* TTextLayout::HoldFont(const TString& name) {
 }
 
 void TTextLayout::Layout() {
+    mForMod = mForMod || TResourceRoom::IsModAsking();
+    const TResourceRoom::Scope room(mForMod);
     mLines.clear();
     mFonts.clear();
     mTextHeight = 0;

@@ -192,6 +192,9 @@ private:
     // The fonts the runs point at: the font cache may be emptied while this
     // layout still draws them.
     std::vector<std::shared_ptr<TMvecFont>> mFonts;
+    // Laid out once for a mod (TResourceRoom): the fonts it names are the
+    // mod's whoever lays it out again.
+    bool mForMod = false;
     TString mFontName;
     int32_t mFontSize = 0;
     TColor mColor;

@@ -3,6 +3,7 @@
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/graphics/texture/TImageBuffer.h"
 #include "framework/graphics/texture/TJp2Image.h"
 #include "framework/graphics/texture/TJpegImage.h"
@@ -66,29 +67,40 @@ std::set<std::string>& FailedDecodes() {
 // Kept by the files named, not by their names: a script that names one
 // broken picture in new ways adds nothing.
 std::string FailureKey(const std::string& name, const std::string& mask, int32_t maxSide) {
-    return FileIdentity(name.c_str()).ToStd() + '\n' + FileIdentity(mask.c_str()).ToStd() +
-           '\n' + std::to_string(maxSide);
+    return FileIdentity(name.c_str()).ToStd() + '\n' + FileIdentity(mask.c_str()).ToStd() + '\n' +
+           std::to_string(maxSide);
 }
 
-bool gBudgetRefusalTold = false;
+// A refusal of a mod's picture, and one of the game's own, each logged once.
+bool gBudgetRefusalTold[2] = {false, false};
 
 // True when a surface of the bytes given fits the texture budget
 // ("texturememorymax", in bytes; none when unset or 0) beside what the
-// surfaces alive take; else false, with one log line in the run.
+// surfaces alive take: for a mod's request the budget itself, for the
+// game's own the budget and TTextureData::kGameTextureRoom. Before a
+// refusal the pictures nobody holds are let go; a refusal is logged once
+// in the run for each.
 bool FitsTextureBudget(const std::string& name, uint64_t bytes) {
-    const int budget = GetSettingInt(TString(kSettingTextureMemoryMax));
-    if (budget <= 0)
+    const int setting = GetSettingInt(TString(kSettingTextureMemoryMax));
+    if (setting <= 0)
         return true;
+    const uint64_t budget =
+        TResourceRoom::LimitNow(static_cast<uint64_t>(setting), TTextureData::kGameTextureRoom);
+    if (TTextureMemory::GetAllocated() + bytes <= budget)
+        return true;
+    TTextureMemory::ReleaseUnheld();
     const uint64_t inUse = TTextureMemory::GetAllocated();
-    if (inUse + bytes <= static_cast<uint64_t>(budget))
+    if (inUse + bytes <= budget)
         return true;
-    if (!gBudgetRefusalTold) {
-        gBudgetRefusalTold = true;
+    const bool mod = TResourceRoom::IsModAsking();
+    if (!gBudgetRefusalTold[mod]) {
+        gBudgetRefusalTold[mod] = true;
         LogPrintf("Textures: %s was not loaded: its %llu bytes would take the textures past "
-                  "their budget of %d bytes (%llu in use); pictures refused later are not "
-                  "logged",
-                  name.c_str(), static_cast<unsigned long long>(bytes), budget,
-                  static_cast<unsigned long long>(inUse));
+                  "their budget of %llu bytes (%llu in use%s); pictures refused later for the "
+                  "same room are not logged",
+                  name.c_str(), static_cast<unsigned long long>(bytes),
+                  static_cast<unsigned long long>(budget), static_cast<unsigned long long>(inUse),
+                  mod ? ", asked for by a mod" : "");
     }
     return false;
 }
@@ -104,7 +116,7 @@ uint32_t TTextureData::PowerOfTwo(uint32_t value, uint32_t minimum) {
 
 void TTextureData::ForgetFailedLoads() {
     FailedDecodes().clear();
-    gBudgetRefusalTold = false;
+    gBudgetRefusalTold[0] = gBudgetRefusalTold[1] = false;
 }
 
 bool TTextureData::LoadImage(const TString& name, const TString& mask) {

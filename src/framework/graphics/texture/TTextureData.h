@@ -41,6 +41,12 @@ struct TDecodedImage {
 // fills, reads, copies and restores the surface. Main thread.
 class TTextureData {
 public:
+    // The room of the game's own pictures past the texture budget
+    // ("texturememorymax"), which bounds a mod's: the shipped screens hold
+    // at most 64 MB of pictures at once, so a mod that filled the budget
+    // still leaves them theirs (see TResourceRoom).
+    static constexpr uint64_t kGameTextureRoom = 128000000;
+
     TTextureData() = default;
     TTextureData(const TTextureData&) = delete;
     TTextureData& operator=(const TTextureData&) = delete;

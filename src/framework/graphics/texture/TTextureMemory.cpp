@@ -3,10 +3,20 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/settings/TSettings.h"
 
+#include <map>
+#include <vector>
+
 namespace {
 
 uint64_t gAllocated = 0;
 uint64_t gMaxAllocated = 0;
+
+std::map<int, TTextureMemory::Releaser>& Releasers() {
+    static std::map<int, TTextureMemory::Releaser> releasers;
+    return releasers;
+}
+
+int gNextReleaser = 1;
 
 void Publish() {
     SetSetting(TString("texture_ram_allocated"),
@@ -49,4 +59,29 @@ void TTextureMemory::Reset() {
     gAllocated = 0;
     gMaxAllocated = 0;
     Publish();
+}
+
+int TTextureMemory::AddReleaser(Releaser releaser) {
+    const int id = gNextReleaser++;
+    Releasers().emplace(id, std::move(releaser));
+    return id;
+}
+
+void TTextureMemory::RemoveReleaser(int id) {
+    Releasers().erase(id);
+}
+
+void TTextureMemory::ReleaseUnheld() {
+    // A releaser may add or remove one while it runs: the ids are walked
+    // from a copy.
+    std::vector<int> ids;
+    for (const auto& [id, releaser] : Releasers())
+        ids.push_back(id);
+    for (const int id : ids) {
+        auto found = Releasers().find(id);
+        if (found == Releasers().end())
+            continue;
+        const Releaser releaser = found->second;
+        releaser();
+    }
 }

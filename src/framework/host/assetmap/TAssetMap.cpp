@@ -154,6 +154,10 @@ std::shared_ptr<TAsset> TAssetMap::GetAsset(const TString& name) const {
     return found == mAssets.end() ? nullptr : found->second;
 }
 
+void TAssetMap::RemoveAsset(const TString& name) {
+    mAssets.erase(Slashed(name));
+}
+
 std::shared_ptr<TAsset> TAssetMap::Lookup(const TString& givenName) {
     const TString name = Slashed(givenName);
     std::shared_ptr<TAsset> entry = GetAsset(name);

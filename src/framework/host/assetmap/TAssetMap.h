@@ -39,6 +39,8 @@ public:
     std::shared_ptr<TSound> GetSound(const TString& name);
     // Whatever is stored under the name, or empty.
     std::shared_ptr<TAsset> GetAsset(const TString& name) const;
+    // Lets go of what is stored under the name.
+    void RemoveAsset(const TString& name);
 
     void SetAutoLoad(bool autoLoad) { mAutoLoad = autoLoad; }
     bool GetAutoLoad() const { return mAutoLoad; }

@@ -1,5 +1,7 @@
 #include "framework/script/engine/LuaGameChunks.h"
 
+#include "framework/script/engine/LuaState.h"
+
 #include <lua.h>
 
 #include <atomic>
@@ -68,4 +70,17 @@ bool LuaCalledByGame(lua_State* L) {
             return true;
     }
     return false;
+}
+
+bool LuaModIsRunning() {
+    lua_State* L = LuaRunningThread();
+    if (!L)
+        return false;
+    // Native code the game called with no script function between it and
+    // the game (a protected body of the game's) is the game's.
+    lua_Debug frame;
+    bool script = false;
+    for (int level = 1; !script && lua_getstack(L, level, &frame); ++level)
+        script = lua_getinfo(L, "S", &frame) && std::strcmp(frame.what, "C") != 0;
+    return script && !LuaCalledByGame(L);
 }

@@ -39,3 +39,11 @@ const char* LuaScriptChunkName(lua_State* L, const char* chunkName);
 // there is none (native code calls the caps' own functions directly, never
 // through the script function) or a tail call hides it.
 bool LuaCalledByGame(lua_State* L);
+
+// True when the code running now on the calling thread of the process is a
+// mod's: the running thread (LuaRunningThread) has a script function on its
+// stack, and the nearest one that called the native code asking
+// (LuaCalledByGame) is not the game's. False outside every call of the game
+// into a state, and for native code the game called with no script
+// function in between.
+bool LuaModIsRunning();

@@ -42,6 +42,11 @@ std::atomic<int> gRunLimitMs{kLuaDefaultRunLimitMs};
 std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
+// The thread whose script code runs now on this thread of the process: the
+// innermost call of the game into a state, or the coroutine a script
+// resumed; null outside every call.
+thread_local lua_State* tRunningThread = nullptr;
+
 // The watchdog's deadlines are on the steady clock; a script's time is the
 // time it held the game, less the time its thread waited for a core (see
 // ReadRunClocks).
@@ -917,9 +922,15 @@ void LuaAfterCaughtError(lua_State* L) {
 lua_State* LuaSwitchRunning(lua_State* L, lua_State* to) {
     StateAccount* account = AccountOf(L);
     lua_State* previous = account->running;
-    if (account->calls > 0)
+    if (account->calls > 0) {
         RunWatch::Instance().SetRunning(account, to);
+        tRunningThread = to;
+    }
     return previous;
+}
+
+lua_State* LuaRunningThread() {
+    return tRunningThread;
 }
 
 TLuaGameCall::TLuaGameCall(lua_State* L) {
@@ -928,6 +939,8 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
     StateAccount* account = AccountOf(L);
     mAccount = account;
     mPrevious = account->running;
+    mPreviousThread = tRunningThread;
+    tRunningThread = L;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
     if (account->calls++ == 0) {
         account->epoch = epoch;
@@ -948,6 +961,7 @@ TLuaGameCall::~TLuaGameCall() {
     StateAccount* account = static_cast<StateAccount*>(mAccount);
     if (!account)
         return;
+    tRunningThread = mPreviousThread;
     if (--account->calls > 0) {
         RunWatch::Instance().SetRunning(account, mPrevious);
         return;

@@ -145,6 +145,7 @@ public:
 private:
     void* mAccount = nullptr;
     lua_State* mPrevious = nullptr;
+    lua_State* mPreviousThread = nullptr;
 };
 // lua_pcall as one call of the game into the script. A handler given
 // (an index, as for lua_pcall) never sees the watchdog's stop unless it is
@@ -209,6 +210,10 @@ void LuaAfterCaughtError(lua_State* L);
 // Tells the watchdog which thread of the state runs now (a coroutine being
 // resumed, or the resumer again); the one that ran before.
 lua_State* LuaSwitchRunning(lua_State* L, lua_State* to);
+// The thread whose script code runs now on the calling thread of the
+// process (the innermost call of the game into a state, or a coroutine a
+// script resumed in it); null outside every call.
+lua_State* LuaRunningThread();
 // An error handler's guard, a closure over the handler as its one
 // up-value: the handler runs, except for a stop when it is a script's.
 int LuaStopAwareHandler(lua_State* L);

@@ -3,6 +3,7 @@
 #include "framework/core/files/TFile.h"
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/sound/source/TSoundDataSource.h"
 
 #include <algorithm>
@@ -36,16 +37,21 @@ std::shared_ptr<TSoundDataSource> TSoundSourceCache::Get(const TString& name, bo
     if (auto found = mEntries.find(key); found != mEntries.end())
         return found->second.source.lock();
 
+    // A mod's sounds stop at the capacity; the game's own may keep the
+    // game's room more.
+    const uint64_t most = TResourceRoom::LimitNow(mCapacity, mGameRoom);
     const auto refuse = [&](uint64_t bytes) -> std::shared_ptr<TSoundDataSource> {
         if (refused)
             *refused = true;
-        if (!mRefusalTold) {
-            mRefusalTold = true;
+        const bool mod = TResourceRoom::IsModAsking();
+        if (!mRefusalTold[mod]) {
+            mRefusalTold[mod] = true;
             LogPrintf("Sounds: %s was not loaded: its %llu bytes would take the sounds kept in "
-                      "memory past %llu bytes (%llu in use); sounds refused later are not logged",
+                      "memory past %llu bytes (%llu in use%s); sounds refused later for the same "
+                      "room are not logged",
                       file.CStr(), static_cast<unsigned long long>(bytes),
-                      static_cast<unsigned long long>(mCapacity),
-                      static_cast<unsigned long long>(mBytes));
+                      static_cast<unsigned long long>(most),
+                      static_cast<unsigned long long>(mBytes), mod ? ", asked for by a mod" : "");
         }
         return nullptr;
     };
@@ -54,16 +60,15 @@ std::shared_ptr<TSoundDataSource> TSoundSourceCache::Get(const TString& name, bo
         TFile opened;
         if (opened.Open(file.CStr(), 0)) {
             const uint64_t size = static_cast<uint64_t>(std::max(opened.GetSize(), 0));
-            if (mBytes + size > mCapacity)
+            if (mBytes + size > most)
                 return refuse(size);
         }
     }
-    std::shared_ptr<TSoundDataSource> source =
-        TSoundDataSourceBuilder::CreateSource(file, stream);
+    std::shared_ptr<TSoundDataSource> source = TSoundDataSourceBuilder::CreateSource(file, stream);
     if (!source)
         return nullptr;
     const uint64_t bytes = source->GetHeldBytes();
-    if (mBytes + bytes > mCapacity)
+    if (mBytes + bytes > most)
         return refuse(bytes);
     mEntries[key] = Entry{source, bytes};
     mBytes += bytes;

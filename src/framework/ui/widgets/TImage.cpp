@@ -2,6 +2,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/core/math/ClampedInt.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/graphics/TGraphics.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/sprite/TDrawSpec.h"
@@ -117,6 +118,7 @@ bool TImage::SetBitmapOnFirstDraw(const TString& name, float scale) {
     }
     mTexture.reset();
     mWaitingPicture = name;
+    mWaitingForMod = TResourceRoom::IsModAsking();
     mScale = scale;
     SizeTo(width, height);
     InvalidateWindows();
@@ -126,7 +128,9 @@ bool TImage::SetBitmapOnFirstDraw(const TString& name, float scale) {
 void TImage::LoadWaitingPicture() {
     const TString name = mWaitingPicture;
     mWaitingPicture = TString();
-    // The window keeps the size it was given from the same file.
+    // The window keeps the size it was given from the same file, and the
+    // picture is charged to whoever asked for it.
+    const TResourceRoom::Scope room(mWaitingForMod);
     mTexture = TTexture::Get(name);
     if (!mTexture)
         LogPrintf("TImage: could not load the picture %s", name.CStr());

@@ -65,6 +65,8 @@ private:
 
     std::shared_ptr<TTexture> mTexture;
     TString mWaitingPicture;
+    // The waiting picture was asked for by a mod (TResourceRoom).
+    bool mWaitingForMod = false;
     float mScale = 1.0f;
     float mAlpha = 1.0f;
     uint32_t mDrawFlags = 0;

@@ -4,6 +4,7 @@
 #include "framework/graphics/text/TFontCache.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/core/system/TResourceRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,9 @@ TEST_F(FontCacheTest, NamesOfOneFileShareItsFont) {
     std::filesystem::create_symlink(path, link);
     TMvecFont* font = GetFont(TString(("::" + path).c_str()));
     ASSERT_NE(font, nullptr);
-    for (const std::string& name : {"::" + kAssets + "/loc/en/./font/helsinki.mvec",
-                                    "::" + kAssets + "/loc/en/font/../font/helsinki.mvec",
-                                    "::" + link.string()}) {
+    for (const std::string& name :
+         {"::" + kAssets + "/loc/en/./font/helsinki.mvec",
+          "::" + kAssets + "/loc/en/font/../font/helsinki.mvec", "::" + link.string()}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(GetFont(TString(name.c_str())), font);
     }
@@ -108,10 +109,11 @@ TEST_F(FontCacheTest, NamesOfOneFileShareItsFont) {
     EXPECT_EQ(TFontCache::Instance().GetSize(), 4u);
 }
 
-// Files a script names are read only within the cache's bytes: a file too
+// Files a mod names are read only within the cache's bytes: a file too
 // large for a font is not read, and past the bound of all fonts a new
 // file is the fallback; each said once.
 TEST_F(FontCacheTest, FilesPastTheBoundsAreNotRead) {
+    const TResourceRoom::Scope mod(true);
     support::TempFolder folder;
     StartLog(folder.Path().c_str());
     auto write = [&](const std::string& name, size_t bytes) {
@@ -140,6 +142,42 @@ TEST_F(FontCacheTest, FilesPastTheBoundsAreNotRead) {
     const std::string log = ReadLog(folder);
     EXPECT_EQ(Count(log, "is larger than 8388608 bytes; it is not read"), 1u) << log;
     EXPECT_EQ(Count(log, "Font cache: the fonts read hold"), 1u) << log;
+}
+
+// A mod that filled the cache with fonts of its own leaves the game's own
+// faces their room past the bound: the shipped face is read, not the
+// fallback. The game's room is bounded too.
+TEST_F(FontCacheTest, TheGamesOwnFacesAreReadAfterAModFilledTheCache) {
+    support::TempFolder folder;
+    auto write = [&](const std::string& name, size_t bytes) {
+        const std::filesystem::path file = folder.Path() / name;
+        std::ofstream(file, std::ios::binary) << std::string(bytes, 'z');
+        return TString(("::" + file.string()).c_str());
+    };
+    TMvecFont* fallback = GetFont("fonts/none.mvec");
+    const size_t piece = TFontCache::kMaxFontFileBytes / 2;
+    {
+        const TResourceRoom::Scope mod(true);
+        for (size_t i = 0; i * piece <= TFontCache::kMaxFontBytes; ++i)
+            GetFont(write("mod" + std::to_string(i) + ".mvec", piece));
+        ASSERT_EQ(GetFont(write("one-more.mvec", piece)), fallback) << "the mod filled the cache";
+    }
+    const std::string shipped = kAssets + "/loc/en/font/helsinki.mvec";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << "the build makes " << shipped;
+    TMvecFont* bold = GetFont(TString(("::" + shipped).c_str()));
+    ASSERT_NE(bold, fallback) << "the shipped face after a mod filled the cache";
+    EXPECT_GT(bold->GetGlyphCount(), 200);
+    {
+        const TResourceRoom::Scope mod(true);
+        EXPECT_EQ(GetFont(write("after.mvec", piece)), fallback)
+            << "the game's room is not the mod's";
+    }
+    size_t read = 0;
+    for (size_t i = 0; i * piece <= 2 * TFontCache::kGameFontRoom; ++i)
+        read += GetFont(write("game" + std::to_string(i) + ".mvec", piece)) != fallback;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(TFontCache::Instance().GetFontBytes(),
+              TFontCache::kMaxFontBytes + TFontCache::kGameFontRoom);
 }
 
 TEST_F(FontCacheTest, FontFilesLoadWhole) {

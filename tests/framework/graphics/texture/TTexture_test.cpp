@@ -2,6 +2,7 @@
 
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/settings/TSettings.h"
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/asset/TAssetManager.h"
@@ -123,12 +124,14 @@ TEST_F(TTextureTest, Get_EveryNameOfOnePictureLoadsItOnce) {
     EXPECT_EQ(TTexture::GetWithMask(Name("linked.png?2"), Name("mask.png")), masked);
 }
 
-// The texture budget ("texturememorymax") bounds the pictures loaded from
-// files: past it a picture is refused with one log line, and loads once
-// another has gone. Surfaces drawn into are the game's own and not refused.
+// The texture budget ("texturememorymax") bounds the pictures a mod loads
+// from files: past it a picture is refused with one log line, and loads
+// once another has gone. Surfaces drawn into are the game's own and not
+// refused.
 TEST_F(TTextureTest, Get_TheTextureBudgetBoundsThePicturesLoaded) {
     NullTextureRig rig;
     TTextureData::ForgetFailedLoads();
+    const TResourceRoom::Scope mod(true);
     for (const char* file : {"a.png", "b.png", "c.png", "d.png"})
         support::WritePng(Path(file), 32, 32, Red);
     SetSetting(TString(kSettingTextureMemoryMax), "10000"); // two of 4096 bytes
@@ -149,6 +152,53 @@ TEST_F(TTextureTest, Get_TheTextureBudgetBoundsThePicturesLoaded) {
     EXPECT_NE(TTexture::CreateRenderTarget(32, 32, true), nullptr);
     a.reset();
     EXPECT_NE(TTexture::Get(Name("c.png")), nullptr) << "the room a picture left is taken";
+}
+
+// A mod that filled the budget leaves the game's own pictures their room
+// past it, which is bounded too; pictures that only a keeper holds (a
+// list of named pictures) leave before a picture is refused.
+TEST_F(TTextureTest, Get_TheGamesOwnPicturesHaveRoomPastWhatAModFilled) {
+    NullTextureRig rig;
+    TTextureData::ForgetFailedLoads();
+    for (const char* file : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+        support::WritePng(Path(file), 32, 32, Red);
+    const uint64_t picture = 32 * 32 * 4;
+    SetSetting(TString(kSettingTextureMemoryMax), "10000"); // two of 4096 bytes
+    std::shared_ptr<TTexture> a;
+    std::shared_ptr<TTexture> b;
+    {
+        const TResourceRoom::Scope mod(true);
+        a = TTexture::Get(Name("a.png"));
+        b = TTexture::Get(Name("b.png"));
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(TTexture::Get(Name("c.png")), nullptr) << "the mod filled the budget";
+    }
+    std::shared_ptr<TTexture> c = TTexture::Get(Name("c.png"));
+    EXPECT_NE(c, nullptr) << "the game's own picture after a mod filled the budget";
+    {
+        const TResourceRoom::Scope mod(true);
+        EXPECT_EQ(TTexture::Get(Name("d.png")), nullptr) << "the game's room is not the mod's";
+    }
+    // The game's room is bounded as well (its pictures stand in for the
+    // rest of it here).
+    TTextureMemory::Add(TTextureData::kGameTextureRoom - picture);
+    EXPECT_EQ(TTexture::Get(Name("d.png")), nullptr) << "past the game's room";
+
+    // A keeper lets go of what it alone holds before a refusal.
+    int asked = 0;
+    const int releaser = TTextureMemory::AddReleaser([&] {
+        ++asked;
+        c.reset();
+    });
+    const std::shared_ptr<TTexture> d = TTexture::Get(Name("d.png"));
+    EXPECT_NE(d, nullptr) << "the room an unheld picture left";
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(TTexture::Get(Name("a.png?1")), nullptr) << "a loaded picture asks for no room";
+    EXPECT_EQ(asked, 1);
+    TTextureMemory::RemoveReleaser(releaser);
+    EXPECT_EQ(TTexture::Get(Name("e.png")), nullptr);
+    EXPECT_EQ(asked, 1) << "a releaser removed is not asked";
+    TTextureMemory::Subtract(TTextureData::kGameTextureRoom - picture);
 }
 
 TEST_F(TTextureTest, Get_AlphaFromImageFollowsTheDecoder) {

@@ -23,6 +23,11 @@ int Probe(lua_State* L) {
     return 1;
 }
 
+int RunningProbe(lua_State* L) {
+    lua_pushboolean(L, LuaModIsRunning());
+    return 1;
+}
+
 // A chunk compiled by the game under the name given, run at once.
 void LoadAs(LuaTestState& state, const std::string& code, const char* chunkName) {
     lua_State* L = state.L();
@@ -40,6 +45,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(mState.L(), nullptr);
         lua_register(mState.L(), "Probe", Probe);
+        lua_register(mState.L(), "RunningProbe", RunningProbe);
         LuaMarkGameLibrary("@testLibrary");
         // A library function that hands a call on, as SetState does.
         LoadAs(mState,
@@ -104,6 +110,42 @@ TEST_F(LuaGameChunksTest, AScriptCannotNameItsChunkAsTheGamesFile) {
         {"select(2, loadstring('error(1', '@scripts/shipped.lua'))",
          "scripts/shipped.lua:1: ')' expected near '<eof>'"},
     });
+}
+
+// Whose code runs now, asked by native code that has no state at hand (a
+// picture, font or sound being made): the thread the game's call runs, or
+// the coroutine a script resumed in it, decides as LuaCalledByGame does.
+TEST_F(LuaGameChunksTest, TheCodeRunningNowIsAModsOnlyInsideAModsCall) {
+    lua_State* L = mState.L();
+    EXPECT_FALSE(LuaModIsRunning()) << "outside every call";
+    const Snippet cases[] = {
+        {"Shipped(RunningProbe)", "false"},
+        {"Mod(RunningProbe)", "true"},
+        {"RunningProbe()", "true"},
+        {"Shipped(Through, RunningProbe)", "false"},
+        // Inside a coroutine a script resumed, its own stack decides.
+        {"coroutine.wrap(function() return Shipped(RunningProbe) end)()", "false"},
+        {"select(2, coroutine.resume(coroutine.create(function() return Shipped(RunningProbe) "
+         "end)))",
+         "false"},
+        {"Shipped(coroutine.wrap(function() return Mod(RunningProbe) end))", "true"},
+        // Back from the coroutine, the resumer's stack again.
+        {"Shipped(function() coroutine.wrap(function() end)() return RunningProbe() end)", "true"},
+        {"Shipped(coroutine.wrap(function() end)) or Shipped(RunningProbe)", "false"},
+    };
+    for (const Snippet& c : cases) {
+        const std::string code = std::string("return ") + c.code;
+        ASSERT_EQ(LuaLoadBuffer(L, code.data(), code.size(), "=test"), 0) << lua_tostring(L, -1);
+        ASSERT_EQ(LuaPCall(L, 0, 1, 0), 0) << c.code << ": " << lua_tostring(L, -1);
+        EXPECT_EQ(lua_toboolean(L, -1) ? "true" : "false", std::string(c.expected)) << c.code;
+        lua_pop(L, 1);
+        EXPECT_FALSE(LuaModIsRunning()) << "after " << c.code;
+    }
+    // Native code the game calls with no script function is the game's.
+    lua_pushcfunction(L, RunningProbe);
+    ASSERT_EQ(LuaPCall(L, 0, 1, 0), 0);
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
 }
 
 TEST(LuaGameScriptCheck, FilesAreTheGamesOnlyByTheCheckTheGameNamed) {

@@ -2,6 +2,7 @@
 // what the sources keep is bounded in bytes, and a source in use is never
 // let go for another.
 
+#include "framework/core/system/TResourceRoom.h"
 #include "framework/sound/SoundTestSupport.h"
 #include "framework/sound/source/TOggDataSource.h"
 #include "framework/sound/source/TSoundSourceCache.h"
@@ -81,6 +82,7 @@ TEST(SoundSourceCache, AMissingFileIsNoSourceAndKeepsNothing) {
 // Room for the one-second tone and the short one, not for the 1.5 s
 // stereo one besides them.
 TEST(SoundSourceCache, WhatSourcesKeepIsBoundedAndARefusalIsToldOnce) {
+    const TResourceRoom::Scope mod(true); // the bound of a mod's sounds
     LogCapture log;
     CountingBuilder builder;
     TSoundSourceCache cache(150000);
@@ -103,6 +105,7 @@ TEST(SoundSourceCache, WhatSourcesKeepIsBoundedAndARefusalIsToldOnce) {
 
 // A file larger than the room left is refused before it is read.
 TEST(SoundSourceCache, AFileLargerThanTheRoomIsNotRead) {
+    const TResourceRoom::Scope mod(true); // the bound of a mod's sounds
     CountingBuilder builder;
     TSoundSourceCache cache(1000);
     bool refused = false;
@@ -114,6 +117,7 @@ TEST(SoundSourceCache, AFileLargerThanTheRoomIsNotRead) {
 // Sources go with their last user, and their bytes with them; one in use
 // stays, whatever comes after it.
 TEST(SoundSourceCache, ASourceInUseStaysAndOneLetGoMakesRoom) {
+    const TResourceRoom::Scope mod(true); // the bound of a mod's sounds
     CountingBuilder builder;
     TSoundSourceCache cache(150000);
     const auto held = cache.Get(FixtureName("tone440_mono_1s").c_str(), false);
@@ -129,6 +133,46 @@ TEST(SoundSourceCache, ASourceInUseStaysAndOneLetGoMakesRoom) {
     const int builds = builder.builds;
     EXPECT_TRUE(cache.Get(FixtureName("tone660_mono22k_short").c_str(), false));
     EXPECT_EQ(builder.builds, builds + 1) << "a source let go is read again";
+}
+
+// A mod that filled the sounds kept leaves the game's own their room past
+// the capacity: the shipped screens' click is kept, a mod's next sound is
+// not; the game's room is bounded too.
+TEST(SoundSourceCache, TheGamesOwnSoundsHaveRoomPastWhatAModFilled) {
+    CountingBuilder builder;
+    const auto bytesOf = [](const char* name) {
+        TSoundSourceCache alone;
+        const auto source = alone.Get(FixtureName(name).c_str(), false);
+        return source ? source->GetHeldBytes() : 0;
+    };
+    const uint64_t modBytes = bytesOf("tone440_mono_1s") + bytesOf("tone660_mono22k_short");
+    const uint64_t clickBytes = bytesOf("tone880_stereo_1500ms");
+    ASSERT_GT(modBytes, 0u);
+    ASSERT_GT(clickBytes, 0u);
+    // Room for the mod's two, and for the game's click past them.
+    TSoundSourceCache cache(modBytes, clickBytes);
+    std::shared_ptr<TSoundDataSource> held;
+    std::shared_ptr<TSoundDataSource> shortOne;
+    bool refused = false;
+    {
+        const TResourceRoom::Scope mod(true);
+        held = cache.Get(FixtureName("tone440_mono_1s").c_str(), false);
+        shortOne = cache.Get(FixtureName("tone660_mono22k_short").c_str(), false);
+        ASSERT_TRUE(held && shortOne);
+        ASSERT_FALSE(cache.Get(FixtureName("tone880_stereo_1500ms").c_str(), false, &refused));
+        ASSERT_TRUE(refused) << "the mod filled the sounds kept";
+    }
+    const auto click = cache.Get(FixtureName("tone880_stereo_1500ms").c_str(), false, &refused);
+    EXPECT_TRUE(click) << "the game's own sound after a mod filled the sounds kept";
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(cache.GetBytes(), modBytes + clickBytes);
+    {
+        const TResourceRoom::Scope mod(true);
+        EXPECT_FALSE(cache.Get(FixtureName("tone1000_stereo_3s").c_str(), false, &refused));
+        EXPECT_TRUE(refused) << "the game's room is not the mod's";
+    }
+    EXPECT_FALSE(cache.Get(FixtureName("tone1000_stereo_3s").c_str(), false, &refused));
+    EXPECT_TRUE(refused) << "past the game's room";
 }
 
 } // namespace
