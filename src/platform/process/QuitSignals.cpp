@@ -131,8 +131,10 @@ void Watch(int wakeRead) {
     // The main thread's bound, until the last resort starts.
     std::optional<Clock::time_point> deadline;
     std::optional<Clock::time_point> firstSignal;
-    // When to ask whether the program waits for its disk, until it said so.
-    std::optional<Clock::time_point> askAt;
+    // When to ask whether the program waits for its disk, until it said so
+    // (max: not to ask).
+    constexpr Clock::time_point kNever = Clock::time_point::max();
+    Clock::time_point askAt = kNever;
     bool waitSaid = false;
     bool lastResortStarted = false;
     QuitSignalDiskWait diskWait;
@@ -163,7 +165,7 @@ void Watch(int wakeRead) {
     };
     for (;;) {
         std::optional<Clock::time_point> next = deadline;
-        if (askAt && (!next || *askAt < *next))
+        if (askAt != kNever && (!next || askAt < *next))
             next = askAt;
         if (firstSignal) {
             const auto bound = *firstSignal + std::chrono::milliseconds(diskWait.boundMs);
@@ -182,9 +184,9 @@ void Watch(int wakeRead) {
                 giveUp(QuitSignalGiveUp::kBound);
             if (deadline && now >= *deadline)
                 startLastResort();
-            if (askAt && now >= *askAt) {
+            if (askAt != kNever && now >= askAt) {
                 waitSaid = diskWait.notice(sinceSignal());
-                askAt.reset();
+                askAt = kNever;
                 if (!waitSaid)
                     askAt = now + std::chrono::milliseconds(kQuitSignalsTogetherMs);
             }
