@@ -221,6 +221,27 @@ protected:
         return scores;
     }
 
+    // Plays the new game's board, a perfect move at a time, until the page
+    // hears a broadcast after the text at `from`.
+    bool PlayUntilABroadcastFrom(size_t from) {
+        const PictureFit fit = Fit();
+        std::string last;
+        return WaitUntil(
+            "a score broadcast of the new game",
+            [&] {
+                page.Gather();
+                if (!BroadcastsFrom(from).empty())
+                    return true;
+                const std::string text = ReadWholeFile(TracePath());
+                const TracedBoard board = ParseBoardTrace(text);
+                if (text == last || !ClickPerfectMove(fit, board))
+                    return false;
+                last = text;
+                return false;
+            },
+            kLevelLimit);
+    }
+
     // The score of the ScoreSubmit waited for last; -1 for none.
     long SubmittedScore() const {
         std::smatch m;
@@ -841,23 +862,7 @@ TEST_P(CardRequest, StartsALiveGame) {
 
     // Its score goes out (at once after a 7; after an 8 once five seconds
     // have passed since the last, while it is played).
-    const PictureFit fit = Fit();
-    std::string last;
-    ASSERT_TRUE(WaitUntil(
-        "a score broadcast of the new game",
-        [&] {
-            page.Gather();
-            if (!BroadcastsFrom(ended).empty())
-                return true;
-            const std::string text = ReadWholeFile(TracePath());
-            const TracedBoard board = ParseBoardTrace(text);
-            if (text == last || !ClickPerfectMove(fit, board))
-                return false;
-            last = text;
-            return false;
-        },
-        kLevelLimit))
-        << Texts();
+    ASSERT_TRUE(PlayUntilABroadcastFrom(ended)) << Texts();
 
     // With msn, its sound plays: bytes other than silence reach the disk
     // audio file after the new board took clicks.
@@ -925,23 +930,7 @@ TEST_P(CelebrationRequest, ThePageHearsOnlyTheNewGamesScores) {
     Capture("new-game");
 
     // The new game's score goes out while it is played.
-    const PictureFit fit = Fit();
-    std::string last;
-    ASSERT_TRUE(WaitUntil(
-        "a score broadcast of the new game",
-        [&] {
-            page.Gather();
-            if (!BroadcastsFrom(ready).empty())
-                return true;
-            const std::string text = ReadWholeFile(TracePath());
-            const TracedBoard board = ParseBoardTrace(text);
-            if (text == last || !ClickPerfectMove(fit, board))
-                return false;
-            last = text;
-            return false;
-        },
-        kLevelLimit))
-        << Texts();
+    ASSERT_TRUE(PlayUntilABroadcastFrom(ready)) << Texts();
     EXPECT_EQ(BroadcastsFrom(ready).front(), 0) << "the new game starts at 0\n" << Texts();
 
     // Between the 7 and the new game: only what the replaced game sent
