@@ -629,6 +629,18 @@ const BoardDeath kBoardDeaths[] = {
     {"Refused", "mainmenu.lua", "kGameMode = string.rep('m', 2^21)",
      "_SetState: the game states are full (at most 2097152 bytes of names and values); nothing "
      "was stored"},
+    // The menu's script runs the board's own script under globals of its
+    // own (its reading of other files left out), each run storing a new key
+    // of the game mode, with values of shrinking sizes until not one byte
+    // more goes in: the game's own code spent the game states' room, so the
+    // board's first store is refused.
+    {"SpentByTheGamesOwnCode", "mainmenu.lua",
+     "local board = loadfile('scripts/game.lua') for _, size in ipairs({250000, 8000, 256, 8, 1}) "
+     "do local n = 0 while board and n < 100 do n = n + 1 setfenv(board, setmetatable({"
+     "ReadFile = function() end, kGameMode = 'm' .. size .. '_' .. n, "
+     "gGameMode = string.rep('v', size)}, {__index = _G})) local ran, error = pcall(board) "
+     "if not ran and string.find(tostring(error), 'states are full') then break end end end",
+     "_SetState: the game states are full (at most 2097152 bytes of names and values)"},
     {"RaisesAnError", "game.lua", "error('the board broke here')",
      "game.lua:1: the board broke here"},
     {"FaultsAtRunTime", "game.lua", "local board = nil board.level = 1",
