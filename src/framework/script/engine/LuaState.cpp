@@ -42,10 +42,15 @@ std::atomic<int> gRunLimitMs{kLuaDefaultRunLimitMs};
 std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
+struct StateAccount;
+
 // The thread whose script code runs now on this thread of the process: the
 // innermost call of the game into a state, or the coroutine a script
-// resumed; null outside every call.
+// resumed; null outside every call, and once its state closed (native code
+// may close a state inside a call into it). With it, the account of its
+// state, which outlives the state until that call returns.
 thread_local lua_State* tRunningThread = nullptr;
+thread_local StateAccount* tRunningAccount = nullptr;
 
 // The watchdog's deadlines are on the steady clock; a script's time is the
 // time it held the game, less the time its thread waited for a core (see
@@ -250,11 +255,19 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         account->used -= oldSize;
         // The main state's own block is the first made and the last freed.
         if (account->used == 0 && account->opened) {
+            // Its threads are gone: nothing may name one as running (a
+            // picture asked for now would walk its stack to tell whose
+            // code runs).
+            if (tRunningAccount == account) {
+                tRunningThread = nullptr;
+                tRunningAccount = nullptr;
+            }
             if (account->calls > 0) {
-                // Closed by native code inside a call into it: its threads
-                // are gone, so the watchdog's thread must no longer reach
-                // them (it sets the hook of the running one at the
-                // deadline). The account stays until that call returns.
+                // Closed by native code inside a call into it: the
+                // watchdog's thread must no longer reach its threads either
+                // (it sets the hook of the running one at the deadline),
+                // and the calls around this one restore none of them. The
+                // account stays until that call returns.
                 account->closed = true;
                 RunWatch::Instance().Disarm(account);
             } else {
@@ -925,6 +938,7 @@ lua_State* LuaSwitchRunning(lua_State* L, lua_State* to) {
     if (account->calls > 0) {
         RunWatch::Instance().SetRunning(account, to);
         tRunningThread = to;
+        tRunningAccount = account;
     }
     return previous;
 }
@@ -940,7 +954,9 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
     mAccount = account;
     mPrevious = account->running;
     mPreviousThread = tRunningThread;
+    mPreviousAccount = tRunningAccount;
     tRunningThread = L;
+    tRunningAccount = account;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
     if (account->calls++ == 0) {
         account->epoch = epoch;
@@ -961,9 +977,15 @@ TLuaGameCall::~TLuaGameCall() {
     StateAccount* account = static_cast<StateAccount*>(mAccount);
     if (!account)
         return;
-    tRunningThread = mPreviousThread;
+    // The thread that ran before, unless its state closed meanwhile (its
+    // account lives on until the outer call into it returns).
+    auto* previousAccount = static_cast<StateAccount*>(mPreviousAccount);
+    const bool previousClosed = previousAccount && previousAccount->closed;
+    tRunningThread = previousClosed ? nullptr : mPreviousThread;
+    tRunningAccount = previousClosed ? nullptr : previousAccount;
     if (--account->calls > 0) {
-        RunWatch::Instance().SetRunning(account, mPrevious);
+        if (!account->closed)
+            RunWatch::Instance().SetRunning(account, mPrevious);
         return;
     }
     account->stopped = false;

@@ -146,6 +146,7 @@ private:
     void* mAccount = nullptr;
     lua_State* mPrevious = nullptr;
     lua_State* mPreviousThread = nullptr;
+    void* mPreviousAccount = nullptr; // of mPreviousThread's state
 };
 // lua_pcall as one call of the game into the script. A handler given
 // (an index, as for lua_pcall) never sees the watchdog's stop unless it is
@@ -212,7 +213,8 @@ void LuaAfterCaughtError(lua_State* L);
 lua_State* LuaSwitchRunning(lua_State* L, lua_State* to);
 // The thread whose script code runs now on the calling thread of the
 // process (the innermost call of the game into a state, or a coroutine a
-// script resumed in it); null outside every call.
+// script resumed in it); null outside every call, and from the moment its
+// state closes (native code closed it inside a call into it).
 lua_State* LuaRunningThread();
 // An error handler's guard, a closure over the handler as its one
 // up-value: the handler runs, except for a stop when it is a script's.
