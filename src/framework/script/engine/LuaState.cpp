@@ -99,6 +99,18 @@ struct StateAccount {
     int stepsLeft = kLuaRunCheckSteps; // of native work, until the next check
     char stopText[LUA_IDSIZE + 96] = "";
 
+    // Each nested call of the game in progress (the script called the
+    // game, which called a script again), innermost last: the thread that
+    // ran the state's code as it began (the script that called the game),
+    // the thread it entered and how many frames that thread held then. A
+    // stop inside it names the caller's place.
+    struct NestedCall {
+        lua_State* caller;
+        lua_State* entered;
+        int frames;
+    };
+    std::vector<NestedCall> callers;
+
     // Shared with the watchdog's thread, under its mutex: the thread that
     // runs the state's code now, and when the thread should make it check.
     lua_State* running = nullptr;
@@ -262,6 +274,7 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
                 tRunningThread = nullptr;
                 tRunningAccount = nullptr;
             }
+            account->callers.clear();
             if (account->calls > 0) {
                 // Closed by native code inside a call into it: the
                 // watchdog's thread must no longer reach its threads either
@@ -834,6 +847,76 @@ void ArmWatch(StateAccount* account, Clock::duration left) {
     RunWatch::Instance().Arm(account, Clock::now() + std::max(left, least));
 }
 
+// A chunk the game ran for itself, from a text of its own, inside a call a
+// script made (the "gDialogWidth = ...;" that GenericCreate runs): the main
+// function of a chunk named by its source, called from native code or from
+// nothing.
+bool IsGameRunChunk(lua_State* T, int level, const lua_Debug& frame) {
+    if (std::strcmp(frame.what, "main") != 0 || !frame.source || frame.source[0] == '@' ||
+        frame.source[0] == '=')
+        return false;
+    lua_Debug caller;
+    if (!lua_getstack(T, level + 1, &caller))
+        return true;
+    return lua_getinfo(T, "S", &caller) && std::strcmp(caller.what, "C") == 0;
+}
+
+// The number of frames on a thread's stack.
+int StackDepth(lua_State* T) {
+    lua_Debug frame;
+    if (!lua_getstack(T, 0, &frame))
+        return 0;
+    int present = 0, absent = 1;
+    while (lua_getstack(T, absent, &frame)) {
+        present = absent;
+        absent *= 2;
+    }
+    while (absent - present > 1) {
+        const int middle = present + (absent - present) / 2;
+        (lua_getstack(T, middle, &frame) ? present : absent) = middle;
+    }
+    return absent;
+}
+
+// The place a stop names: the nearest script frame. Inside a nested call
+// of the game (a script called the game, which runs code in the state
+// again), a chunk the game ran for itself is passed over, and so is the
+// rest of the call: the place is then the caller's, on the thread that ran
+// the state's code as the call began (the script's own thread, a coroutine
+// it may be). The first chunk passed over is named when no script frame
+// is found. Nothing here needs a destructor: the stop leaves by a long
+// jump.
+void NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_t size) {
+    bool fallback = false;
+    size_t nested = account->callers.size();
+    lua_State* T = L;
+    int level = 0;
+    lua_Debug frame;
+    while (T) {
+        // The frames of T that the innermost nested call left unwalked put
+        // there; past them, that call's caller.
+        int end = -1;
+        if (nested > 0 && account->callers[nested - 1].entered == T)
+            end = std::max(StackDepth(T) - account->callers[nested - 1].frames, 0);
+        for (; (end < 0 || level < end) && lua_getstack(T, level, &frame); ++level) {
+            if (!lua_getinfo(T, "Sl", &frame) || frame.currentline <= 0)
+                continue;
+            const bool gameRun = nested > 0 && IsGameRunChunk(T, level, frame);
+            if (!gameRun || !fallback)
+                std::snprintf(where, size, "%s:%d", frame.short_src, frame.currentline);
+            if (!gameRun)
+                return;
+            fallback = true;
+        }
+        if (nested == 0)
+            return;
+        const StateAccount::NestedCall& call = account->callers[--nested];
+        if (call.caller != T)
+            level = 0; // the caller's thread from its top; else on below
+        T = call.caller;
+    }
+}
+
 } // namespace
 
 // The run watchdog, asked by the count hook and by native code that runs
@@ -884,20 +967,13 @@ void LuaCheckRunTime(lua_State* L) {
     }
     // The error leaves by a long jump: nothing here may need a destructor.
     // It names the nearest script function: the running one for the hook,
-    // the caller for a native function such as string.find.
-    lua_Debug frame;
+    // the caller for a native function such as string.find, the script
+    // that called the game for a chunk the game ran for itself.
     char where[LUA_IDSIZE + 16] = "?";
-    bool named = false;
-    for (int level = 0; lua_getstack(L, level, &frame); ++level) {
-        if (lua_getinfo(L, "Sl", &frame) && frame.currentline > 0) {
-            std::snprintf(where, sizeof where, "%s:%d", frame.short_src, frame.currentline);
-            named = true;
-            break;
-        }
-    }
+    NameStopPlace(L, account, where, sizeof where);
     // A compile that no script asked for (a screen's script file) names
     // the chunk and the line its source has been read to.
-    if (!named && account->compiling)
+    if (where[0] == '?' && where[1] == '\0' && account->compiling)
         std::snprintf(where, sizeof where, "%s:%d", account->compiling, account->compileLine);
     using std::chrono::milliseconds;
     LogPrintf(
@@ -958,6 +1034,8 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
     tRunningThread = L;
     tRunningAccount = account;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
+    if (account->calls > 0)
+        account->callers.push_back({mPrevious, L, StackDepth(L)});
     if (account->calls++ == 0) {
         account->epoch = epoch;
         account->stopped = false;
@@ -984,6 +1062,8 @@ TLuaGameCall::~TLuaGameCall() {
     tRunningThread = previousClosed ? nullptr : mPreviousThread;
     tRunningAccount = previousClosed ? nullptr : previousAccount;
     if (--account->calls > 0) {
+        if (!account->callers.empty())
+            account->callers.pop_back();
         if (!account->closed)
             RunWatch::Instance().SetRunning(account, mPrevious);
         return;

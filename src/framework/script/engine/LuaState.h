@@ -117,7 +117,9 @@ TLuaMemory LuaGetMemory(lua_State* L);
 // programs held. A script that kept the game waiting that long (an endless
 // loop in a screen script) is stopped with the Lua error "FILE:LINE:
 // script ran for N ms without yielding or returning" and one log line
-// that says how long it held the game and how much of it it ran, and
+// that says how long it held the game and how much of it it ran (the
+// place is the nearest script frame; in a chunk the game ran for itself
+// inside a call a script made, the script's place that called), and
 // stays stopped until the game's call
 // returns: pcall, xpcall, coroutine.resume and coroutine.wrap give the stop
 // on, every further check raises it again, and an error handler of the
