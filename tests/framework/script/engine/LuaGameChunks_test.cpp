@@ -14,6 +14,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using support::LuaTestState;
@@ -179,6 +180,10 @@ struct ClosedStateRow {
     bool coroutine; // the call runs a coroutine thread of the state
     Around around;
 };
+
+void PrintTo(const ClosedStateRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RunningThreadOfAClosedState : public ::testing::TestWithParam<ClosedStateRow> {};
 

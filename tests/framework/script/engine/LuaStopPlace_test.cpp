@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -79,6 +80,10 @@ const StopPlaceRow kRows[] = {
      "coroutine.wrap(function()\n  MakePicture()\n  while true do end\nend)()\n",
      "scripts/mod.lua:2"},
 };
+
+void PrintTo(const StopPlaceRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 // Pass(): the game's own work takes the call past the limit.
 int Pass(lua_State*) {
