@@ -893,8 +893,8 @@ void NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_
     int level = 0;
     lua_Debug frame;
     while (T) {
-        // The frames of T that the innermost nested call left unwalked put
-        // there; past them, that call's caller.
+        // Where the innermost nested call entered T, only the frames it
+        // put there; past them, that call's caller.
         int end = -1;
         if (nested > 0 && account->callers[nested - 1].entered == T)
             end = std::max(StackDepth(T) - account->callers[nested - 1].frames, 0);
