@@ -1,16 +1,31 @@
-# Writes OUT: the SHA-256 of every script of the game's assets (DIR), which
-# the game takes for its own screens' code.
+# Writes OUT: the SHA-256 of every script of the game's assets (DIR) and of
+# every script the build generated (GENERATED, a list of files under
+# GENERATED_DIR; separated by "|"), which the game takes for its own screens'
+# code.
+cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE scripts ${DIR}/*.lua)
 list(SORT scripts)
+string(REPLACE "|" ";" generated "${GENERATED}")
+list(SORT generated)
+foreach(script ${generated})
+  if(NOT EXISTS ${script})
+    message(FATAL_ERROR "The generated script ${script} is not there to be listed")
+  endif()
+endforeach()
 set(text "// Made at build time from the game's scripts; do not edit.\n")
 string(APPEND text "#include <cstddef>\n\n")
 string(APPEND text "extern const char* const kShippedScriptDigests[];\n")
 string(APPEND text "extern const size_t kShippedScriptCount;\n\n")
 string(APPEND text "const char* const kShippedScriptDigests[] = {\n")
 set(count 0)
-foreach(script ${scripts})
+foreach(script ${scripts} ${generated})
   file(SHA256 ${script} digest)
-  file(RELATIVE_PATH name ${DIR} ${script})
+  if(script IN_LIST generated)
+    file(RELATIVE_PATH name ${GENERATED_DIR} ${script})
+    set(name "${name} (generated)")
+  else()
+    file(RELATIVE_PATH name ${DIR} ${script})
+  endif()
   string(APPEND text "    \"${digest}\", // ${name}\n")
   math(EXPR count "${count} + 1")
 endforeach()

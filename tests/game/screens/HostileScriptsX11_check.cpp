@@ -1071,6 +1071,74 @@ TEST_F(ModFilledAStore, TheClickIsHeardAfterAModFilledTheSounds) {
     EndWithTerm();
 }
 
+// A mod that filled its own room (its 4,000 windows left standing, or its
+// 192 MB of pictures) and hands over to the shipped start-up: the quest
+// map, whose script the build generates, is the game's own screen, so it
+// opens whole with its first visit's panel, and its first node opens a
+// board.
+enum class FullRoom { kWindows, kPictures };
+
+class ModFilledItsRoom : public ModFilledAStore, public ::testing::WithParamInterface<FullRoom> {
+protected:
+    static constexpr const char* kLeaveTheWindowsStanding =
+        "local n = 0 while GenericCreate { typename = 'Window' } do PopWindow() n = n + 1 end";
+
+    const char* FillLine() const {
+        return GetParam() == FullRoom::kWindows ? kLeaveTheWindowsStanding : kFillTheTextureBudget;
+    }
+    const char* FilledLine() const {
+        return GetParam() == FullRoom::kWindows
+                   ? "GenericCreate: 4000 windows made by scripts stand already"
+                   : "would take the textures past their budget of 192000000 bytes";
+    }
+};
+
+TEST_P(ModFilledItsRoom, TheQuestMapAndABoardOpenAfterIt) {
+    LayOutWithFirstLine(kScreensLimitMs, "main.lua", FillLine());
+    Launch();
+    ASSERT_TRUE(WaitForLog(FilledLine())) << RunLog();
+    Register("Ann");
+    ASSERT_TRUE(WaitForLog(kMenuTakesClicks)) << RunLog();
+    Capture("menu");
+    OpenQuest();
+    // The first visit's quest panel stands over the map; its OK closes it.
+    ASSERT_TRUE(
+        ClickWhenReady(512, 508, TakesClicks("quest_panel.lua"), 1, Closed("quest_panel.lua")))
+        << RunLog();
+    ASSERT_TRUE(WaitForLog(TakesClicks("worldmap.lua"))) << RunLog();
+    // The map's picture stands where the menu's was: the left half of the
+    // screen, round the first nodes, is no longer the menu's.
+    const std::vector<double> menu = MeanColour("menu", 40, 300, 300, 300);
+    ASSERT_TRUE(CaptureUntil("map", 40, 300, 300, 300,
+                             [&](const std::vector<double>& rgb) {
+                                 double change = 0;
+                                 for (size_t i = 0; i < rgb.size() && i < menu.size(); ++i)
+                                     change += std::fabs(rgb[i] - menu[i]);
+                                 return change > 0.1 && Brightness(rgb) > 0.15;
+                             }))
+        << "the map is drawn as the menu\n"
+        << RunLog();
+    const std::pair<int, int> node = NodePlace(1);
+    ASSERT_TRUE(
+        ClickWhenReady(node.first, node.second, TakesClicks("worldmap.lua"), 1, Opened("game.lua")))
+        << RunLog();
+    // The board stands and opens its first level's instructions over it.
+    ASSERT_TRUE(WaitForLog(TakesClicks("instruction_level.lua"))) << RunLog();
+    ASSERT_TRUE(CaptureUntil("board", 0, 0, 1024, 768, [](const std::vector<double>& rgb) {
+        return Brightness(rgb) > 0.15;
+    })) << RunLog();
+    EXPECT_EQ(CountInLog("The screen script ended in an error"), 0u) << RunLog();
+    EXPECT_EQ(CountInLog(vlkHaltNoticeText()), 0u) << RunLog();
+    EXPECT_TRUE(DrawsThePointer()) << RunLog();
+    EndWithTerm();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, ModFilledItsRoom,
+                         ::testing::Values(FullRoom::kWindows, FullRoom::kPictures),
+                         [](const ::testing::TestParamInfo<FullRoom>& info) {
+                             return info.param == FullRoom::kWindows ? "Windows" : "Pictures";
+                         });
+
 // A start-up script that dies as it loads, at run time or in its compile:
 // the notice is drawn, and the window's close request ends the game.
 struct StartupFailure {

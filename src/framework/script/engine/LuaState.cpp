@@ -42,10 +42,15 @@ std::atomic<int> gRunLimitMs{kLuaDefaultRunLimitMs};
 std::atomic<unsigned> gProgressEpoch{0};
 std::atomic<bool> gFilesAnywhere{false};
 
+struct StateAccount;
+
 // The thread whose script code runs now on this thread of the process: the
 // innermost call of the game into a state, or the coroutine a script
-// resumed; null outside every call.
+// resumed; null outside every call, and once its state closed (native code
+// may close a state inside a call into it). With it, the account of its
+// state, which outlives the state until that call returns.
 thread_local lua_State* tRunningThread = nullptr;
+thread_local StateAccount* tRunningAccount = nullptr;
 
 // The watchdog's deadlines are on the steady clock; a script's time is the
 // time it held the game, less the time its thread waited for a core (see
@@ -93,6 +98,18 @@ struct StateAccount {
     bool stopped = false;
     int stepsLeft = kLuaRunCheckSteps; // of native work, until the next check
     char stopText[LUA_IDSIZE + 96] = "";
+
+    // Each nested call of the game in progress (the script called the
+    // game, which called a script again), innermost last: the thread that
+    // ran the state's code as it began (the script that called the game),
+    // the thread it entered and how many frames that thread held then. A
+    // stop inside it names the caller's place.
+    struct NestedCall {
+        lua_State* caller;
+        lua_State* entered;
+        int frames;
+    };
+    std::vector<NestedCall> callers;
 
     // Shared with the watchdog's thread, under its mutex: the thread that
     // runs the state's code now, and when the thread should make it check.
@@ -250,11 +267,20 @@ void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
         account->used -= oldSize;
         // The main state's own block is the first made and the last freed.
         if (account->used == 0 && account->opened) {
+            // Its threads are gone: nothing may name one as running (a
+            // picture asked for now would walk its stack to tell whose
+            // code runs).
+            if (tRunningAccount == account) {
+                tRunningThread = nullptr;
+                tRunningAccount = nullptr;
+            }
+            account->callers.clear();
             if (account->calls > 0) {
-                // Closed by native code inside a call into it: its threads
-                // are gone, so the watchdog's thread must no longer reach
-                // them (it sets the hook of the running one at the
-                // deadline). The account stays until that call returns.
+                // Closed by native code inside a call into it: the
+                // watchdog's thread must no longer reach its threads either
+                // (it sets the hook of the running one at the deadline),
+                // and the calls around this one restore none of them. The
+                // account stays until that call returns.
                 account->closed = true;
                 RunWatch::Instance().Disarm(account);
             } else {
@@ -821,6 +847,76 @@ void ArmWatch(StateAccount* account, Clock::duration left) {
     RunWatch::Instance().Arm(account, Clock::now() + std::max(left, least));
 }
 
+// A chunk the game ran for itself, from a text of its own, inside a call a
+// script made (the "gDialogWidth = ...;" that GenericCreate runs): the main
+// function of a chunk named by its source, called from native code or from
+// nothing.
+bool IsGameRunChunk(lua_State* T, int level, const lua_Debug& frame) {
+    if (std::strcmp(frame.what, "main") != 0 || !frame.source || frame.source[0] == '@' ||
+        frame.source[0] == '=')
+        return false;
+    lua_Debug caller;
+    if (!lua_getstack(T, level + 1, &caller))
+        return true;
+    return lua_getinfo(T, "S", &caller) && std::strcmp(caller.what, "C") == 0;
+}
+
+// The number of frames on a thread's stack.
+int StackDepth(lua_State* T) {
+    lua_Debug frame;
+    if (!lua_getstack(T, 0, &frame))
+        return 0;
+    int present = 0, absent = 1;
+    while (lua_getstack(T, absent, &frame)) {
+        present = absent;
+        absent *= 2;
+    }
+    while (absent - present > 1) {
+        const int middle = present + (absent - present) / 2;
+        (lua_getstack(T, middle, &frame) ? present : absent) = middle;
+    }
+    return absent;
+}
+
+// The place a stop names: the nearest script frame. Inside a nested call
+// of the game (a script called the game, which runs code in the state
+// again), a chunk the game ran for itself is passed over, and so is the
+// rest of the call: the place is then the caller's, on the thread that ran
+// the state's code as the call began (the script's own thread, a coroutine
+// it may be). The first chunk passed over is named when no script frame
+// is found. Nothing here needs a destructor: the stop leaves by a long
+// jump.
+void NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_t size) {
+    bool fallback = false;
+    size_t nested = account->callers.size();
+    lua_State* T = L;
+    int level = 0;
+    lua_Debug frame;
+    while (T) {
+        // Where the innermost nested call entered T, only the frames it
+        // put there; past them, that call's caller.
+        int end = -1;
+        if (nested > 0 && account->callers[nested - 1].entered == T)
+            end = std::max(StackDepth(T) - account->callers[nested - 1].frames, 0);
+        for (; (end < 0 || level < end) && lua_getstack(T, level, &frame); ++level) {
+            if (!lua_getinfo(T, "Sl", &frame) || frame.currentline <= 0)
+                continue;
+            const bool gameRun = nested > 0 && IsGameRunChunk(T, level, frame);
+            if (!gameRun || !fallback)
+                std::snprintf(where, size, "%s:%d", frame.short_src, frame.currentline);
+            if (!gameRun)
+                return;
+            fallback = true;
+        }
+        if (nested == 0)
+            return;
+        const StateAccount::NestedCall& call = account->callers[--nested];
+        if (call.caller != T)
+            level = 0; // the caller's thread from its top; else on below
+        T = call.caller;
+    }
+}
+
 } // namespace
 
 // The run watchdog, asked by the count hook and by native code that runs
@@ -871,20 +967,13 @@ void LuaCheckRunTime(lua_State* L) {
     }
     // The error leaves by a long jump: nothing here may need a destructor.
     // It names the nearest script function: the running one for the hook,
-    // the caller for a native function such as string.find.
-    lua_Debug frame;
+    // the caller for a native function such as string.find, the script
+    // that called the game for a chunk the game ran for itself.
     char where[LUA_IDSIZE + 16] = "?";
-    bool named = false;
-    for (int level = 0; lua_getstack(L, level, &frame); ++level) {
-        if (lua_getinfo(L, "Sl", &frame) && frame.currentline > 0) {
-            std::snprintf(where, sizeof where, "%s:%d", frame.short_src, frame.currentline);
-            named = true;
-            break;
-        }
-    }
+    NameStopPlace(L, account, where, sizeof where);
     // A compile that no script asked for (a screen's script file) names
     // the chunk and the line its source has been read to.
-    if (!named && account->compiling)
+    if (where[0] == '?' && where[1] == '\0' && account->compiling)
         std::snprintf(where, sizeof where, "%s:%d", account->compiling, account->compileLine);
     using std::chrono::milliseconds;
     LogPrintf(
@@ -925,6 +1014,7 @@ lua_State* LuaSwitchRunning(lua_State* L, lua_State* to) {
     if (account->calls > 0) {
         RunWatch::Instance().SetRunning(account, to);
         tRunningThread = to;
+        tRunningAccount = account;
     }
     return previous;
 }
@@ -940,8 +1030,12 @@ TLuaGameCall::TLuaGameCall(lua_State* L) {
     mAccount = account;
     mPrevious = account->running;
     mPreviousThread = tRunningThread;
+    mPreviousAccount = tRunningAccount;
     tRunningThread = L;
+    tRunningAccount = account;
     const unsigned epoch = gProgressEpoch.load(std::memory_order_relaxed);
+    if (account->calls > 0)
+        account->callers.push_back({mPrevious, L, StackDepth(L)});
     if (account->calls++ == 0) {
         account->epoch = epoch;
         account->stopped = false;
@@ -961,9 +1055,17 @@ TLuaGameCall::~TLuaGameCall() {
     StateAccount* account = static_cast<StateAccount*>(mAccount);
     if (!account)
         return;
-    tRunningThread = mPreviousThread;
+    // The thread that ran before, unless its state closed meanwhile (its
+    // account lives on until the outer call into it returns).
+    auto* previousAccount = static_cast<StateAccount*>(mPreviousAccount);
+    const bool previousClosed = previousAccount && previousAccount->closed;
+    tRunningThread = previousClosed ? nullptr : mPreviousThread;
+    tRunningAccount = previousClosed ? nullptr : previousAccount;
     if (--account->calls > 0) {
-        RunWatch::Instance().SetRunning(account, mPrevious);
+        if (!account->callers.empty())
+            account->callers.pop_back();
+        if (!account->closed)
+            RunWatch::Instance().SetRunning(account, mPrevious);
         return;
     }
     account->stopped = false;

@@ -117,7 +117,9 @@ TLuaMemory LuaGetMemory(lua_State* L);
 // programs held. A script that kept the game waiting that long (an endless
 // loop in a screen script) is stopped with the Lua error "FILE:LINE:
 // script ran for N ms without yielding or returning" and one log line
-// that says how long it held the game and how much of it it ran, and
+// that says how long it held the game and how much of it it ran (the
+// place is the nearest script frame; in a chunk the game ran for itself
+// inside a call a script made, the script's place that called), and
 // stays stopped until the game's call
 // returns: pcall, xpcall, coroutine.resume and coroutine.wrap give the stop
 // on, every further check raises it again, and an error handler of the
@@ -146,6 +148,7 @@ private:
     void* mAccount = nullptr;
     lua_State* mPrevious = nullptr;
     lua_State* mPreviousThread = nullptr;
+    void* mPreviousAccount = nullptr; // of mPreviousThread's state
 };
 // lua_pcall as one call of the game into the script. A handler given
 // (an index, as for lua_pcall) never sees the watchdog's stop unless it is
@@ -212,7 +215,8 @@ void LuaAfterCaughtError(lua_State* L);
 lua_State* LuaSwitchRunning(lua_State* L, lua_State* to);
 // The thread whose script code runs now on the calling thread of the
 // process (the innermost call of the game into a state, or a coroutine a
-// script resumed in it); null outside every call.
+// script resumed in it); null outside every call, and from the moment its
+// state closes (native code closed it inside a call into it).
 lua_State* LuaRunningThread();
 // An error handler's guard, a closure over the handler as its one
 // up-value: the handler runs, except for a stop when it is a script's.

@@ -5,6 +5,7 @@
 
 #include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaTestState.h"
+#include "framework/script/engine/TLuaStateUser.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <string>
 
 using support::LuaTestState;
@@ -158,5 +161,89 @@ TEST(LuaGameScriptCheck, FilesAreTheGamesOnlyByTheCheckTheGameNamed) {
     LuaSetGameScriptCheck(nullptr);
     EXPECT_FALSE(LuaIsGameScriptText("return 1", 8));
 }
+
+// Native code may close a state inside a call into it (a screen let go of
+// while a call into its script runs). From then on no thread of it is the
+// running one: a picture, font or sound asked for in that span asks whose
+// code runs, and would walk the stack of a freed thread. Nor do the calls
+// around it give a freed thread back when they end. Each row makes the
+// calls, closes the state inside the innermost, and asks at each end.
+enum class Around {
+    kNothing,           // the state's call alone
+    kAnotherStatesCall, // inside a call into another state
+    kItsOwnCall,        // nested in a call into the same state
+    kItsCallOfAnother,  // the state's call, into another state's call: closed there
+};
+
+struct ClosedStateRow {
+    const char* name;
+    bool coroutine; // the call runs a coroutine thread of the state
+    Around around;
+};
+
+void PrintTo(const ClosedStateRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RunningThreadOfAClosedState : public ::testing::TestWithParam<ClosedStateRow> {};
+
+TEST_P(RunningThreadOfAClosedState, IsNoLongerNamed) {
+    const ClosedStateRow& row = GetParam();
+    lua_State* other = LuaOpenState();
+    lua_State* L = LuaOpenState();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(L, nullptr);
+    lua_State* thread = row.coroutine ? lua_newthread(L) : L;
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(LuaRunningThread(), nullptr) << "outside every call";
+    const size_t watched = LuaCountWatchedStates();
+    {
+        std::optional<TLuaGameCall> outer;
+        if (row.around == Around::kAnotherStatesCall)
+            outer.emplace(other);
+        else if (row.around == Around::kItsOwnCall)
+            outer.emplace(thread);
+        {
+            TLuaGameCall call(thread);
+            EXPECT_EQ(LuaRunningThread(), thread);
+            {
+                std::optional<TLuaGameCall> inner;
+                if (row.around == Around::kItsCallOfAnother) {
+                    inner.emplace(other);
+                    EXPECT_EQ(LuaRunningThread(), other);
+                }
+                LuaCloseState(L);
+                EXPECT_EQ(LuaRunningThread(), inner ? other : nullptr);
+                // Whose code runs is asked of a live thread only.
+                EXPECT_FALSE(LuaModIsRunning());
+            }
+            EXPECT_EQ(LuaRunningThread(), nullptr) << "back in the closed state's call";
+            EXPECT_FALSE(LuaModIsRunning());
+        }
+        EXPECT_EQ(LuaRunningThread(), row.around == Around::kAnotherStatesCall ? other : nullptr)
+            << "back in the call around it";
+        EXPECT_FALSE(LuaModIsRunning());
+    }
+    EXPECT_EQ(LuaRunningThread(), nullptr) << "after every call";
+    EXPECT_EQ(LuaCountWatchedStates(), watched);
+    // The other state still takes calls.
+    {
+        TLuaGameCall call(other);
+        EXPECT_EQ(LuaRunningThread(), other);
+    }
+    LuaCloseState(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunningThreadOfAClosedState,
+    ::testing::Values(
+        ClosedStateRow{"Alone", false, Around::kNothing},
+        ClosedStateRow{"ACoroutine", true, Around::kNothing},
+        ClosedStateRow{"InsideAnotherStatesCall", false, Around::kAnotherStatesCall},
+        ClosedStateRow{"ACoroutineInsideAnotherStatesCall", true, Around::kAnotherStatesCall},
+        ClosedStateRow{"NestedInItsOwnCall", false, Around::kItsOwnCall},
+        ClosedStateRow{"ACoroutineNestedInItsOwnCall", true, Around::kItsOwnCall},
+        ClosedStateRow{"ClosedInsideAnotherStatesCallItMade", false, Around::kItsCallOfAnother}),
+    [](const ::testing::TestParamInfo<ClosedStateRow>& info) { return info.param.name; });
 
 } // namespace
