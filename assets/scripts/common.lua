@@ -49,9 +49,11 @@ end
 -- A dark veil over the screen below a pop-up: the small square picture
 -- scaled past the screen's edges, as the other pop-ups' veils are (scaling
 -- it to the display keeps it square, so it would stop short on the right).
-function Veil()
-    return Bitmap { name = 'bmpPanelBlack', image = 'gpx/ui/panel_black.png', alpha = true,
-                    scale = 64, x = 0, y = 0 }
+-- A pop-up that fades through its own black panel ("bmpPanelBlack") names
+-- its veil otherwise.
+function Veil(name)
+    return Bitmap { name = name or 'bmpPanelBlack', image = 'gpx/ui/panel_black.png',
+                    alpha = true, scale = 64, x = 0, y = 0 }
 end
 
 -- A player's name as a label shows it: markup characters escaped.

@@ -1,5 +1,6 @@
 -- How the game is played: the page comes and goes through black; OK fades
--- it away and removeInstructions() closes it.
+-- it away and removeInstructions() closes it. While it stands, a veil dims
+-- the menu behind it, as the options' does.
 ReadFile('scripts/common.lua')
 
 function removeInstructions()
@@ -9,6 +10,7 @@ end
 MakeDialog {
     wndInstructions {
         name = 'wndInstructions', x = 0, y = 0, w = 1024, h = 768,
+        Veil('bmpVeil'),
         -- The rule, then a line on what Goal counts and one on each mode.
         Bitmap {
             name = 'bmpContainer', image = 'gpx/register/panel.png', alpha = true,

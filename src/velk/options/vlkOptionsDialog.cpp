@@ -92,7 +92,7 @@ void vlkOptionsDialog::PostInit(TWindowStyle& style) {
         mMusicSlider->SetValue(static_cast<float>(gGameSettings->GetAudioSetting(2) / 100.0));
     const TString sound = style.GetString("sound");
     if (mSoundSlider && !sound.IsEmpty())
-        mPageSound = TSound::Get(sound);
+        mPageSound = TSound::Get(sound, true, TSound::kWidgetGroup);
 }
 
 TSlider* vlkOptionsDialog::SliderNamed(const TString& name) const {

@@ -41,6 +41,7 @@ public:
 
     TSlider* GetSoundSlider() const { return mSoundSlider; }
     TSlider* GetMusicSlider() const { return mMusicSlider; }
+    const std::shared_ptr<TSound>& GetPageSound() const { return mPageSound; }
 
 protected:
     // Takes "gfn_saveVolumeLevels" away while it still calls this dialog.
@@ -58,7 +59,8 @@ private:
 
     TSlider* mSoundSlider = nullptr;
     TSlider* mMusicSlider = nullptr;
-    // Played as the sound slider pages: the player hears the new volume.
+    // Played as the sound slider pages, in the group the sound slider sets:
+    // the player hears the new volume.
     std::shared_ptr<TSound> mPageSound;
     // The state the script function was defined in.
     lua_State* mScriptState = nullptr;

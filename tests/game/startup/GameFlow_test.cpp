@@ -33,6 +33,7 @@
 #include "game/progress/clsMetamap.h"
 #include "game/progress/dtGameSettings.h"
 #include "game/screens/clsAnimWindow.h"
+#include "game/screens/wndMessagePopup.h"
 #include "game/state/dtUserState.h"
 #include "platform/graphics/gl/GlGraphicsSystem.h"
 #include "platform/graphics/null/NullDevice.h"
@@ -600,6 +601,20 @@ protected:
             mProblems.push_back("no veil under Options");
         return true;
     }
+    // How to play at rest (its black cleared, its page shown) over a veil
+    // across the whole screen, as Options and the questions stand: what
+    // lies behind is dimmed.
+    bool InstructionsOverAVeil() {
+        if (!Shows("scripts/instructions.lua", "wndInstructions"))
+            return false;
+        auto* popup = static_cast<wndMessagePopup*>(OfClass(Top(), "wndInstructions"));
+        if (popup->GetStep() != wndMessagePopup::kShown)
+            return false;
+        TWindow* veil = Find("bmpVeil");
+        if (!veil || !veil->IsVisible() || !Inside(TRect(0, 0, 1024, 768), veil->GetScreenRect()))
+            mProblems.push_back("no veil under How to play");
+        return true;
+    }
     // Pause stands, its panel at rest: where it stands is kept.
     bool PauseAtRest() {
         if (!PauseOpen())
@@ -655,8 +670,9 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     MenuButton(steps, "btnAchievements", "scripts/achievement.lua", "wndAchievements",
                Click("btnBack"));
     MenuButton(steps, "btnCredits", "scripts/credits.lua", "wndCreditsFade", Click("btnBack"));
-    MenuButton(steps, "btnInstructions", "scripts/instructions.lua", "wndInstructions",
-               Click("btnOk"));
+    steps.push_back({"menu How to play over a veil", Click("btnInstructions"),
+                     [this] { return InstructionsOverAVeil(); }});
+    steps.push_back({"back from How to play", Click("btnOk"), [this] { return MenuReady(); }});
     MenuButton(steps, "btnOptions", "scripts/options.lua", "vlkOptionsDialog", Click("btnOk"));
     MenuButton(steps, "btnChangePlayer", "scripts/changeplayer.lua", "wndChangePlayer",
                Click("btnCancel"));
@@ -691,8 +707,8 @@ TEST_F(GameFlowTest, AFreshPlayerReachesEveryScreenAndComesBack) {
     // Quick play: Classic easy; pause's buttons.
     QuickPlayEasy(steps, "PanelClassic", true);
     steps.push_back({"Pause", Click("btnPause"), pauseOpen});
-    steps.push_back({"pause How to play", Click("btnInstructions"),
-                     [this] { return Shows("scripts/instructions.lua", "wndInstructions"); }});
+    steps.push_back({"pause How to play over a veil", Click("btnInstructions"),
+                     [this] { return InstructionsOverAVeil(); }});
     steps.push_back({"back to pause", Click("btnOk"), [this] { return PauseAtRest(); }});
     steps.push_back({"pause Options over the pause panel", Click("btnOptions"),
                      [this] { return OptionsOverThePausePanel(); }});

@@ -1,8 +1,10 @@
 #include "velk/assets/TAssetLists.h"
 
 #include "framework/core/files/TAssetScan.h"
+#include "framework/core/settings/TSettings.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/asset/TAssetManager.h"
+#include "framework/graphics/texture/TTextureData.h"
 #include "framework/graphics/texture/TTextureMemory.h"
 #include "framework/sound/asset/TSound.h"
 #include "framework/sound/source/TOggDataSource.h"
@@ -11,6 +13,7 @@
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/globals/GameGlobals.h"
 
+#include "framework/graphics/texture/TextureTestSupport.h"
 #include "framework/script/ScriptFixture.h"
 #include "framework/sound/SoundTestSupport.h"
 
@@ -173,30 +176,61 @@ TEST_F(AssetListsTest, LoadFixedAssets_DecodesAPictureAtItsFirstLookup) {
     EXPECT_FALSE(lists.GetTexture("broken"));
 }
 
-// Asked to make room for the texture budget, the lists let go of the fixed
-// pictures nobody else holds; the next lookup decodes them again. A picture
-// a screen still holds stays.
+// A picture that would take the textures past their budget makes room
+// first: the lists let go of the fixed pictures nobody else holds, and the
+// new picture takes their place; the next lookup of one decodes it again,
+// in the room of another that nobody holds. A picture a screen still holds
+// stays.
 TEST_F(AssetListsTest, UnheldFixedPicturesLeaveWhenTheTextureBudgetAsks) {
+    std::vector<uint32_t> blue(4 * 4, 0xFF0000FFu);
+    ASSERT_TRUE(platform::WritePngFile("assets/tex/next.png", blue.data(), 4, 4, 4));
     WriteLateList("tex/unused.png", R"(
       <image name="Ball" path="tex/ball.png"/>
-      <image name="bare" path="tex/bare.png"/>)");
+      <image name="bare" path="tex/bare.png"/>
+      <image name="next" path="tex/next.png"/>)");
+    // Surfaces in memory, counted as the display's would be.
+    support::NullTextureRig rig;
+    TTextureData::ForgetFailedLoads();
+    TTextureMemory::Reset();
     TAssetLists lists("late.xml");
     lists.LoadFixedAssets();
     const auto decoded = [](const char* file) {
         return GetAssetManager()->GetAsset(MakeTextureKey(file, false, false, false)) != nullptr;
     };
-    const std::shared_ptr<TTexture> shown = lists.GetTexture("Ball");
+    std::shared_ptr<TTexture> shown = lists.GetTexture("Ball");
     ASSERT_TRUE(shown);
+    const uint64_t withBall = TTextureMemory::GetAllocated();
     ASSERT_TRUE(lists.GetTexture("bare"));
     ASSERT_TRUE(decoded("tex/bare.png")) << "kept by the lists";
-    TTextureMemory::ReleaseUnheld();
+    ASSERT_GT(TTextureMemory::GetAllocated(), withBall) << "the picture's surface is counted";
+
+    // The budget full: the pictures decoded take all of it, and the rest of
+    // the game's room past it is taken as well.
+    const uint64_t full = TTextureMemory::GetAllocated();
+    SetSetting(TString(kSettingTextureMemoryMax),
+               TString::Format("%llu", static_cast<unsigned long long>(full)));
+    TTextureMemory::Add(TTextureData::kGameTextureRoom);
+    struct Restore {
+        ~Restore() {
+            TTextureMemory::Subtract(TTextureData::kGameTextureRoom);
+            SetSetting(TString(kSettingTextureMemoryMax), TString("0"));
+        }
+    } restore;
+
+    std::shared_ptr<TTexture> next = lists.GetTexture("next");
+    ASSERT_TRUE(next) << "no room was made for a picture of the budget's own size";
     EXPECT_FALSE(decoded("tex/bare.png")) << "a picture nobody held stayed";
+    EXPECT_TRUE(lists.IsLoaded("bare", 0));
     EXPECT_TRUE(decoded("tex/ball.png"));
     EXPECT_EQ(lists.GetTexture("Ball"), shown) << "a picture a screen holds stays";
-    EXPECT_TRUE(lists.IsLoaded("bare", 0));
+    EXPECT_LE(TTextureMemory::GetAllocated(), full + TTextureData::kGameTextureRoom);
+
+    next.reset();
     const std::shared_ptr<TTexture> again = lists.GetTexture("bare");
-    ASSERT_TRUE(again) << "decoded again at its next lookup";
+    ASSERT_TRUE(again) << "decoded again at its next lookup, in the room of one nobody holds";
     EXPECT_EQ(again->GetWidth(), 4u);
+    EXPECT_FALSE(decoded("tex/next.png"));
+    EXPECT_TRUE(decoded("tex/ball.png"));
 }
 
 // A level's list that names a fixed picture decodes it ahead of the board,

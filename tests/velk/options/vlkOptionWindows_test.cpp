@@ -6,6 +6,8 @@
 #include "framework/script/message/TMessage.h"
 #include "framework/sound/asset/TSound.h"
 #include "framework/sound/manager/TSoundManager.h"
+#include "framework/sound/stream/TSoundInstance.h"
+#include "framework/sound/stream/TSoundStream.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
 #include "framework/ui/widgets/TButton.h"
@@ -117,32 +119,42 @@ TEST_F(OptionsDialogTest, SlidersActAtOnceAndTheScriptFunctionStoresThem) {
 // tenth toward the press, in whole hundredths: the volume follows at once,
 // and the sound slider plays the dialog's sound at its new volume. A page
 // past an end stops there; a press on the knob takes it to drag instead.
+// A plain button's press and rollover play at the Sound volume stored,
+// silent at 0, as the rail's click does: the widgets' sounds are in the
+// group the Sound volume sets, not under the master volume alone.
 TEST_F(OptionsDialogTest, APressOnTheRailPagesTheVolumeTowardIt) {
     support::TempFolder files{"corvalo-options-"};
     const std::string knob = (files.Path() / "knob.png").string();
     const std::vector<uint32_t> pixels(10 * 16, 0xFFE0C020u);
     ASSERT_TRUE(platform::WritePngFile(knob, pixels.data(), 10, 16, 10));
     const std::string tone = "::" CORVALO_SOUND_FIXTURES "/tone440_mono_1s.ogg";
-    const std::shared_ptr<TSound> click = TSound::Get(TString(tone.c_str()));
-    ASSERT_NE(click, nullptr);
     TSoundManager* sound = TSoundManager::Instance();
+    ASSERT_NE(sound, nullptr);
     struct Case {
-        const char* slider;
+        // The slider whose rail is pressed, or the plain button pressed.
+        const char* pressed;
+        // The Sound and Music volumes stored when the dialog opens.
         int from;
         // Where the press falls along the 200-pixel rail.
         int32_t x;
+        // The slider's value after the press; for the button, the Sound
+        // volume it is heard at.
         int to;
     } cases[] = {
         {"sliderSoundLevel", 50, 20, 40},   {"sliderSoundLevel", 50, 180, 60},
         {"sliderMusicLevel", 50, 180, 60},  {"sliderMusicLevel", 70, 2, 60},
         {"sliderSoundLevel", 0, 150, 10},   {"sliderSoundLevel", 5, 1, 0},
         {"sliderMusicLevel", 95, 195, 100}, {"sliderSoundLevel", 50, 100, 50},
+        {"sliderSoundLevel", 80, 20, 70},   {"btnPlain", 0, 10, 0},
+        {"btnPlain", 30, 10, 30},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.slider) + " from " + std::to_string(c.from) + " at " +
+        SCOPED_TRACE(std::string(c.pressed) + " from " + std::to_string(c.from) + " at " +
                      std::to_string(c.x));
         gGameSettings->SetAudioSetting(1, c.from);
         gGameSettings->SetAudioSetting(2, c.from);
+        // The volumes as the game sets them from what is stored.
+        gGameSettings->LoadSoundSettings();
         auto* dialog = Make<vlkOptionsDialog>(
             vlkOptionsDialog::Create, "name = 'options', sound = '" + tone + "'", screen, false);
         for (const char* name : {"sliderSoundLevel", "sliderMusicLevel"})
@@ -150,23 +162,57 @@ TEST_F(OptionsDialogTest, APressOnTheRailPagesTheVolumeTowardIt) {
                           std::string("name = '") + name +
                               "', w = 200, h = 20, hslider = true, sliderimage = '::" + knob + "'",
                           dialog);
+        TButton* plain = Make<TButton>(TButton::Create,
+                                       "name = 'btnPlain', x = 0, y = 40, w = 60, h = 30, "
+                                       "sound = '" +
+                                           tone + "', rolloversound = '" + tone + "'",
+                                       dialog);
         PostInit(dialog);
-        const bool soundSlider = std::string(c.slider) == "sliderSoundLevel";
-        TSlider* pressed = soundSlider ? dialog->GetSoundSlider() : dialog->GetMusicSlider();
-        ASSERT_NE(pressed, nullptr);
-        ASSERT_NE(pressed->GetKnob(), nullptr);
-        const size_t clicks = click->GetInstanceCount();
-        EXPECT_TRUE(pressed->OnMouseDown(TPoint(c.x, 10)));
-        EXPECT_FLOAT_EQ(pressed->GetValue(), static_cast<float>(c.to) / 100.0f);
-        if (c.to != c.from) {
-            EXPECT_FLOAT_EQ(sound->GetVolume(soundSlider ? 0 : 1000),
-                            static_cast<float>(c.to) / 100.0f);
+        std::shared_ptr<TSound> click;
+        size_t heard = 0;
+        if (std::string(c.pressed) == "btnPlain") {
+            click = plain->GetSound(1);
+            ASSERT_NE(click, nullptr);
+            ASSERT_EQ(plain->GetSound(2), click) << "one sound for both";
+            EXPECT_TRUE(plain->OnMouseDown(TPoint(c.x, 10)));
+            EXPECT_TRUE(plain->OnMouseUp(TPoint(c.x, 10)));
+            heard = 2; // the press, and the rollover as the pointer stays
+        } else {
+            const bool soundSlider = std::string(c.pressed) == "sliderSoundLevel";
+            TSlider* pressed = soundSlider ? dialog->GetSoundSlider() : dialog->GetMusicSlider();
+            ASSERT_NE(pressed, nullptr);
+            ASSERT_NE(pressed->GetKnob(), nullptr);
+            click = dialog->GetPageSound();
+            ASSERT_NE(click, nullptr);
+            EXPECT_TRUE(pressed->OnMouseDown(TPoint(c.x, 10)));
+            EXPECT_FLOAT_EQ(pressed->GetValue(), static_cast<float>(c.to) / 100.0f);
+            if (c.to != c.from) {
+                EXPECT_FLOAT_EQ(sound->GetVolume(soundSlider ? 0 : 1000),
+                                static_cast<float>(c.to) / 100.0f);
+            }
+            // Only a page of the sound slider is heard as a click.
+            heard = soundSlider && c.to != c.from ? 1 : 0;
+            pressed->OnMouseUp(TPoint(c.x, 10));
+            ASSERT_TRUE(RunLuaString("gfn_saveVolumeLevels()"));
+            EXPECT_EQ(gGameSettings->GetAudioSetting(soundSlider ? 1 : 2), c.to);
         }
-        // Only a page of the sound slider is heard as a click.
-        EXPECT_EQ(click->GetInstanceCount(), clicks + (soundSlider && c.to != c.from ? 1 : 0));
-        pressed->OnMouseUp(TPoint(c.x, 10));
-        ASSERT_TRUE(RunLuaString("gfn_saveVolumeLevels()"));
-        EXPECT_EQ(gGameSettings->GetAudioSetting(soundSlider ? 1 : 2), c.to);
+        // Each click plays at the row's volume: its group's volume times
+        // the master's, and its own stream's, the volume its buffer is set
+        // to.
+        const float volume = static_cast<float>(c.to) / 100.0f;
+        EXPECT_EQ(click->GetInstanceCount(), heard);
+        for (const std::shared_ptr<TSoundInstance>& instance : click->GetData()->mInstances) {
+            const TSoundStream* stream = instance->GetStream();
+            if (!stream || !stream->HasBuffer()) {
+                ADD_FAILURE() << "no device buffer to hear the click in";
+                continue;
+            }
+            EXPECT_FLOAT_EQ(sound->GetVolume(stream->GetGroup()), volume)
+                << "group " << stream->GetGroup() << ", master " << sound->GetMasterVolume();
+            int32_t own = 1;
+            EXPECT_EQ(stream->GetBuffer()->GetVolume(&own), platform::kAudioOk);
+            EXPECT_EQ(own, TSoundStream::AttenuationOf(volume));
+        }
         click->StopAll();
         dialog->DeleteThis();
     }

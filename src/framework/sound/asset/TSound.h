@@ -43,6 +43,12 @@ public:
 // its key; played any number of times at once, each play on its own stream.
 class TSound : public TAsset {
 public:
+    // The group of the sounds the widgets play themselves (a button's
+    // press and rollover, an options dialog's page of its sound slider):
+    // the group whose volume that slider sets, so they follow it rather
+    // than the master volume alone.
+    static constexpr int kWidgetGroup = 0;
+
     TSound();
     ~TSound() override;
 

@@ -189,7 +189,7 @@ void TButton::SetOptions(uint32_t bits) {
 
 void TButton::SetSound(int32_t index, const TString& name) {
     if (index >= 0 && index < static_cast<int32_t>(mSounds.size()))
-        mSounds[index] = TSound::Get(name);
+        mSounds[index] = TSound::Get(name, true, TSound::kWidgetGroup);
 }
 
 void TButton::SetMask(const std::shared_ptr<TTexture>& texture) {

@@ -77,6 +77,8 @@ public:
     // 8 default, 16 cancel. Only adds.
     void SetOptions(uint32_t bits);
     uint32_t GetOptions() const { return mOptions; }
+    // Loads the sound of a slot in the widgets' group (TSound::kWidgetGroup)
+    // unless the name gives one ("?group=N").
     void SetSound(int32_t index, const TString& name);
     const std::shared_ptr<TSound>& GetSound(int32_t index) const { return mSounds[index]; }
     // Copies the texture's pixels; a texture that cannot be locked keeps the

@@ -26,8 +26,10 @@ protected:
         mask = Picture("mask.png", 20, 10, [](int32_t x, int32_t y) {
             return x < 4 && y < 4 ? 0xFF000000u : 0xFFFFFFFFu;
         });
-        click = TSound::Get(Tone("click").c_str());
-        rollover = TSound::Get(Tone("rollover").c_str());
+        // The buttons' sounds, shared with them: a button loads its sounds
+        // in the widgets' group.
+        click = TSound::Get(Tone("click").c_str(), true, TSound::kWidgetGroup);
+        rollover = TSound::Get(Tone("rollover").c_str(), true, TSound::kWidgetGroup);
         ASSERT_TRUE(click && rollover);
     }
     void TearDown() override {
@@ -252,6 +254,29 @@ TEST_F(Buttons, SoundsOnlyForStatesThatHaveOneAndOnlyWhileVisible) {
     button->SetState(2);
     EXPECT_EQ(rollover->GetInstanceCount(), rollovers);
     EXPECT_EQ(click->GetInstanceCount(), clicks);
+}
+
+// A button's sounds play in the widgets' group, whose volume the game's
+// Sound volume sets; a name that gives a group keeps it.
+TEST_F(Buttons, ItsSoundsPlayInTheWidgetsGroupUnlessTheirNameGivesOne) {
+    struct Case {
+        std::string suffix;
+        int group;
+    } cases[] = {
+        {"", TSound::kWidgetGroup}, {"?group=1000", 1000}, {"?loop", TSound::kWidgetGroup}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        TButton* button =
+            Make<TButton>("name='g', x=100, y=100, sound='" + Tone("click") + c.suffix +
+                          "', rolloversound='" + Tone("rollover") + c.suffix + "', " + Graphics(3));
+        for (int32_t slot : {1, 2}) {
+            ASSERT_NE(button->GetSound(slot), nullptr) << slot;
+            EXPECT_EQ(button->GetSound(slot)->GetData()->mGroup, c.group) << slot;
+        }
+        EXPECT_EQ(button->GetSound(1), TSound::Get(Tone("click").c_str(), true, c.group));
+        screen->RemoveChild(button);
+        button->DeleteThis(1);
+    }
 }
 
 TEST_F(Buttons, RadioButtonsTurnOffTheirOwnGroupOnly) {

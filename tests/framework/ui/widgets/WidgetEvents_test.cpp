@@ -27,8 +27,9 @@ TEST_F(WidgetEvents, AButtonPressedByThePointer) {
     TButton* button = Make<TButton>("name='b', x=100, y=100, sound='" + Tone("click") +
                                     "', rolloversound='" + Tone("rollover") + "', graphics={'" +
                                     picture + "','" + picture + "','" + picture + "'}");
-    auto click = TSound::Get(Tone("click").c_str());
-    auto rollover = TSound::Get(Tone("rollover").c_str());
+    const std::shared_ptr<TSound> click = button->GetSound(1);
+    const std::shared_ptr<TSound> rollover = button->GetSound(2);
+    ASSERT_TRUE(click && rollover);
     const size_t clicks = click->GetInstanceCount();
     const size_t rollovers = rollover->GetInstanceCount();
     sent.clear();
