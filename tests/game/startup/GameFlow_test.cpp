@@ -1599,7 +1599,9 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     std::vector<Step> steps;
     FirstStart(steps);
     if (d > 0) {
-        const std::string opened = std::string("UserDiff") + game.name;
+        // Rome's difficulties are kept under the mode's old name.
+        const std::string opened =
+            std::string("UserDiff") + (game.mode == kModeRome ? "Cradle" : game.name);
         steps.push_back(AtOnce(
             "the profile opens every difficulty",
             [opened] {
