@@ -1533,9 +1533,10 @@ protected:
 // host's last level (level 2; Blitz, whose levels last their clock, 1). The game ends with its last
 // level, back on Quick play; what is kept then is the mode's first level (round 1) and the best as
 // the last level was won; the next game of the same difficulty opens at its first level. A
-// life lost on the way (a first level or round lost and played again, or a Joker game's last
-// round lost, which ends it too) is the old game's: the next game has full hearts.
-enum class LifeLost { kNone, kBefore, kAtTheLast };
+// life lost on the way (a first level or round lost and played again, a Joker game's last
+// round lost, which ends it too, or a heart the profile's game lost before its last level but
+// one) is the old game's: the next game has full hearts.
+enum class LifeLost { kNone, kBefore, kAtTheLast, kEarlier };
 
 struct WholeGame {
     const char* name;
@@ -1554,7 +1555,7 @@ void PrintTo(const WholeGame& game, std::ostream* out) {
 
 std::string WholeGameName(const ::testing::TestParamInfo<WholeGame>& info) {
     const char* names[3] = {"Easy", "Medium", "Hard"};
-    const char* lives[3] = {"", "LifeLost", "LastLost"};
+    const char* lives[4] = {"", "LifeLost", "LastLost", "HeartLost"};
     return std::string(info.param.name) + names[info.param.difficulty] +
            lives[static_cast<int>(info.param.lifeLost)];
 }
@@ -1627,9 +1628,26 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
                 GetLevelServices().progress->SetCurrentUserInt(TString(levelKey.c_str()), startAt);
             },
             [] { return true; }));
+    if (game.lifeLost == LifeLost::kEarlier) {
+        const std::string livesKey = std::string("User") + game.name + "Lives" + names[d];
+        steps.push_back(AtOnce(
+            "the profile's game has lost a heart",
+            [livesKey] {
+                GetLevelServices().progress->SetCurrentUserInt(TString(livesKey.c_str()),
+                                                               gGameTuning.game.lives - 1);
+            },
+            [] { return true; }));
+    }
     steps.push_back({"menu Quick play", Click("btnQuickPlay"),
                      [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
     OpenQuickBoard(steps, game.panel, d + 1);
+    if (game.lifeLost == LifeLost::kEarlier)
+        steps.push_back(Await("the board shows the hearts left", [this, &game] {
+            if (HeartsShown() != gGameTuning.game.lives - 1)
+                mProblems.push_back(std::string(game.name) + "'s board shows " +
+                                    std::to_string(HeartsShown()) + " hearts");
+            return true;
+        }));
     if (game.lifeLost == LifeLost::kBefore)
         LoseALife(steps, std::string(game.name) + "'s first level",
                   [this] { return BoardReady(); });
@@ -1705,7 +1723,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"},
         WholeGame{"Joker", "PanelJoker", kModeJoker, 0, false, nullptr, LifeLost::kBefore},
         WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr, LifeLost::kAtTheLast},
-        WholeGame{"Rome", "PanelCradleRome", kModeRome, 2, true, nullptr, LifeLost::kBefore}),
+        WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr, LifeLost::kEarlier}),
     WholeGameName);
 
 // The game's own scripts take a host's requests and tell it the states it
