@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -166,7 +167,8 @@ TEST_F(RomeTest, TheLastMarksTakenAsTheClockEndsAreBookedThen) {
     EXPECT_EQ(saves + 1, fakes.progress.saves) << "saved as the clock ended";
     fakes.states.written.clear();
     EXPECT_TRUE(game->BookScoreCardOnLeave()) << "the booked level kept";
-    EXPECT_EQ(fakes.states.written.back(), "gameover=1");
+    EXPECT_EQ(1,
+              std::count(fakes.states.written.begin(), fakes.states.written.end(), "gameover=1"));
 }
 
 TEST_F(RomeTest, TimeUpWithMarksLeftLoses) {
