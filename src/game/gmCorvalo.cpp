@@ -332,41 +332,30 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
     mLastLevel = false;
     if (!quest) {
         u.levelOffset = 0;
-        if (won && lastLevel) {
-            if (mode != kModeNone)
-                u.highScore[mode][d] = std::max(u.highScore[mode][d], u.score[mode][d]);
-            u.ResetQuickGame(mode, d);
-            mBookedGameReset = true;
-            return NextStep::kEndSequence;
-        }
         if (won) {
             u.levelOffset = 1;
             if (mode != kModeNone)
                 u.highScore[mode][d] = std::max(u.highScore[mode][d], u.score[mode][d]);
-        } else if (u.lives == 0) {
-            u.ResetQuickGame(mode, d);
-            return NextStep::kEndSequence;
-        } else {
+        } else if (u.lives > 0) {
             if (mode != kModeNone)
                 u.modeLives[mode][d] = u.lives;
             SetLivesAtStart(u.lives);
         }
-        if (mode == kModeJoker && u.modeLevel[mode][d] >= gGameTuning.joker.index[d]) {
-            u.modeLevel[mode][d] = 1;
-            return NextStep::kEndSequence;
-        }
-        if (mode == kModeRome && u.levelOffset == 1) {
-            // The difficulty's range of the one Rome table ends before the
-            // next difficulty's start (hard: with the table's last record,
-            // which is played like every range's last).
-            const auto& start = gGameTuning.rome.index;
-            const int end = d < 2 ? start[d + 1] : GetRomeLevelCount() + 1;
-            if (u.modeLevel[mode][d] + 1 >= end) {
-                u.modeLevel[mode][d] = start[d];
-                return NextStep::kEndSequence;
-            }
-        }
-        return NextStep::kNextQuickLevel;
+        // A game over and the host's last level start the game's score
+        // over with it; a game played to its last level or round keeps its
+        // score until the next game starts.
+        const bool startsOver = won ? lastLevel : u.lives == 0;
+        if (!startsOver && !IsQuickGamesEnd(mode, d))
+            return NextStep::kNextQuickLevel;
+        // Every end of a quick game: the next one is a new game, at the
+        // mode's first level with the default lives.
+        if (startsOver)
+            u.ResetQuickGame(mode, d);
+        else
+            u.EndQuickGame(mode, d);
+        u.levelOffset = 0;
+        mBookedGameReset = startsOver;
+        return NextStep::kEndSequence;
     }
 
     QuestMap* map = GetLevelServices().questMap;
@@ -398,6 +387,22 @@ gmCorvalo::NextStep gmCorvalo::BookEndOfLevel() {
     }
     map->ResetScoresAndLives();
     return NextStep::kEndSequence;
+}
+
+bool gmCorvalo::IsQuickGamesEnd(int mode, int d) const {
+    const dtUserState& u = *mUser;
+    // A Joker game ends with its last round, won or lost.
+    if (mode == kModeJoker)
+        return u.modeLevel[mode][d] >= gGameTuning.joker.index[d];
+    // The difficulty's range of the one Rome table ends before the next
+    // difficulty's start (hard: with the table's last record, which is
+    // played like every range's last).
+    if (mode == kModeRome && u.levelOffset == 1) {
+        const auto& start = gGameTuning.rome.index;
+        const int end = d < 2 ? start[d + 1] : GetRomeLevelCount() + 1;
+        return u.modeLevel[mode][d] + 1 >= end;
+    }
+    return false;
 }
 
 gmCorvalo::ShownValues gmCorvalo::ShownValues::Of(const dtUserState& user) {

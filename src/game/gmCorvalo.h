@@ -128,6 +128,10 @@ private:
 
     // What follows the end of a level, once booked.
     void FollowEndOfLevel(NextStep step);
+    // The quick-play level just booked (won when the step to the next is
+    // 1) was the last of its game: a Joker game's last round, a Rome
+    // range's last level.
+    bool IsQuickGamesEnd(int mode, int d) const;
     // The stored level of a quick game moves on to the next, as making
     // the next level would move it, without making it.
     void StoreNextQuickLevel();

@@ -205,11 +205,21 @@ TEST_F(GameObjectTest, RomeQuickPlayPlaysTheLastRecordOfEachRange) {
         EXPECT_EQ(gmCorvalo::NextStep::kNextQuickLevel, game->BookEndOfLevel());
         EXPECT_EQ(5, game->PrepareLevel());
         EXPECT_EQ(last, user->modeLevel[5][d]);
-        // Won the last: the range starts over and the game ends.
-        user->lives = 3;
+        // A life lost on the last, then the last won: the range starts
+        // over and the game ends; the next starts with full hearts.
+        user->lives = 2;
         game->SetLivesAtStart(3);
+        EXPECT_EQ(gmCorvalo::NextStep::kNextQuickLevel, game->BookEndOfLevel());
+        EXPECT_EQ(2, user->modeLives[5][d]);
+        EXPECT_EQ(5, game->PrepareLevel());
+        EXPECT_EQ(last, user->modeLevel[5][d]);
+        EXPECT_EQ(2, game->GetLivesAtStart());
         EXPECT_EQ(gmCorvalo::NextStep::kEndSequence, game->BookEndOfLevel());
         EXPECT_EQ(start[d], user->modeLevel[5][d]);
+        EXPECT_EQ(gGameTuning.game.lives, user->modeLives[5][d]);
+        EXPECT_EQ(5, game->PrepareLevel());
+        EXPECT_EQ(start[d], user->modeLevel[5][d]);
+        EXPECT_EQ(gGameTuning.game.lives, user->lives);
     }
 }
 
@@ -554,12 +564,14 @@ TEST_F(GameObjectTest, AQuickJokerGameEndsWithItsLastRound) {
             EXPECT_EQ(rounds, starts) << "no round made after the last";
             EXPECT_EQ(1, screen->log.Count("CloseCurtains")) << "the game ends once";
             EXPECT_EQ(1, user->modeLevel[4][d]) << "the next game's round";
+            EXPECT_EQ(gGameTuning.game.lives, user->modeLives[4][d]) << "the next game's hearts";
             EXPECT_EQ(total, user->highScore[4][d]) << "the total as the last round was won";
-            // The next game (a new board) starts at round 1 with no score.
-            user->levelOffset = 0;
+            // The next game (a new board) starts at round 1 with no score
+            // and full hearts.
             game->gfn_CreateLevel();
             EXPECT_EQ(1, user->level);
             EXPECT_EQ(0, user->score[4][d]);
+            EXPECT_EQ(gGameTuning.game.lives, user->lives);
         }
     }
 }

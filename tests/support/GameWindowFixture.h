@@ -359,7 +359,9 @@ protected:
 
     // Plays the level standing as a player with perfect memory until it is
     // won or lost; the outcome (1 won).
-    int PlayToTheEnd() {
+    // With `untilTimeUp` the level's time up (3) ends the play too, as
+    // the board says it, without waiting for the turn under way.
+    int PlayToTheEnd(bool untilTimeUp = false) {
         // The window keeps its place while a level is played; each move is
         // one run of xdotool, a player's quick hand (on a loaded machine a
         // program started for each click would leave the board to fill).
@@ -377,7 +379,8 @@ protected:
                     return false;
                 // Won or lost decides it; time up (3) waits for the turn under
                 // way, which decides.
-                if (board.closed || board.outcome == 1 || board.outcome == 2) {
+                if (board.closed || board.outcome == 1 || board.outcome == 2 ||
+                    (untilTimeUp && board.outcome == 3)) {
                     outcome = board.outcome;
                     return true;
                 }

@@ -283,15 +283,17 @@ void btmCorvalo::Setup(Mode setupMode, dtUserState* user, int jokerDifficulty) {
     // 5 to 8: level, scores, total.
     SetTextOf("lblLevelText", GetLocalizedString(TString("lblLevel")));
     int level = user->level;
+    int shownLevel = level;
     if (fromWorldMap) {
         if (const QuestMap* map = GetLevelServices().questMap; map && map->HasCurrentNode())
-            level = ShownNodeLevel(map->GetCurrentNodeLevel());
+            level = shownLevel = ShownNodeLevel(map->GetCurrentNodeLevel());
     } else if (joker && style != TString("quest")) {
-        // A quick-play Joker game is one level of rounds: the round display
-        // counts them.
+        // A quick-play Joker game is one level of rounds, as a host is
+        // told; the panel's level shows what counts in it, the round.
         level = 1;
+        shownLevel = user->modeLevel[kModeJoker][DifficultyIndex(jokerDifficulty)];
     }
-    SetTextOf("lblLevel", TString::Format("%d", level));
+    SetTextOf("lblLevel", TString::Format("%d", shownLevel));
     SetTextOf("lblScore", TString::Format("%d", user->levelScore));
     int32_t total = 0;
     if (style == TString("quest"))

@@ -119,10 +119,17 @@ void lvCorvaloBlitz::DecideLost() {
 
 void lvCorvaloBlitz::TimeUpCheck() {
     if (mCountdownStarted && mCountdown->GetRemaining() == 0) {
-        mOutcome = kTimeUp;
-        DisableInput();
-        SetGoalBlink(false);
-        mBlock = kBlockDecided;
+        // The goal met as the clock ends is a win whatever the pending
+        // turn still does (the goal only falls): it is decided and booked
+        // now, so that no way out taken before that turn ends costs it.
+        if (mUser->quota == 0) {
+            DecideWon();
+        } else {
+            mOutcome = kTimeUp;
+            DisableInput();
+            SetGoalBlink(false);
+            mBlock = kBlockDecided;
+        }
     }
     if (mAvatarTimer->HasRun() && mMood != kMoodStand)
         SetMood(kMoodStand);

@@ -166,17 +166,19 @@ void lvCorvaloRome::GoalRule() {
     if (goal >= 1 && goal <= 3)
         ShowAlmostThereOnce();
     SetGoalBlink(goal >= 1 && goal <= 5);
-    if (mCountdown->GetRemaining() == 0) {
+    // The last mark taken as the clock ends is a win, decided and booked
+    // at once like one taken before.
+    if (goal == 0) {
+        mGoalFrozen = true;
+        DecideWon();
+        mSettling = false;
+        mSettleStarted = false;
+    } else if (mCountdown->GetRemaining() == 0) {
         mOutcome = kTimeUp;
         mQueue->Abort();
         DisableInput();
         mGoalFrozen = true;
         SetGoalBlink(false);
-    } else if (goal == 0) {
-        mGoalFrozen = true;
-        DecideWon();
-        mSettling = false;
-        mSettleStarted = false;
     }
     if (mAvatarTimer->HasRun() && mMood != kMoodStand)
         SetMood(kMoodStand);

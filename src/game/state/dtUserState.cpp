@@ -166,14 +166,18 @@ void dtUserState::ResetForNewGame() {
     extraScore = 0;
 }
 
+void dtUserState::EndQuickGame(int mode, int difficultyIndex) {
+    if (mode < kModeClassic || mode >= kModeIdCount || difficultyIndex < 0 || difficultyIndex > 2)
+        return;
+    const size_t d = static_cast<size_t>(difficultyIndex);
+    modeLevel[mode][d] = mode == kModeRome ? gGameTuning.rome.index[d] : 1;
+    modeLives[mode][d] = gGameTuning.game.lives;
+}
+
 void dtUserState::ResetQuickGame(int mode, int difficultyIndex) {
-    if (mode >= kModeClassic && mode < kModeIdCount && difficultyIndex >= 0 &&
-        difficultyIndex < 3) {
-        const size_t d = static_cast<size_t>(difficultyIndex);
-        modeLevel[mode][d] = mode == kModeRome ? gGameTuning.rome.index[d] : 1;
-        modeLives[mode][d] = gGameTuning.game.lives;
-        score[mode][d] = 0;
-    }
+    EndQuickGame(mode, difficultyIndex);
+    if (mode >= kModeClassic && mode < kModeIdCount && difficultyIndex >= 0 && difficultyIndex < 3)
+        score[mode][static_cast<size_t>(difficultyIndex)] = 0;
     ResetForNewGame();
 }
 

@@ -44,9 +44,14 @@ public:
     // A new game: level 1, lives from the tuning block, scores, combo,
     // offset and infinite level 0.
     void ResetForNewGame();
-    // A quick-play game of a mode (1-5) and difficulty index (0-2) starts
-    // again: its first level with full lives, then ResetForNewGame. Other
-    // modes or indexes reset nothing of the per-mode tables.
+    // A quick-play game of a mode (1-5) and difficulty index (0-2) has
+    // ended: the next one is a new game, at the mode's first level (Rome:
+    // the difficulty's start) with the tuning block's lives. The game's
+    // score stays until that game starts. Other modes or indexes change
+    // nothing.
+    void EndQuickGame(int mode, int difficultyIndex);
+    // A quick-play game starts again: EndQuickGame, its score 0, then
+    // ResetForNewGame.
     void ResetQuickGame(int mode, int difficultyIndex);
     // ORs flag 1, 2 or 4 into the quest difficulty bits of a mode (1-5);
     // other values change nothing.

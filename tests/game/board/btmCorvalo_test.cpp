@@ -819,15 +819,16 @@ TEST_F(PanelTest, JokerShowsItsRoundsAndKeepsTheScoreOfTheQuestLevel) {
     // the player's level of the difficulty against the table's.
     GameStyleCode = 2;
     scripts.globals["gGameStyle"] = "quick";
-    // A quick game is one level of rounds: the level stays 1 while the
-    // rounds count.
+    // A quick game is one level of rounds: the panel's level shows the
+    // round that the round display counts, whatever the player's level.
     user.modeLevel[kModeJoker][1] = 5;
-    user.level = 5;
+    user.level = 1;
     panel->SetPlayInfo(kModeJoker, 1, 0, TString("quick"));
     panel->SetupJoker(&user, 1);
     EXPECT_EQ(0, user.levelScore);
     EXPECT_EQ("5 / 2", TextOf("txtBestCombo"));
-    EXPECT_EQ("1", TextOf("lblLevel"));
+    EXPECT_EQ("5", TextOf("lblLevel"));
+    EXPECT_EQ("lblLevel", TextOf("lblLevelText"));
     EXPECT_EQ(1u, scripts.Count("selectSize(2)"));
 
     // Without the round display nothing fails.
@@ -883,8 +884,8 @@ TEST_F(PanelTest, AHostIsToldTheLevelTheRoundAndTheTotal) {
     user.modeLevel[kModeJoker][1] = 5;
     panel->SetPlayInfo(kModeJoker, 1, 0, TString("quick"));
     panel->SetupJoker(&user, 1);
-    ASSERT_EQ(3u, fakes.states.written.size());
-    EXPECT_EQ("sublevel=5", fakes.states.written[2]);
+    // A host is told the one level of rounds, and the round.
+    EXPECT_EQ((Written{"level=1", "score=0", "sublevel=5"}), fakes.states.written);
 }
 
 TEST_F(PanelTest, TheTimeBarKeepsItsLeftEndAndTheSparkRidesItsRightEnd) {

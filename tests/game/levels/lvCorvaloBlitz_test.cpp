@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using leveltest::LevelTest;
@@ -134,6 +136,68 @@ TEST_F(BlitzTest, APairPendingAtTimeUpThatMeetsTheGoalWins) {
     EXPECT_EQ(lvCorvaloLevel::kWon, Level()->GetOutcome());
     EXPECT_EQ(20, user->levelScore);
     EXPECT_EQ(3, user->lives);
+}
+
+// The goal met before the clock ends: the level is won as the clock
+// reads 0:00, and booked then, whatever turn is still pending. Pause at
+// that moment stops the level's frames, so that no later decision comes;
+// the way out taken from there (Pause's Main menu, quitting) keeps the
+// level won.
+TEST_F(BlitzTest, AGoalMetIsBookedAsTheClockEnds) {
+    enum Way { kMainMenu, kQuit };
+    const struct Case {
+        const char* name;
+        // Two cards of a mismatch are turned as the clock runs out: the
+        // level's end waits for them.
+        bool pairPending;
+        Way way;
+    } cases[] = {
+        {"nothing pending, Main menu", false, kMainMenu},
+        {"a pair pending, Main menu", true, kMainMenu},
+        {"a pair pending, the game ends", true, kQuit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        fakes.scripts.SetGame("Blitz", "quick", "easy");
+        user->modeLevel[kModeBlitz][0] = 1;
+        user->modeLives[kModeBlitz][0] = 3;
+        OpenWith({1, 1, 2, 3, 2, 2, 4, 3, 4, 3, 5, 5}, 2);
+        Play({{3, 50}, {4, 2500}});
+        ASSERT_EQ(0, user->quota);
+        if (c.pairPending) {
+            RunDownTo(300);
+            Click(5);
+            Frames(2);
+            Click(6);
+        }
+        // The level the saves hold.
+        std::vector<int> saved;
+        fakes.progress.onSave = [&](const dtUserState& u) {
+            saved.push_back(u.modeLevel[kModeBlitz][0]);
+        };
+        // Frames until the clock reads 0:00, and not one more: Pause.
+        for (int i = 0; i < 6000 && Remaining() > 0; ++i) {
+            saved.clear();
+            Frame();
+        }
+        ASSERT_EQ(0, Remaining());
+        game->SetPaused(true);
+        EXPECT_EQ(lvCorvaloLevel::kWon, Level()->GetOutcome());
+        EXPECT_TRUE(game->IsScoreCardStanding()) << "booked as the clock ended";
+        EXPECT_EQ(saved, std::vector<int>{2}) << "the next level saved as the clock ended";
+        fakes.states.written.clear();
+        if (c.way == kMainMenu)
+            EXPECT_TRUE(game->BookScoreCardOnLeave());
+        else
+            game->OnQuit();
+        EXPECT_EQ(2, user->modeLevel[kModeBlitz][0]) << "the next level kept";
+        EXPECT_EQ(3, user->modeLives[kModeBlitz][0]);
+        EXPECT_EQ(
+            1, std::count(fakes.states.written.begin(), fakes.states.written.end(), "gameover=1"));
+        EXPECT_EQ(0, screen->log.Count("ShowScoreCard"));
+    }
 }
 
 TEST_F(BlitzTest, FreezeHoldsTheCountdown) {

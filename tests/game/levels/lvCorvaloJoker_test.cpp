@@ -282,11 +282,21 @@ TEST_F(JokerTest, AWonLevelOfRoundsIsBookedAsItsLastRoundIsWon) {
     screen->log.calls.clear();
 }
 
+// A quick round is booked as its last good card is found, before the
+// round's end show and its celebration, which book nothing more.
 TEST_F(JokerTest, AQuickRoundIsBookedAsItsCelebrationStarts) {
     OpenQuick();
     ASSERT_TRUE(WaitForInput());
-    ASSERT_TRUE(WinIntoTheCelebration());
+    screen->celebrationFrames = 1 << 30;
+    ClickAll(GoodSlots());
+    ASSERT_EQ(lvCorvaloJoker::kRoundWon, Joker()->GetRoundResult());
+    EXPECT_FALSE(screen->log.Has("StartCelebration"));
     EXPECT_EQ(1, fakes.progress.saves) << "booked as the round is won";
+    EXPECT_TRUE(game->IsScoreCardStanding());
+    for (int i = 0; i < 2000 && !screen->log.Has("StartCelebration"); ++i)
+        Frame();
+    ASSERT_TRUE(screen->log.Has("StartCelebration"));
+    EXPECT_EQ(1, fakes.progress.saves) << "booked once";
     EXPECT_TRUE(game->IsScoreCardStanding());
     EXPECT_FALSE(screen->log.Has("CloseCurtains"));
     screen->celebrating = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -122,6 +123,52 @@ TEST_F(RomeTest, TheLastMarkWinsAtOnce) {
     const int held = Remaining();
     Frames(30);
     EXPECT_EQ(held, Remaining());
+}
+
+// The last marks taken in the very frame the clock ends: the level is
+// won there and booked, as with a mark taken before; Pause then stops
+// the frames, and Main menu keeps the level won.
+TEST_F(RomeTest, TheLastMarksTakenAsTheClockEndsAreBookedThen) {
+    // Two marks left, a pair on them.
+    const auto open = [this] {
+        fakes.scripts.SetGame("Rome", "quick", "easy");
+        OpenLevel();
+        FixByMarks({1, 1}, {2, 3, 4, 2, 3, 4});
+    };
+    // The pair clicked; frames until its marks are taken.
+    const auto clickThePair = [this] {
+        const std::vector<int> marked = MarkedSlots();
+        Click(marked[0]);
+        Frames(2);
+        Click(marked[1]);
+        int frames = 0;
+        for (; frames < 500 && user->quota > 0; ++frames)
+            Frame();
+        return frames;
+    };
+    open();
+    const int frames = clickThePair();
+    ASSERT_EQ(0, user->quota);
+    ASSERT_GT(Remaining(), 0);
+
+    // Again, the clock set to end in the frame the marks are taken.
+    TearDown();
+    SetUp();
+    open();
+    RunDownTo(16 * (frames + 2));
+    ASSERT_GT(Remaining(), 16 * (frames + 1));
+    const int saves = fakes.progress.saves;
+    EXPECT_EQ(frames, clickThePair());
+    ASSERT_EQ(0, Remaining());
+    // Pause: no frame follows.
+    game->SetPaused(true);
+    EXPECT_EQ(lvCorvaloLevel::kWon, Level()->GetOutcome());
+    EXPECT_TRUE(game->IsScoreCardStanding()) << "booked as the clock ended";
+    EXPECT_EQ(saves + 1, fakes.progress.saves) << "saved as the clock ended";
+    fakes.states.written.clear();
+    EXPECT_TRUE(game->BookScoreCardOnLeave()) << "the booked level kept";
+    EXPECT_EQ(1,
+              std::count(fakes.states.written.begin(), fakes.states.written.end(), "gameover=1"));
 }
 
 TEST_F(RomeTest, TimeUpWithMarksLeftLoses) {

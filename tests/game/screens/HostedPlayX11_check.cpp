@@ -269,10 +269,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(portal));
         ASSERT_NO_FATAL_FAILURE(WinLevel("level-1"));
     }
-    // The board of Classic easy's first level in a hosted run of the
-    // portal kind, taking clicks. mBoardAt: when it took them.
-    void OpenFirstLevel(const std::string& portal) {
+    // The board of the mode's (Classic's unless said) easy first level in
+    // a hosted run of the portal kind, taking clicks (msn: Classic only).
+    // mBoardAt: when it took them.
+    void OpenFirstLevel(const std::string& portal, const std::string& mode = "Classic") {
         if (portal == "-msn") {
+            ASSERT_EQ(mode, "Classic");
             ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
         } else {
             RegisterAndClose();
@@ -280,17 +282,17 @@ protected:
             ASSERT_TRUE(WaitForText(kReady));
             ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
             page.Code(7);
-            OpenQuickBoard("PanelClassic", 1);
-            ASSERT_TRUE(WaitForText(kClassicReady));
+            OpenQuickBoard("Panel" + mode, 1);
+            ASSERT_TRUE(WaitForText("GameReady(\"<data><mode>" + mode + "</mode></data>\")"));
         }
         mBoardAt = XClock::now();
     }
-    // The store holds the won level booked: the next level, its score and
-    // the best; the score stored, or -1.
-    long CheckLevelBooked() {
-        EXPECT_EQ(StoredHosted("UserClassicLevelEasy"), "2") << "the next level";
-        const std::string score = StoredHosted("UserScoreClassicSmall");
-        EXPECT_EQ(StoredHosted("UserHighScoreClassicSmall"), score) << "the best";
+    // The store holds the mode's won level booked: the next level, its
+    // score and the best; the score stored, or -1.
+    long CheckLevelBooked(const std::string& mode = "Classic") {
+        EXPECT_EQ(StoredHosted("User" + mode + "LevelEasy"), "2") << "the next level";
+        const std::string score = StoredHosted("UserScore" + mode + "Small");
+        EXPECT_EQ(StoredHosted("UserHighScore" + mode + "Small"), score) << "the best";
         const long stored = std::regex_match(score, std::regex("\\d+")) ? std::stol(score) : -1;
         EXPECT_GT(stored, 0) << score;
         return stored;
@@ -313,6 +315,8 @@ struct HostedWay {
     const char* name;
     const char* portal;
     int how; // a code from the page, or a way of ending
+    // The mode whose easy first level is played, where a table plays one.
+    const char* mode = "Classic";
 };
 
 void PrintTo(const HostedWay& way, std::ostream* out) {
@@ -706,7 +710,10 @@ protected:
     // Classic easy's first level played to a win, then left by the way:
     // at once as the board says the level is won (its goal reached 0; the
     // board pays its golden cards, then the celebration plays), or once
-    // the booking is on the disk.
+    // the booking is on the disk. Blitz's level, whose goal a perfect
+    // memory meets long before its clock ends, is won as the clock reads
+    // 0:00, with a turn under way: left at once, it is left right at the
+    // clock's end.
     void LeaveTheWonLevel(bool atGoalZero);
 };
 
@@ -725,10 +732,17 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const bool msn = std::string(way.portal) == "-msn";
     if (atGoalZero && way.how == kKilled)
         GTEST_SKIP() << "a kill keeps what is on the disk: it waits for the booking line";
-    // Classic easy's first level, played to a win.
-    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
+    const std::string mode = way.mode;
+    const bool blitz = mode == "Blitz";
+    // Classic easy's first level (or the row's mode's), played to a win.
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal, mode));
     const size_t cards = Count("layout btnContinue ");
-    ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
+    if (blitz) {
+        // The clock's end, as the board says it: the level is won there.
+        EXPECT_EQ(1, PlayToTheEnd(true)) << "won as the clock ends, after " << mMoves << " moves";
+    } else {
+        ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
+    }
     if (!atGoalZero) {
         const XClock::time_point won = XClock::now();
         ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
@@ -799,7 +813,7 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
         }
         EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
     }
-    const long stored = CheckLevelBooked();
+    const long stored = CheckLevelBooked(mode);
     if (pageHears) {
         EXPECT_EQ(heard, stored) << "the page hears the card's total";
         EXPECT_EQ(page.Count("ScoreSubmit"), submits + 1) << Texts();
@@ -820,6 +834,11 @@ INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
                                            HostedWay{"MsnTerminated", "-msn", kTerminated},
                                            HostedWay{"QuarrowKilled", "-quarrow", kKilled},
                                            HostedWay{"MsnKilled", "-msn", kKilled}),
+                         WayName);
+// Blitz's goal met, then Pause right at the clock's end: Main menu, Yes.
+INSTANTIATE_TEST_SUITE_P(AsTheClockEnds, CelebrationEnding,
+                         ::testing::Values(HostedWay{"QuarrowBlitzPauseMainMenu", "-quarrow",
+                                                     kPauseMainMenu, "Blitz"}),
                          WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the

@@ -1211,7 +1211,7 @@ protected:
     // board at another level, or one after the last, is a problem. With a
     // score card each level's card is left by Continue.
     void WinQuickGameToItsEnd(std::vector<Step>& steps, const std::string& what, int levels,
-                              bool scoreCard) {
+                              bool scoreCard, bool lastLost = false) {
         for (int i = 1; i <= levels; ++i) {
             const std::string name = what + " level " + std::to_string(i);
             steps.push_back(Await(
@@ -1240,6 +1240,11 @@ protected:
                 continue;
             }
             // After the last: Quick play, with no board after it.
+            if (lastLost) {
+                LoseALife(steps, name,
+                          [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); });
+                continue;
+            }
             const auto quickPlay = [this, name] {
                 const support::TracedBoard board = Board();
                 if (board.Playing() && board.level != mWonLevel) {
@@ -1256,6 +1261,40 @@ protected:
                 steps.push_back(Await(name + " won: Quick play", quickPlay, kLevelMs));
             }
         }
+    }
+
+    // A life lost on the board that takes clicks: a Joker round on a
+    // joker clicked, another board left alone (its clock or its rows run
+    // out); the pop-up's OK then leads to `then`.
+    void LoseALife(std::vector<Step>& steps, const std::string& what, std::function<bool()> then) {
+        steps.push_back(Await(
+            what + " takes clicks",
+            [this] {
+                const support::TracedBoard board = Board();
+                return BoardReady() && board.Playing() && !board.busy;
+            },
+            kLevelMs));
+        steps.push_back({what + " lost: the pop-up",
+                         [this] {
+                             const support::TracedBoard board = Board();
+                             if (board.mode != kModeJoker)
+                                 return;
+                             for (const support::TracedSlot& slot : board.slots)
+                                 if (slot.kind == kTileJoker)
+                                     return ClickAt(slot.CentreX(), slot.CentreY());
+                             mProblems.push_back("no joker on the board");
+                         },
+                         [this] { return Shows("scripts/lose_life.lua", "wndLoseLife"); },
+                         kLevelMs});
+        steps.push_back({what + " lost: OK", Click("btnOk"), std::move(then), kLevelMs});
+    }
+    // The hearts the board shows.
+    int HeartsShown() const {
+        int hearts = 0;
+        for (const char* name : {"bmpHeart1", "bmpHeart2", "bmpHeart3"})
+            if (TWindow* heart = Find(name); heart && heart->IsVisible())
+                ++hearts;
+        return hearts;
     }
 
     // The level the player plays (a Joker game's round), as the game
@@ -1509,7 +1548,12 @@ protected:
 // in Classic, Blitz and Strategy, whose levels go on past their table, a
 // host's last level (level 2; Blitz, whose levels last their clock, 1). The game ends with its last
 // level, back on Quick play; what is kept then is the mode's first level (round 1) and the best as
-// the last level was won; the next game of the same difficulty opens at its first level.
+// the last level was won; the next game of the same difficulty opens at its first level. A
+// life lost on the way (a first level or round lost and played again, a Joker game's last
+// round lost, which ends it too, or a heart the profile's game lost before its last level but
+// one) is the old game's: the next game has full hearts.
+enum class LifeLost { kNone, kBefore, kAtTheLast, kEarlier };
+
 struct WholeGame {
     const char* name;
     const char* panel;
@@ -1518,6 +1562,7 @@ struct WholeGame {
     bool scoreCard;
     // The host's last level, or null for a game without one.
     const char* maxLevel;
+    LifeLost lifeLost = LifeLost::kNone;
 };
 
 void PrintTo(const WholeGame& game, std::ostream* out) {
@@ -1526,7 +1571,9 @@ void PrintTo(const WholeGame& game, std::ostream* out) {
 
 std::string WholeGameName(const ::testing::TestParamInfo<WholeGame>& info) {
     const char* names[3] = {"Easy", "Medium", "Hard"};
-    return std::string(info.param.name) + names[info.param.difficulty];
+    const char* lives[4] = {"", "LifeLost", "LastLost", "HeartLost"};
+    return std::string(info.param.name) + names[info.param.difficulty] +
+           lives[static_cast<int>(info.param.lifeLost)];
 }
 
 class GameFlowWholeGameTest : public HostedGameFlowTest,
@@ -1569,7 +1616,9 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     std::vector<Step> steps;
     FirstStart(steps);
     if (d > 0) {
-        const std::string opened = std::string("UserDiff") + game.name;
+        // Rome's difficulties are kept under the mode's old name.
+        const std::string opened =
+            std::string("UserDiff") + (game.mode == kModeRome ? "Cradle" : game.name);
         steps.push_back(AtOnce(
             "the profile opens every difficulty",
             [opened] {
@@ -1595,12 +1644,33 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
                 GetLevelServices().progress->SetCurrentUserInt(TString(levelKey.c_str()), startAt);
             },
             [] { return true; }));
+    if (game.lifeLost == LifeLost::kEarlier) {
+        const std::string livesKey = std::string("User") + game.name + "Lives" + names[d];
+        steps.push_back(AtOnce(
+            "the profile's game has lost a heart",
+            [livesKey] {
+                GetLevelServices().progress->SetCurrentUserInt(TString(livesKey.c_str()),
+                                                               gGameTuning.game.lives - 1);
+            },
+            [] { return true; }));
+    }
     steps.push_back({"menu Quick play", Click("btnQuickPlay"),
                      [this] { return Shows("scripts/quickplay.lua", "wndQuickPlay"); }});
     OpenQuickBoard(steps, game.panel, d + 1);
-    WinQuickGameToItsEnd(steps, game.name, levels, game.scoreCard);
+    if (game.lifeLost == LifeLost::kEarlier)
+        steps.push_back(Await("the board shows the hearts left", [this, &game] {
+            if (HeartsShown() != gGameTuning.game.lives - 1)
+                mProblems.push_back(std::string(game.name) + "'s board shows " +
+                                    std::to_string(HeartsShown()) + " hearts");
+            return true;
+        }));
+    if (game.lifeLost == LifeLost::kBefore)
+        LoseALife(steps, std::string(game.name) + "'s first level",
+                  [this] { return BoardReady(); });
+    WinQuickGameToItsEnd(steps, game.name, levels, game.scoreCard,
+                         game.lifeLost == LifeLost::kAtTheLast);
     // What the game keeps as it ends.
-    int keptLevel = -1, keptScore = -1, keptBest = -1;
+    int keptLevel = -1, keptScore = -1, keptBest = -1, keptLives = -1;
     steps.push_back(AtOnce(
         "what the ended game keeps",
         [&] {
@@ -1608,15 +1678,20 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
                 keptLevel = user->modeLevel[game.mode][d];
                 keptScore = user->score[game.mode][d];
                 keptBest = user->highScore[game.mode][d];
+                keptLives = user->modeLives[game.mode][d];
             }
         },
         [] { return true; }));
     OpenQuickBoard(steps, game.panel, d + 1);
-    steps.push_back(Await("the next game opens at its first level", [this, first] {
+    int nextLives = -1, nextHearts = -1;
+    steps.push_back(Await("the next game opens at its first level", [&, first] {
         if (!Board().Playing())
             return false;
         if (PlayersLevel() != first)
             mProblems.push_back("the next game opened at level " + std::to_string(PlayersLevel()));
+        if (dtUserState* user = User())
+            nextLives = user->lives;
+        nextHearts = HeartsShown();
         return true;
     }));
     steps.push_back({"Pause", Click("btnPause"), [this] { return PauseOpen(); }});
@@ -1625,6 +1700,12 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     ASSERT_TRUE(Play(steps)) << Report();
     EXPECT_EQ(LogFaults(), "") << Report();
     EXPECT_EQ(keptLevel, game.mode == kModeRome ? first : 1) << "the mode starts over";
+    // The next game is a new one, with full hearts.
+    EXPECT_EQ(keptLives, gGameTuning.game.lives);
+    EXPECT_EQ(nextLives, gGameTuning.game.lives);
+    EXPECT_EQ(nextHearts, std::min(gGameTuning.game.lives, 3));
+    EXPECT_EQ(StoredInt(std::string("User") + game.name + "Lives" + names[d]),
+              gGameTuning.game.lives);
     EXPECT_GT(keptBest, 0);
     if (scoreKept) {
         EXPECT_EQ(keptBest, keptScore) << "the best is the total as the last level was won";
@@ -1643,18 +1724,22 @@ TEST_P(GameFlowWholeGameTest, TheLastLevelEndsTheGame) {
     size_t bookings = 0;
     for (size_t at = mLog.find(booked); at != std::string::npos; at = mLog.find(booked, at + 1))
         ++bookings;
-    EXPECT_EQ(bookings, static_cast<size_t>(levels));
+    EXPECT_EQ(bookings, static_cast<size_t>(levels - (game.lifeLost == LifeLost::kAtTheLast)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GameFlowWholeGameTest,
-    ::testing::Values(WholeGame{"Joker", "PanelJoker", kModeJoker, 0, false, nullptr},
-                      WholeGame{"Joker", "PanelJoker", kModeJoker, 1, false, nullptr},
-                      WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr},
-                      WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr},
-                      WholeGame{"Classic", "PanelClassic", kModeClassic, 0, true, "2"},
-                      WholeGame{"Blitz", "PanelBlitz", kModeBlitz, 0, true, "1"},
-                      WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"}),
+    ::testing::Values(
+        WholeGame{"Joker", "PanelJoker", kModeJoker, 0, false, nullptr},
+        WholeGame{"Joker", "PanelJoker", kModeJoker, 1, false, nullptr},
+        WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr},
+        WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr},
+        WholeGame{"Classic", "PanelClassic", kModeClassic, 0, true, "2"},
+        WholeGame{"Blitz", "PanelBlitz", kModeBlitz, 0, true, "1"},
+        WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"},
+        WholeGame{"Joker", "PanelJoker", kModeJoker, 0, false, nullptr, LifeLost::kBefore},
+        WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr, LifeLost::kAtTheLast},
+        WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr, LifeLost::kEarlier}),
     WholeGameName);
 
 // The game's own scripts take a host's requests and tell it the states it
