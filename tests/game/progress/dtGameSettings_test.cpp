@@ -879,10 +879,14 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
 // opened over it before its saves were in the file keeps the line back
 // until the pop-up has closed, and a screen closed meanwhile never says it.
 TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUntilItIsOnTop) {
-    mSettings->ChangeUserData();
     // The game's settings are these, their syncs behind the gate, until
-    // the test ends.
+    // the test ends: the store is opened again through it (a connection
+    // keeps the layer it was opened with), or the hold would last only as
+    // long as the writing thread happened to take.
     support::InstallSqliteFaults();
+    mSettings.reset();
+    mSettings = std::make_unique<dtGameSettings>();
+    mSettings->ChangeUserData();
     vlkGameSettings* const global = std::exchange(gGameSettings, mSettings.get());
     const std::shared_ptr<void> restore(nullptr, [global](void*) {
         support::gSyncGate.Open();
@@ -911,6 +915,10 @@ TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUnti
         support::gSyncGate.Close();
         User().totalScore += 1;
         ASSERT_TRUE(mSettings->Save());
+        // The writing thread is held at the disk: the saves cannot be in
+        // before the gate opens, however the threads are scheduled.
+        ASSERT_TRUE(support::gSyncGate.WaitUntilHolding(std::chrono::seconds(60)))
+            << "the writing thread's syncs did not reach the gate";
         LogTakesClicks(*screen);
         ASSERT_TRUE(mSettings->IsHoldingInput());
         TWindow* popup = nullptr;
