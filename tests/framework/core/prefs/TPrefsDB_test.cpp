@@ -132,13 +132,22 @@ protected:
         EXPECT_EQ(sqlite3_open_v2(mPath.CStr(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        int rc = SQLITE_DONE;
+        while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             rows.push_back(text ? text : "");
         }
+        EXPECT_EQ(rc, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         return rows;
+    }
+    // The first column of the one row a query gives (a count), or a
+    // failure and an empty text when it gives none.
+    std::string QueryOne(const std::string& sql) const {
+        const std::vector<std::string> rows = Query(sql);
+        EXPECT_EQ(rows.size(), 1u) << sql;
+        return rows.empty() ? std::string() : rows[0];
     }
 
     support::TempFolder mTemp{"corvalo-prefs-"};
@@ -412,7 +421,7 @@ TEST_F(TPrefsDBTest, DeleteUser_MovesLaterPlayersDownAndIgnoresBadIndexes) {
     // values do not come back with it.
     reopened.SetInt("score", 1, 2, true);
     EXPECT_EQ(reopened.GetValue("name", "new", 2).ToStd(), "new");
-    EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='name'")[0], "2");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='name'"), "2");
 }
 
 TEST_F(TPrefsDBTest, InstallKeySetting_SeparatesInstallationsAndKeepsOldRows) {
@@ -429,7 +438,7 @@ TEST_F(TPrefsDBTest, InstallKeySetting_SeparatesInstallationsAndKeepsOldRows) {
         EXPECT_EQ(db.GetUserCount(), 0);
         db.SetValue("progress", "beta-data", -1, true);
     }
-    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "2");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM install"), "2");
     // The key is lower-cased before it is enciphered.
     SetSetting(TSettingKey::kInstallKey, "ALPHA");
     TPrefsDB db(mPath, true);
@@ -450,8 +459,8 @@ TEST_F(TPrefsDBTest, InstallKey_EmptySettingIsUnknownEnciphered) {
               std::string::npos)
         << Log();
     // "lastkey" holds the key in use with its NUL.
-    EXPECT_EQ(Query("SELECT hex(value) FROM metaglobals WHERE key='lastkey'")[0],
-              Query("SELECT hex(key || char(0)) FROM install")[0]);
+    EXPECT_EQ(QueryOne("SELECT hex(value) FROM metaglobals WHERE key='lastkey'"),
+              QueryOne("SELECT hex(key || char(0)) FROM install"));
 }
 
 TEST_F(TPrefsDBTest, InstallFile_ContentIsTheKeyAndAnEmptyFileReusesTheLastKey) {
@@ -513,7 +522,7 @@ TEST_F(TPrefsDBTest, TheShippedInstallFile_LetsPlayersFollowTheGameToAnotherFold
         EXPECT_EQ(db.GetUserCount(), 1);
         EXPECT_EQ(db.GetValue("vlkName", "", 0).ToStd(), "Ann");
     }
-    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM install"), "1");
 }
 
 TEST_F(TPrefsDBTest, MissingEncryptionKey_LogsAndStillWorks) {
@@ -926,12 +935,12 @@ TEST_F(TPrefsDBTest, DiskFull_OnACommitOfManyChanges_KeepsThemAllAndTheInstallat
     ASSERT_TRUE(db.SetValue("second", "2", -1, false));
     ASSERT_TRUE(db.Commit());
     EXPECT_TRUE(db.IsPersistent());
-    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "1");
-    EXPECT_EQ(Query("SELECT count(*) FROM globals JOIN install ON install.id=globals.install "
-                    "WHERE globals.key IN ('first', 'second')")[0],
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM install"), "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM globals JOIN install ON install.id=globals.install "
+                       "WHERE globals.key IN ('first', 'second')"),
               "2");
-    EXPECT_EQ(Query("SELECT count(*) FROM metaglobals WHERE key='lastkey'")[0], "1");
-    EXPECT_EQ(Query("SELECT count(*) FROM users")[0], "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM metaglobals WHERE key='lastkey'"), "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), "1");
 }
 
 // The real file system refusing to let any file grow (the process's file
@@ -1397,8 +1406,8 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAreInTheFileAtOnceAndReachTheDiskInT
         EXPECT_EQ(db.DeleteUser(players - 1), players - 1);
         EXPECT_EQ(gate.SyncsByCloser(), 0) << "a save waited on the disk";
         // In the file already, and read back as stored.
-        EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='score'")[0], "1");
-        EXPECT_EQ(Query("SELECT count(*) FROM users")[0], std::to_string(players - 1));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='score'"), "1");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), std::to_string(players - 1));
         EXPECT_EQ(db.GetInt("score", 0, 0), 20);
         EXPECT_EQ(db.GetValue("name", "", 0).ToStd(), "Ann");
         EXPECT_FALSE(db.HasValue("big", 1));
@@ -1511,9 +1520,9 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_AReaderOfTheFileHoldsNoSaveAndTheSavesFol
         EXPECT_TRUE(db.IsWritten());
         EXPECT_EQ(db.GetChangesWaiting(), 0u);
         EXPECT_NE(Log().find("is free again"), std::string::npos) << Log();
-        EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='score'")[0], "1");
-        EXPECT_EQ(Query("SELECT count(*) FROM users")[0], std::to_string(players - 1));
-        EXPECT_EQ(Query("SELECT count(*) FROM globals WHERE key='dropped'")[0], "0");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='score'"), "1");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), std::to_string(players - 1));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key='dropped'"), "0");
         EXPECT_TRUE(TPrefsDB::FlushAll());
     }
 }
