@@ -481,6 +481,8 @@ void TPrefsDB::WriteInBackground() {
             if (!retry || held == 0)
                 written = mFileSync->Sync() && written;
         } else {
+            mFile->SetLockWait(last ? TPrefsStore::kBusyTimeoutMs
+                                    : static_cast<int>(kAttemptLockWait.count()));
             written = WriteOut(lockedOutBefore);
             mPersistent = mFile->IsPersistent();
             // Kept out by another program's lock: tried again unasked too,

@@ -188,6 +188,11 @@ public:
     // How often the writing thread tries again commits that another
     // program's lock keeps out of a file used in place.
     static constexpr std::chrono::milliseconds kHeldRetry{250};
+    // How long the writing thread's attempts on a file read into memory,
+    // all but the last, wait for another program's lock: one the lock
+    // keeps out is tried again (kHeldRetry) rather than held up, and a
+    // durable point waiting for it is not held longer.
+    static constexpr std::chrono::milliseconds kAttemptLockWait{100};
 
 private:
     using Change = TPrefsStore::Change;

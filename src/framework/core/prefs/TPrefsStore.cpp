@@ -27,8 +27,6 @@ namespace {
 // Marks the file as this database ("CrvP") and gives its layout version.
 constexpr int kApplicationId = 0x43727650;
 constexpr int kSchemaVersion = 1;
-// How long a statement waits for another connection's lock.
-constexpr int kBusyTimeoutMs = 2000;
 // The savepoint that holds the caller's changes above held commits.
 constexpr const char* kCallerSavepoint = "callerchanges";
 
@@ -304,7 +302,7 @@ bool TPrefsStore::OpenFile(bool mayRebuild) {
         mDb = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(mDb, mLockWaitMs);
     sqlite3_extended_result_codes(mDb, 0);
 
     // The first read also rolls back a transaction that a crash left open.
@@ -756,7 +754,7 @@ bool TPrefsStore::WriteBack() {
     }
     Close();
     mDb = file;
-    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(mDb, mLockWaitMs);
     sqlite3_extended_result_codes(mDb, 0);
     mPersistent = true;
     mWriteBack = false;
@@ -786,7 +784,7 @@ TPrefsStore::CommitResult TPrefsStore::CommitOrHold(bool wait) {
     if (sqlite3_get_autocommit(mDb) == 0) {
         sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
         const int rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+        sqlite3_busy_timeout(mDb, mLockWaitMs);
         if (rc == SQLITE_BUSY && sqlite3_get_autocommit(mDb) == 0) {
             // Still open, with every change: held, and tried again later.
             if (!mHeld)
@@ -868,6 +866,12 @@ bool TPrefsStore::WriteHeld(bool wait) {
         return false;
     mChanges.clear();
     return Begin();
+}
+
+void TPrefsStore::SetLockWait(int milliseconds) {
+    mLockWaitMs = milliseconds;
+    if (mDb)
+        sqlite3_busy_timeout(mDb, mLockWaitMs);
 }
 
 bool TPrefsStore::WasLockedOut() const {
@@ -962,15 +966,14 @@ bool TPrefsStore::MakeKeptChanges(bool wait) {
     mKeptValues.clear();
     mUsers = mFileUsers;
     mValueBytes = mFileValueBytes;
-    if (!wait)
-        sqlite3_busy_timeout(mDb, 0);
+    sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
     mQuietLocks = true;
     bool made = true;
     for (size_t i = 0; made && i < kept.size(); ++i) {
         mLastError = SQLITE_OK;
         made = Apply(kept[i]);
     }
-    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(mDb, mLockWaitMs);
     mQuietLocks = false;
     if (made) {
         mChanges.insert(mChanges.end(), kept.begin(), kept.end());
@@ -1256,7 +1259,7 @@ bool TPrefsStore::MakeChange(const Change& change) {
     }
     bool made = Apply(change);
     if (unwaited) {
-        sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+        sqlite3_busy_timeout(mDb, mLockWaitMs);
         mQuietLocks = false;
         if (!made && mLastError == SQLITE_BUSY) {
             // Nothing of it was made: the transaction still holds no change.

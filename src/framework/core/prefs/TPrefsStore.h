@@ -113,6 +113,10 @@ public:
     // Whether such a statement is logged as a failure (the default): a
     // caller that tries again until the lock goes says so once itself.
     void SetLogsLocks(bool log) { mLogsLocks = log; }
+    // How long a statement waits for another program's lock (by default
+    // kBusyTimeoutMs): a caller that tries again soon waits less.
+    static constexpr int kBusyTimeoutMs = 2000;
+    void SetLockWait(int milliseconds);
 
     bool IsOpen() const { return mDb != nullptr; }
     bool IsPersistent() const { return mPersistent; }
@@ -269,6 +273,7 @@ private:
     // mLogsLocks.
     bool mQuietLocks = false;
     bool mLogsLocks = true;
+    int mLockWaitMs = kBusyTimeoutMs;
     sqlite3* mDb = nullptr;
     int64_t mInstallId = 0;
     // A failure ended the transaction that may have held the install row.
