@@ -458,7 +458,7 @@ void gmCorvalo::BookWonLevel(int32_t total) {
     shown.ApplyTo(u);
     mCardStanding = true;
     LogPrintf("gmCorvalo: the won level is booked as it is won (total %d)", total);
-    SaveBooking("gmCorvalo: the won level's booking is on the disk");
+    SaveBooking("the won level's booking");
 }
 
 void gmCorvalo::RaiseBookedTotal(int32_t total) {
@@ -488,21 +488,28 @@ void gmCorvalo::RaiseBookedTotal(int32_t total) {
             map->CompleteCurrentNode(u.levelScore + u.extraScore);
     }
     LogPrintf("gmCorvalo: the won level's total is booked as its card shows it (%d)", total);
-    SaveBooking("gmCorvalo: the won level's card total is on the disk");
+    SaveBooking("the won level's card total");
 }
 
-void gmCorvalo::SaveBooking(const char* onDiskLine) {
+void gmCorvalo::SaveBooking(const char* what) {
     SaveUserData();
     // Said where a program that drives the game reads it (a hosted run
-    // keeps no log), once a kill from then on keeps what was booked. A
-    // game without the saves' store (a benchmark's) has nothing on a disk
+    // keeps no log), once a kill from then on keeps what was booked, or
+    // once the attempt to write it is done without it (it is tried again).
+    // A game without the saves' store (a benchmark's) has nothing on a disk
     // and keeps the line to its log.
     if (gGameSettings) {
-        const std::string line = onDiskLine;
-        gGameSettings->HoldInputUntilSaved("a won level's celebration",
-                                           [line] { LogAlwaysPrintf("%s", line.c_str()); });
+        const std::string booked = what;
+        gGameSettings->HoldInputUntilSaved(
+            "a won level's celebration", [booked](const vlkGameSettings::SavedState& saved) {
+                if (saved.written)
+                    LogAlwaysPrintf("gmCorvalo: %s is on the disk", booked.c_str());
+                else
+                    LogAlwaysPrintf("gmCorvalo: %s is not on the disk yet: %s", booked.c_str(),
+                                    saved.why);
+            });
     } else {
-        LogPrintf("%s (no saves to wait for)", onDiskLine);
+        LogPrintf("gmCorvalo: %s is on the disk (no saves to wait for)", what);
     }
 }
 

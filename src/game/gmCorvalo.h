@@ -137,8 +137,10 @@ private:
     void StoreNextQuickLevel();
     // A booked level's larger total: see BookWonLevel.
     void RaiseBookedTotal(int32_t total);
-    // Saves the booking; the line is said once it is on the disk.
-    void SaveBooking(const char* onDiskLine);
+    // Saves the booking (what: "the won level's booking"); once the attempt
+    // to write it is done the log says whether it is on the disk ("... is
+    // on the disk", or "... is not on the disk yet: " and why).
+    void SaveBooking(const char* what);
 
     dtUserState* mUser = nullptr;
     bool mLastLevel = false;

@@ -1,9 +1,9 @@
 #include "game/screens/ScreenCurtain.h"
 
 #include "framework/core/log/TLog.h"
-#include "framework/core/tasks/TTask.h"
 #include "framework/core/tasks/FrameworkTime.h"
 #include "framework/core/tasks/TClock.h"
+#include "framework/core/tasks/TTask.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindow.h"
@@ -123,7 +123,9 @@ void LogTakesClicks(TWindow& window, const char* part) {
     // Another screen may have opened over this one, or closed it, before
     // the saves were in: a covered screen says it once it is on top again,
     // a closed one never.
-    auto say = [screen, modal, write] {
+    // Whether the saves before it are in the file the hold's own line
+    // says: the screen takes clicks either way.
+    auto say = [screen, modal, write](const vlkGameSettings::SavedState&) {
         TWindowManager* manager = TWindowManager::Instance();
         const TWindow* top = manager ? manager->GetTopModal() : nullptr;
         if (modal == 0 || (top && top->GetId() == modal)) {
@@ -141,7 +143,7 @@ void LogTakesClicks(TWindow& window, const char* part) {
     if (gGameSettings)
         gGameSettings->HoldInputUntilSaved("a screen takes clicks", say);
     else
-        say();
+        say(vlkGameSettings::SavedState());
 }
 
 void LeaveToMainMenu() {

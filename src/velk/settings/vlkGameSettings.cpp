@@ -325,16 +325,25 @@ bool vlkGameSettings::WaitUntilSaved(const char* before) {
                       std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()),
                   before);
     if (!written)
-        LogPrintf("vlkGameSettings: the saves did not reach the disk before %s; they wait for "
-                  "the next save",
-                  before);
+        LogAlwaysPrintf("vlkGameSettings: the saves before %s are not on the disk yet: %s", before,
+                        SavedStateOf(false).why);
     return written;
 }
 
-void vlkGameSettings::HoldInputUntilSaved(const char* before, std::function<void()> then) {
+vlkGameSettings::SavedState vlkGameSettings::SavedStateOf(bool written) {
+    SavedState state;
+    state.written = written;
+    if (!written)
+        state.why = mPrefs && mPrefs->IsHeldByAnotherProgram() ? "another program holds the file"
+                                                               : "the disk did not take them";
+    return state;
+}
+
+void vlkGameSettings::HoldInputUntilSaved(const char* before,
+                                          std::function<void(const SavedState&)> then) {
     if (!mHold && (!mPrefs || mPrefs->IsWritten())) {
         if (then)
-            then();
+            then(SavedState());
         return;
     }
     if (!mHold) {
@@ -354,8 +363,8 @@ void vlkGameSettings::HoldInputUntilSaved(const char* before, std::function<void
 }
 
 bool vlkGameSettings::StoodWhenHeld(uint32_t screen) const {
-    return !mHold || std::find(mHold->screens.begin(), mHold->screens.end(), screen) !=
-                         mHold->screens.end();
+    return !mHold ||
+           std::find(mHold->screens.begin(), mHold->screens.end(), screen) != mHold->screens.end();
 }
 
 void vlkGameSettings::ServeHeldInput() {
@@ -365,6 +374,7 @@ void vlkGameSettings::ServeHeldInput() {
     HeldInput hold = std::move(*mHold);
     mHold.reset();
     const auto waited = std::chrono::steady_clock::now() - hold.since;
+    const SavedState saved = SavedStateOf(written);
     for (auto& [before, then] : hold.points) {
         if (waited >= kNotedWait)
             LogPrintf("vlkGameSettings: held the input %lld ms for the saves to reach the disk "
@@ -372,12 +382,13 @@ void vlkGameSettings::ServeHeldInput() {
                       static_cast<long long>(
                           std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()),
                       before.c_str());
-        if (!written)
-            LogPrintf("vlkGameSettings: the saves did not reach the disk before %s; they wait "
-                      "for the next save",
-                      before.c_str());
+        // Said where a run without a log says it too, as the lines the
+        // points give once the saves are in.
+        if (!saved.written)
+            LogAlwaysPrintf("vlkGameSettings: the saves before %s are not on the disk yet: %s",
+                            before.c_str(), saved.why);
         if (then)
-            then();
+            then(saved);
     }
 }
 

@@ -70,21 +70,31 @@ public:
     void LoadSoundSettings();
 
     TPrefsDB* GetPrefs() const { return mPrefs.get(); }
+    // What a durable point's saves came to: all in the file, or not, and
+    // then why ("another program holds the file", "the disk did not take
+    // them"); those not written are tried again.
+    struct SavedState {
+        bool written = true;
+        const char* why = "";
+    };
     // A point from which what the game saved survives a kill: waits until
     // every save so far is in the file (the database writes them on a
     // thread of its own, so play does not wait on the disk). The screens
     // reach it before they take clicks, and the saves a player is told of
     // (options closed, a player made, chosen or deleted) right after they
     // are made; a wait of 50 ms or more is logged with its length. False
-    // when the file did not take the saves (they wait for the next commit).
+    // when the file did not take the saves, and the line says why (where
+    // a run without a log says it too).
     bool WaitUntilSaved(const char* before);
     // The running game's durable point: the same promise without stopping
     // the frames. The input is held (IsHoldingInput: the game's loop hands
-    // no click or key on) until every save so far is in the file; then
-    // `then` runs: what must not be seen before (a screen's "takes
-    // clicks" line). Points reached meanwhile wait for the last of them
+    // no click or key on) until the attempt to put every save so far in
+    // the file is done; then `then` runs, told whether they are in it:
+    // what must not be seen before (a screen's "takes clicks" line, a
+    // booking's line). Points reached meanwhile wait for the last of them
     // and run in order. The game's loop calls ServeHeldInput every pass.
-    void HoldInputUntilSaved(const char* before, std::function<void()> then = nullptr);
+    void HoldInputUntilSaved(const char* before,
+                             std::function<void(const SavedState&)> then = nullptr);
     bool IsHoldingInput() const { return mHold.has_value(); }
     // Whether the modal window of that id stood when the input began to be
     // held (true while nothing is held). One that opened in the same step
@@ -150,6 +160,8 @@ private:
     void UnregisterScriptFunctions();
     // The master volume for a mute value.
     void ApplyMute(int mute);
+    // What the saves just attempted came to.
+    SavedState SavedStateOf(bool written);
 
     std::unique_ptr<TPrefsDB> mPrefs;
     // Where the game's own room in the file begins, and whether the file
@@ -162,7 +174,7 @@ private:
         uint64_t attempt = 0;
         std::chrono::steady_clock::time_point since;
         std::vector<uint32_t> screens;
-        std::vector<std::pair<std::string, std::function<void()>>> points;
+        std::vector<std::pair<std::string, std::function<void(const SavedState&)>>> points;
     };
     std::optional<HeldInput> mHold;
     uint64_t mHoldCount = 0;

@@ -8,11 +8,14 @@
 #include "framework/ui/window/TModalWindow.h"
 #include "framework/ui/window/TWindow.h"
 #include "game/data/GameIds.h"
+#include "game/gmCorvalo.h"
+#include "game/levels/LevelServices.h"
 #include "game/progress/TokenString.h"
 #include "game/progress/clsMetamap.h"
 #include "game/screens/ScreenCurtain.h"
 #include "game/state/dtUserState.h"
 #include "game/support/GameDataFixture.h"
+#include "support/GameFileChunk.h"
 #include "support/LogText.h"
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
@@ -23,9 +26,11 @@
 #include "support/SqliteFaults.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -875,14 +880,163 @@ TEST_F(GameSettingsStoreTest, TheDurablePointsHoldTheInputUntilTheSavesAreInTheF
     }
 }
 
+namespace {
+
+// Another program holding the save file: a reader (a backup, a viewer: a
+// read transaction kept open) keeps the game's commits out of it; a
+// writer (the sqlite3 shell after "BEGIN IMMEDIATE", a second game, a
+// sync tool) every change.
+class OtherProgram {
+public:
+    OtherProgram(const std::string& path, bool writes) {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &mDb,
+                                  writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(mDb,
+                               writes ? "BEGIN IMMEDIATE" : "BEGIN; SELECT count(*) FROM users",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~OtherProgram() {
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(mDb);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+// The first column of a query's first row, read from the file by a
+// connection of its own; empty when there is none.
+std::string FileQuery(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string text;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (statement && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+} // namespace
+
+// The durable points on a save file used in place (one larger than what
+// is read into memory, as a mod can fill) that another program holds, a
+// reader or a writer: a player made meanwhile, as the register screen
+// makes one, waits for no lock and is read back at once; a won level's
+// booking and a screen's point end their hold once the attempt is done,
+// without waiting for the other program, and say truly that the saves are
+// not on the disk and why (`then` is told), where a run without a log says
+// it too; once the other program lets go, the saves are in the file
+// without another save, and the next point says they are.
+TEST_F(GameSettingsStoreTest, TheDurablePointsSayTrulyWhileAnotherProgramHoldsAFileUsedInPlace) {
+    support::InstallSqliteFaults();
+    const std::string path = Prefs().GetPath().ToStd();
+    mSettings.reset();
+    {
+        // Players of 1 MiB each past what is read into memory.
+        TPrefsDB pad(TString(path.c_str()), true);
+        const std::string big(1 << 20, 'v');
+        const int players = static_cast<int>(TPrefsDB::kMaxCopiedFileBytes >> 20) + 2;
+        for (int i = 1; i <= players; ++i)
+            ASSERT_TRUE(pad.SetValue("pad", big.c_str(), i, false));
+        ASSERT_TRUE(pad.Commit());
+    }
+    ASSERT_GT(std::filesystem::file_size(path), TPrefsDB::kMaxCopiedFileBytes);
+    mSettings = std::make_unique<dtGameSettings>();
+    ASSERT_TRUE(LogHas("at once and to the disk in the background")) << support::ReadLogText();
+    mSettings->ChangeUserData();
+    ASSERT_TRUE(mSettings->WaitUntilSaved("the rows"));
+    vlkGameSettings* const global = std::exchange(gGameSettings, mSettings.get());
+    const std::shared_ptr<void> restore(nullptr, [global](void*) { gGameSettings = global; });
+    const ScopedLevelServices services({nullptr, nullptr, nullptr, mSettings.get(), nullptr});
+    Script().SetGlobalString("gGameMode", TString("Classic"));
+    Script().SetGlobalString("gGameDifficulty", TString("easy"));
+    Style("quick");
+    std::unique_ptr<TWindow, void (*)(TWindow*)> screenWindow(TWindow::Create(),
+                                                              [](TWindow* w) { w->DeleteThis(); });
+    screenWindow->SetName("held_in_place");
+    const struct {
+        const char* other;
+        bool writes;
+    } rows[] = {{"a reader", false}, {"a writer", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.other);
+        const std::string name = std::string("Zoe ") + (row.writes ? "W" : "R");
+        const int players = mSettings->GetUserCount();
+        std::optional<OtherProgram> other(std::in_place, path, row.writes);
+        const int waitsBefore = support::tSqliteLockWaits;
+        EXPECT_EQ(support::RunAsGameFile(Script().GetState(), "qvd_createNewUser('" + name + "')",
+                                         "@scripts/register.lua"),
+                  "");
+        EXPECT_EQ(support::tSqliteLockWaits, waitsBefore) << "the player waited for the lock";
+        EXPECT_EQ(Run("result = qvd_getNumUsers()"), std::to_string(players + 1));
+        EXPECT_EQ(mSettings->GetCurrentUserName().ToStd(), name);
+        mSettings->ChangePlayer();
+        // A won level of the new player, booked and saved as it is won.
+        gmCorvalo game(nullptr);
+        game.BookWonLevel(500);
+        std::optional<vlkGameSettings::SavedState> told;
+        mSettings->HoldInputUntilSaved(
+            "a test's point", [&](const vlkGameSettings::SavedState& saved) { told = saved; });
+        LogTakesClicks(*screenWindow);
+        EXPECT_TRUE(ServeHeldInputUntilItEnds(std::chrono::seconds(60)))
+            << "the hold waited for the other program";
+        ASSERT_TRUE(told.has_value());
+        EXPECT_FALSE(told->written);
+        EXPECT_STREQ(told->why, "another program holds the file");
+        const std::string log = support::ReadLogText();
+        for (const char* line :
+             {"gmCorvalo: the won level's booking is not on the disk yet: another program holds "
+              "the file",
+              "vlkGameSettings: the saves before a test's point are not on the disk yet: another "
+              "program holds the file",
+              "vlkGameSettings: the saves before the player's change goes on are not on the disk "
+              "yet: another program holds the file",
+              "Screen takes clicks: held_in_place"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(LogCount("gmCorvalo: the won level's booking is on the disk"), 0u);
+        // (A held commit keeps new readers out of the file meanwhile.)
+        if (row.writes) {
+            EXPECT_EQ(FileQuery(path, "SELECT count(*) FROM users"), std::to_string(players))
+                << "in the file while the other program held it";
+        }
+        // Read back as saved meanwhile.
+        EXPECT_EQ(mSettings->GetUserCount(), players + 1);
+        EXPECT_EQ(mSettings->GetUserName(players).ToStd(), name);
+        // Once it lets go, the saves follow on their own.
+        other.reset();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!Prefs().IsWritten() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(Prefs().IsWritten());
+        EXPECT_EQ(FileQuery(path, "SELECT count(*) FROM users"), std::to_string(players + 1));
+        told.reset();
+        mSettings->HoldInputUntilSaved(
+            "a test's point", [&](const vlkGameSettings::SavedState& saved) { told = saved; });
+        ASSERT_TRUE(told.has_value());
+        EXPECT_TRUE(told->written);
+    }
+}
+
 // A screen's line is true only while the screen is on top: a pop-up that
 // opened over it before its saves were in the file keeps the line back
 // until the pop-up has closed, and a screen closed meanwhile never says it.
 TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUntilItIsOnTop) {
-    mSettings->ChangeUserData();
     // The game's settings are these, their syncs behind the gate, until
-    // the test ends.
+    // the test ends: the store is opened again through it (a connection
+    // keeps the layer it was opened with), or the hold would last only as
+    // long as the writing thread happened to take.
     support::InstallSqliteFaults();
+    mSettings.reset();
+    mSettings = std::make_unique<dtGameSettings>();
+    mSettings->ChangeUserData();
     vlkGameSettings* const global = std::exchange(gGameSettings, mSettings.get());
     const std::shared_ptr<void> restore(nullptr, [global](void*) {
         support::gSyncGate.Open();
@@ -911,6 +1065,10 @@ TEST_F(GameSettingsStoreTest, AScreenCoveredOrClosedDuringTheHoldSaysNothingUnti
         support::gSyncGate.Close();
         User().totalScore += 1;
         ASSERT_TRUE(mSettings->Save());
+        // The writing thread is held at the disk: the saves cannot be in
+        // before the gate opens, however the threads are scheduled.
+        ASSERT_TRUE(support::gSyncGate.WaitUntilHolding(std::chrono::seconds(60)))
+            << "the writing thread's syncs did not reach the gate";
         LogTakesClicks(*screen);
         ASSERT_TRUE(mSettings->IsHoldingInput());
         TWindow* popup = nullptr;

@@ -399,6 +399,14 @@ bool TPrefsDB::IsWritten() {
     return mAttempted == mRequested && mLastWritten;
 }
 
+bool TPrefsDB::IsHeldByAnotherProgram() {
+    if (!mHasWriter)
+        return mMemory ? !mUnwritten.IsEmpty() && mFile->WasLockedOut()
+                       : mFile->GetHeldChanges() > 0;
+    std::lock_guard<std::mutex> guard(mLock);
+    return mHeldOnFile;
+}
+
 size_t TPrefsDB::GetChangesWaiting() {
     if (!mHasWriter)
         return mMemory ? mUnwritten.Size() : mFile->GetHeldChanges();
@@ -406,24 +414,40 @@ size_t TPrefsDB::GetChangesWaiting() {
     return mQueued.Size() + mWriting;
 }
 
-bool TPrefsDB::WriteOut() {
+bool TPrefsDB::WriteOut(bool lockedOutBefore) {
     // Every attempt starts on the file's last commit: a failed one is
     // rolled back whole and made again with the next.
+    mFile->SetLogsLocks(!lockedOutBefore);
     bool made = true;
     for (size_t i = 0; made && i < mUnwritten.Size(); ++i)
         made = mFile->MakeChange(mUnwritten.Changes()[i]);
-    if (made && mFile->Commit()) {
+    const bool written = made && mFile->Commit();
+    mFile->SetLogsLocks(true);
+    if (written) {
+        if (lockedOutBefore)
+            LogPrintf("TPrefsDB: \"%s\" is free again; the changes that waited are in it",
+                      mFile->GetPath().CStr());
         mUnwritten.Clear();
         return true;
     }
+    const bool lockedOut = mFile->WasLockedOut();
     mFile->Rollback();
-    LogPrintf("TPrefsDB: %zu committed changes wait to be written to \"%s\" with the next commit",
-              mUnwritten.Size(), mFile->GetPath().CStr());
+    if (lockedOut && mHasWriter) {
+        if (!lockedOutBefore)
+            LogPrintf("TPrefsDB: another program holds \"%s\"; %zu committed changes wait to be "
+                      "written until it lets go",
+                      mFile->GetPath().CStr(), mUnwritten.Size());
+    } else {
+        LogPrintf("TPrefsDB: %zu committed changes wait to be written to \"%s\" with the next "
+                  "commit",
+                  mUnwritten.Size(), mFile->GetPath().CStr());
+    }
     return false;
 }
 
 void TPrefsDB::WriteInBackground() {
     std::unique_lock<std::mutex> lock(mLock);
+    bool lockedOutBefore = false;
     for (;;) {
         const auto asked = [&] { return mAttempted < mRequested; };
         // Commits held out of a file used in place are tried again unasked
@@ -441,6 +465,7 @@ void TPrefsDB::WriteInBackground() {
         lock.unlock();
         bool written = true;
         size_t held = 0;
+        bool lockedOut = false;
         if (mFileSync) {
             // A file used in place has its commits already, unless another
             // program's lock held some out: those are written first (the
@@ -456,12 +481,18 @@ void TPrefsDB::WriteInBackground() {
             if (!retry || held == 0)
                 written = mFileSync->Sync() && written;
         } else {
-            written = WriteOut();
+            mFile->SetLockWait(last ? TPrefsStore::kBusyTimeoutMs
+                                    : static_cast<int>(kAttemptLockWait.count()));
+            written = WriteOut(lockedOutBefore);
             mPersistent = mFile->IsPersistent();
+            // Kept out by another program's lock: tried again unasked too,
+            // as commits held out of a file used in place are.
+            lockedOut = !written && mFile->WasLockedOut();
         }
+        lockedOutBefore = lockedOut;
         lock.lock();
         mWriting = mFileSync ? held : mUnwritten.Size();
-        mHeldOnFile = held > 0;
+        mHeldOnFile = held > 0 || lockedOut;
         mLastWritten = written;
         mAttempted = attempt;
         mWritten.notify_all();

@@ -52,6 +52,11 @@
 // commit tries to write them; once one does, the database is persistent
 // again.
 //
+// A commit that another program's lock keeps out of the file (a second
+// game, a sync tool or the sqlite3 shell holding it for writing, a backup
+// reading it) waits in memory, and the writing thread tries it again every
+// kHeldRetry until the file takes it; IsHeldByAnotherProgram says so.
+//
 // A database opened while others of the process still write their commits
 // waits for them, so that it reads the file with them.
 //
@@ -63,9 +68,11 @@
 // waits there for another program's lock (a backup or a viewer reading the
 // file): one that the lock keeps out is held in the open transaction,
 // where reads find it, and the writing thread tries it again every
-// kHeldRetry and whenever asked, until the file takes it. Until then the
-// commits are not written: Flush and FlushAll say so, and so does the log
-// at the end when they never were.
+// kHeldRetry and whenever asked, until the file takes it. Nor does a
+// change wait for another program's write lock: it is kept, with the
+// changes after it, where reads find them (TPrefsStore), and written the
+// same way. Until then the commits are not written: Flush and FlushAll say
+// so, and so does the log at the end when they never were.
 //
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
@@ -155,6 +162,10 @@ public:
     // The committed changes that are not in the file yet (those being
     // written included), as the writing thread will write them.
     size_t GetChangesWaiting();
+    // Whether the last attempt left commits out of the file because another
+    // program's lock kept them out (rather than the disk failing); they are
+    // tried again until it lets go. Does not wait.
+    bool IsHeldByAnotherProgram();
 
     bool IsPersistent() const;
     const TString& GetPath() const { return mFile->GetPath(); }
@@ -177,6 +188,11 @@ public:
     // How often the writing thread tries again commits that another
     // program's lock keeps out of a file used in place.
     static constexpr std::chrono::milliseconds kHeldRetry{250};
+    // How long the writing thread's attempts on a file read into memory,
+    // all but the last, wait for another program's lock: one the lock
+    // keeps out is tried again (kHeldRetry) rather than held up, and a
+    // durable point waiting for it is not held longer.
+    static constexpr std::chrono::milliseconds kAttemptLockWait{100};
 
 private:
     using Change = TPrefsStore::Change;
@@ -198,8 +214,9 @@ private:
     // Makes a change on the copy in memory and keeps it for the file.
     bool MakeChange(const Change& change);
     // Writes every change not yet in the file in one transaction; those
-    // that the file does not take stay for the next attempt.
-    bool WriteOut();
+    // that the file does not take stay for the next attempt. Another
+    // program's lock that kept out the attempt before is not logged again.
+    bool WriteOut(bool lockedOutBefore = false);
     // Starts the thread that writes the commits, and puts the database on
     // the process's list that FlushAll and an end through exit() wait for.
     void StartWriter();
@@ -242,7 +259,9 @@ private:
     // The writing thread's last attempt, once the database closes.
     uint64_t mStopAttempt = 0;
     bool mLastWritten = true;
-    // The last attempt left commits held on a file used in place.
+    // The last attempt left commits out of the file because another
+    // program's lock kept them out: held or kept on a file used in place,
+    // or, on a copy in memory, waiting with the changes not written.
     bool mHeldOnFile = false;
     bool mStop = false;
     // Whether commits are written by a thread of the database's own: set

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -26,8 +27,6 @@ namespace {
 // Marks the file as this database ("CrvP") and gives its layout version.
 constexpr int kApplicationId = 0x43727650;
 constexpr int kSchemaVersion = 1;
-// How long a statement waits for another connection's lock.
-constexpr int kBusyTimeoutMs = 2000;
 // The savepoint that holds the caller's changes above held commits.
 constexpr const char* kCallerSavepoint = "callerchanges";
 
@@ -163,6 +162,11 @@ bool UnreadablePage(const std::string& line) {
     return code != SQLITE_CORRUPT && code != SQLITE_NOTADB;
 }
 
+// A key as the kept changes index it: all its bytes.
+std::string KeyBytes(const TString& key) {
+    return std::string(key.CStr(), key.Length());
+}
+
 // A stored value is the text of its deciphered bytes up to the first NUL.
 TString TextOf(const std::vector<uint8_t>& bytes) {
     const char* data = reinterpret_cast<const char*>(bytes.data());
@@ -236,10 +240,11 @@ std::unique_ptr<TPrefsStore> TPrefsStore::CopyInMemory(const TPrefsStore& file) 
 TPrefsStore::~TPrefsStore() {
     if (mDb && mAutoCommit)
         Commit();
-    if (mDb && mHeld)
-        LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (another "
-                  "program held \"%s\" until the end)",
-                  mHeldChanges, mPath.CStr());
+    // Said where a run that keeps no log says it too.
+    if (mDb && GetHeldChanges() > 0)
+        LogAlwaysPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved "
+                        "(another program held \"%s\" until the end)",
+                        GetHeldChanges(), mPath.CStr());
     if (mDb && !mPersistent && !mCopy && sqlite3_total_changes(mDb) > mChangesAtOpen)
         LogPrintf("TPrefsDB: ERROR: the changes of this run were not saved (\"%s\" could not be "
                   "used)",
@@ -261,6 +266,8 @@ void TPrefsStore::Close() {
 
 void TPrefsStore::LogError(const char* what) {
     mLastError = mDb ? sqlite3_errcode(mDb) : SQLITE_ERROR;
+    if ((mQuietLocks || !mLogsLocks) && mLastError == SQLITE_BUSY)
+        return;
     LogPrintf("TPrefsDB: %s failed in \"%s\": %s", what, mPath.CStr(),
               mDb ? sqlite3_errmsg(mDb) : "no database");
 }
@@ -270,8 +277,9 @@ bool TPrefsStore::Exec(const char* sql) {
     if (sqlite3_exec(mDb, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
     mLastError = sqlite3_errcode(mDb);
-    LogPrintf("TPrefsDB: \"%.60s\" failed in \"%s\": %s", sql, mPath.CStr(),
-              message ? message : "unknown error");
+    if (!((mQuietLocks || !mLogsLocks) && mLastError == SQLITE_BUSY))
+        LogPrintf("TPrefsDB: \"%.60s\" failed in \"%s\": %s", sql, mPath.CStr(),
+                  message ? message : "unknown error");
     sqlite3_free(message);
     return false;
 }
@@ -294,7 +302,7 @@ bool TPrefsStore::OpenFile(bool mayRebuild) {
         mDb = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(mDb, mLockWaitMs);
     sqlite3_extended_result_codes(mDb, 0);
 
     // The first read also rolls back a transaction that a crash left open.
@@ -618,7 +626,12 @@ bool TPrefsStore::LoadUsers() {
         LogError("listing the players");
         return false;
     }
-    return CountValueBytes();
+    if (!CountValueBytes())
+        return false;
+    // Kept changes are seen over the file's players.
+    if (!mKept.empty())
+        ShowAllKept();
+    return true;
 }
 
 bool TPrefsStore::CountValueBytes() {
@@ -741,7 +754,7 @@ bool TPrefsStore::WriteBack() {
     }
     Close();
     mDb = file;
-    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(mDb, mLockWaitMs);
     sqlite3_extended_result_codes(mDb, 0);
     mPersistent = true;
     mWriteBack = false;
@@ -771,7 +784,7 @@ TPrefsStore::CommitResult TPrefsStore::CommitOrHold(bool wait) {
     if (sqlite3_get_autocommit(mDb) == 0) {
         sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
         const int rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+        sqlite3_busy_timeout(mDb, mLockWaitMs);
         if (rc == SQLITE_BUSY && sqlite3_get_autocommit(mDb) == 0) {
             // Still open, with every change: held, and tried again later.
             if (!mHeld)
@@ -810,9 +823,20 @@ bool TPrefsStore::Commit() {
     if (!mDb)
         return false;
     mLastError = SQLITE_OK;
+    if (!mKept.empty()) {
+        mKeptCommitted = mKept.size();
+        // Tried at once without waiting; the caller tries again later
+        // (WriteHeld). Kept, the commit counts as made, as a held one does.
+        if (!MakeKeptChanges(false))
+            return !mKept.empty();
+    }
+    return CommitNow(false);
+}
+
+bool TPrefsStore::CommitNow(bool wait) {
     bool committed = false;
     if (mHoldLocked && mPersistent) {
-        const CommitResult result = CommitOrHold(false);
+        const CommitResult result = CommitOrHold(wait);
         if (result == CommitResult::kHeld)
             return true;
         committed = result == CommitResult::kWritten;
@@ -828,21 +852,189 @@ bool TPrefsStore::Commit() {
 }
 
 bool TPrefsStore::WriteHeld(bool wait) {
-    if (!mDb || !mHeld)
+    if (!mDb || (!mHeld && mKept.empty()))
         return true;
+    mLastError = SQLITE_OK;
+    if (!mKept.empty()) {
+        if (mKept.size() != mKeptCommitted || !MakeKeptChanges(wait))
+            return false;
+        return CommitNow(wait) && GetHeldChanges() == 0;
+    }
     if (mChanges.size() != mHeldChanges)
         return false;
-    mLastError = SQLITE_OK;
     if (CommitOrHold(wait) != CommitResult::kWritten)
         return false;
     mChanges.clear();
     return Begin();
 }
 
+void TPrefsStore::SetLockWait(int milliseconds) {
+    mLockWaitMs = milliseconds;
+    if (mDb)
+        sqlite3_busy_timeout(mDb, mLockWaitMs);
+}
+
+bool TPrefsStore::WasLockedOut() const {
+    return mLastError == SQLITE_BUSY;
+}
+
+bool TPrefsStore::Keep(const Change& change) {
+    if (mKept.empty()) {
+        LogPrintf("TPrefsDB: another program holds \"%s\" for writing; the saves are kept and "
+                  "written once it lets go",
+                  mPath.CStr());
+        mFileUsers = mUsers;
+        mFileValueBytes = mValueBytes;
+        mKeptValues.clear();
+        mNextKeptUser = kFirstKeptUser;
+    }
+    if (!ShowKept(change))
+        return false;
+    mKept.push_back(change);
+    return true;
+}
+
+bool TPrefsStore::ShowKept(const Change& change) {
+    const int index = change.userIndex;
+    if (change.kind == ChangeKind::kRemoveUser) {
+        if (index < 0 || index >= GetUserCount())
+            return false;
+        const int64_t user = mUsers[static_cast<size_t>(index)];
+        int64_t bytes = 0;
+        // Its values in the file, those kept changes replaced or removed
+        // aside, and those kept changes stored.
+        if (user > 0) {
+            Statement values(mDb, "SELECT key, length(CAST(key AS BLOB)) + length(value) FROM "
+                                  "uservalues WHERE user=?1");
+            values.Bind(1, user);
+            while (values.Step() == SQLITE_ROW)
+                if (!mKeptValues.count({user, KeyBytes(values.Text(0))}))
+                    bytes += values.Int(1);
+        }
+        auto it = mKeptValues.lower_bound({user, std::string()});
+        while (it != mKeptValues.end() && it->first.first == user) {
+            if (it->second)
+                bytes += StoredBytes(TString(it->first.second), *it->second);
+            it = mKeptValues.erase(it);
+        }
+        mUsers.erase(mUsers.begin() + index);
+        mValueBytes -= bytes;
+        return true;
+    }
+    int64_t user = 0;
+    if (index != -1) {
+        if (index < 0 || index >= kMaxUsers) {
+            LogPrintf("TPrefsDB: no player %d", index);
+            return false;
+        }
+        if (index >= GetUserCount()) {
+            // A value removed from a player that is none is gone already.
+            if (change.kind == ChangeKind::kRemoveValue)
+                return true;
+            while (GetUserCount() <= index)
+                mUsers.push_back(mNextKeptUser--);
+        }
+        user = mUsers[static_cast<size_t>(index)];
+    }
+    const int64_t before = ShownValueBytes(user, change.key);
+    std::optional<TString>& value = mKeptValues[{user, KeyBytes(change.key)}];
+    if (change.kind == ChangeKind::kRemoveValue) {
+        value.reset();
+        mValueBytes -= before;
+    } else {
+        value = change.text;
+        mValueBytes += StoredBytes(change.key, change.text) - before;
+    }
+    return true;
+}
+
+void TPrefsStore::ShowAllKept() {
+    mFileUsers = mUsers;
+    mFileValueBytes = mValueBytes;
+    mKeptValues.clear();
+    mNextKeptUser = kFirstKeptUser;
+    for (const Change& change : mKept)
+        ShowKept(change);
+}
+
+bool TPrefsStore::MakeKeptChanges(bool wait) {
+    // Made on the file as it stands, without them: should the lock still
+    // keep them out, they are kept as they were.
+    std::vector<Change> kept;
+    kept.swap(mKept);
+    const size_t committed = std::exchange(mKeptCommitted, 0);
+    mKeptValues.clear();
+    mUsers = mFileUsers;
+    mValueBytes = mFileValueBytes;
+    sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
+    mQuietLocks = true;
+    bool made = true;
+    for (size_t i = 0; made && i < kept.size(); ++i) {
+        mLastError = SQLITE_OK;
+        made = Apply(kept[i]);
+    }
+    sqlite3_busy_timeout(mDb, mLockWaitMs);
+    mQuietLocks = false;
+    if (made) {
+        mChanges.insert(mChanges.end(), kept.begin(), kept.end());
+        LogPrintf("TPrefsDB: \"%s\" can be written again; the %zu changes kept out of it are "
+                  "made on it",
+                  mPath.CStr(), kept.size());
+        return true;
+    }
+    if (mLastError == SQLITE_BUSY) {
+        // The open transaction goes back to the file's last commit (it held
+        // no change before), letting go of its read too, so that the other
+        // program can finish.
+        if (!sqlite3_get_autocommit(mDb))
+            sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        mKept.swap(kept);
+        mKeptCommitted = committed;
+        mUsers = mFileUsers;
+        mValueBytes = mFileValueBytes;
+        ShowAllKept();
+        Begin();
+        return false;
+    }
+    // Failed for another reason: they are the open transaction's changes
+    // now, and a file that stopped taking changes keeps them in memory.
+    LogPrintf("TPrefsDB: the changes kept out of \"%s\" could not be made on it: %s", mPath.CStr(),
+              sqlite3_errstr(mLastError));
+    mChanges.insert(mChanges.end(), kept.begin(), kept.end());
+    if (KeepInMemory())
+        return true;
+    LogPrintf("TPrefsDB: changes since the last commit of \"%s\" were lost", mPath.CStr());
+    mChanges.clear();
+    if (!sqlite3_get_autocommit(mDb))
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    mInstallPending = true;
+    LoadUsers();
+    Begin();
+    return false;
+}
+
+int64_t TPrefsStore::ShownValueBytes(int64_t user, const TString& key) {
+    const auto kept = mKeptValues.find({user, KeyBytes(key)});
+    if (kept == mKeptValues.end())
+        return user >= 0 ? ValueBytes(user, key) : 0;
+    return kept->second ? StoredBytes(key, *kept->second) : 0;
+}
+
+int64_t TPrefsStore::StoredBytes(const TString& key, const TString& text) const {
+    return static_cast<int64_t>(key.Length()) +
+           static_cast<int64_t>(
+               EncryptToBytes(mCipher, text.CStr(), static_cast<int>(text.Length()), false).size());
+}
+
 bool TPrefsStore::SetSyncOnCommit(bool sync) {
     mSyncOnCommit = sync;
     if (!mDb || !mPersistent || mWriteBack)
         return false;
+    // Set once the kept changes are written.
+    if (!mKept.empty()) {
+        mSyncPending = true;
+        return true;
+    }
     // The safety level cannot change inside a transaction.
     if (sqlite3_get_autocommit(mDb) == 0) {
         if (mHoldLocked) {
@@ -866,6 +1058,15 @@ bool TPrefsStore::SetSyncOnCommit(bool sync) {
 bool TPrefsStore::Rollback() {
     if (!mDb)
         return false;
+    // Kept changes the caller committed stay; the open transaction holds
+    // none of them.
+    if (!mKept.empty()) {
+        mKept.resize(mKeptCommitted);
+        mUsers = mFileUsers;
+        mValueBytes = mFileValueBytes;
+        ShowAllKept();
+        return true;
+    }
     // Held commits stay: only the caller's changes since go.
     if (mHeld && sqlite3_get_autocommit(mDb) == 0 &&
         Exec((std::string("ROLLBACK TO ") + kCallerSavepoint).c_str())) {
@@ -879,37 +1080,41 @@ bool TPrefsStore::Rollback() {
         LogPrintf("TPrefsDB: ERROR: %zu committed changes that waited for \"%s\" were lost",
                   mHeldChanges, mPath.CStr());
     mHeld = false;
+    // Players added and the install row stored since the last commit go
+    // with it: the list is read again, the install row stored again before
+    // the next use. A transaction that wrote nothing loses nothing (and
+    // the next read does not write).
+    const bool wrote = sqlite3_txn_state(mDb, "main") == SQLITE_TXN_WRITE;
     if (sqlite3_get_autocommit(mDb) == 0)
         sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
     mChanges.clear();
-    // Players added and the install row stored since the last commit went
-    // with it: the list is read again, the install row stored again before
-    // the next use.
-    mInstallPending = true;
+    mInstallPending = mInstallPending || wrote;
     LoadUsers();
     return Begin();
 }
 
 int64_t TPrefsStore::TableFor(int userIndex, bool addPlayers) {
-    if (!EnsureInstall())
-        return -1;
+    // Kept changes store the install row again, if need be, when they are
+    // made on the file: a read now must not write.
+    if (mKept.empty() && !EnsureInstall())
+        return kNoTable;
     if (userIndex == -1)
         return 0;
     if (userIndex < 0 || userIndex >= kMaxUsers) {
         LogPrintf("TPrefsDB: no player %d", userIndex);
-        return -1;
+        return kNoTable;
     }
     // A read of a player that does not exist answers its default: were the
     // player made here, the next write would commit a nameless one.
     if (!addPlayers && userIndex >= GetUserCount())
-        return -1;
+        return kNoTable;
     while (static_cast<int>(mUsers.size()) <= userIndex) {
         Statement add(mDb, "INSERT INTO users(install) VALUES(?1)");
         add.Bind(1, mInstallId);
         if (add.Step() != SQLITE_DONE) {
             LogError("adding a player");
             AfterFailure();
-            return -1;
+            return kNoTable;
         }
         mUsers.push_back(sqlite3_last_insert_rowid(mDb));
     }
@@ -917,6 +1122,19 @@ int64_t TPrefsStore::TableFor(int userIndex, bool addPlayers) {
 }
 
 bool TPrefsStore::FindValue(int64_t user, const TString& key, std::vector<uint8_t>& bytes) {
+    if (!mKeptValues.empty()) {
+        const auto kept = mKeptValues.find({user, KeyBytes(key)});
+        if (kept != mKeptValues.end()) {
+            if (!kept->second)
+                return false;
+            const TString& text = *kept->second;
+            bytes = EncryptToBytes(mCipher, text.CStr(), static_cast<int>(text.Length()), false);
+            return true;
+        }
+    }
+    // A player only kept changes made has no value in the file.
+    if (user < 0)
+        return false;
     const char* sql = user == 0 ? "SELECT value FROM globals WHERE install=?1 AND key=?2"
                                 : "SELECT value FROM uservalues WHERE user=?1 AND key=?2";
     Statement find(mDb, sql);
@@ -936,7 +1154,7 @@ TString TPrefsStore::GetValue(const TString& key, const TString& defaultText, in
         return defaultText;
     int64_t user = TableFor(userIndex, false);
     std::vector<uint8_t> bytes;
-    if (user < 0 || !FindValue(user, key, bytes))
+    if (user == kNoTable || !FindValue(user, key, bytes))
         return defaultText;
     return TextOf(DecryptToBytes(mCipher, bytes.data(), static_cast<int>(bytes.size()), false));
 }
@@ -945,12 +1163,12 @@ bool TPrefsStore::GetStoredBytes(const TString& key, int userIndex, std::vector<
     if (!mDb)
         return false;
     int64_t user = TableFor(userIndex, false);
-    return user >= 0 && FindValue(user, key, bytes);
+    return user != kNoTable && FindValue(user, key, bytes);
 }
 
 bool TPrefsStore::StoreValue(const TString& key, const TString& text, int userIndex) {
     int64_t user = TableFor(userIndex, true);
-    if (user < 0)
+    if (user == kNoTable)
         return false;
     std::vector<uint8_t> bytes = EncryptToBytes(mCipher, text.CStr(), text.Length(), false);
     const int64_t before = ValueBytes(user, key);
@@ -973,7 +1191,7 @@ bool TPrefsStore::StoreValue(const TString& key, const TString& text, int userIn
 
 bool TPrefsStore::EraseValue(const TString& key, int userIndex) {
     const int64_t user = TableFor(userIndex, false);
-    if (user < 0)
+    if (user == kNoTable)
         return true;
     const char* sql = user == 0 ? "DELETE FROM globals WHERE install=?1 AND key=?2"
                                 : "DELETE FROM uservalues WHERE user=?1 AND key=?2";
@@ -1026,7 +1244,31 @@ bool TPrefsStore::Apply(const Change& change) {
 
 bool TPrefsStore::MakeChange(const Change& change) {
     mLastError = SQLITE_OK;
+    // After a change another program's write lock kept out, every change
+    // is kept, in order.
+    if (!mKept.empty())
+        return Keep(change);
+    // A caller that must not wait on another program does not wait for
+    // its write lock either: until the open transaction has written, a
+    // change needs that lock.
+    const bool unwaited = mHoldLocked && mPersistent && !mWriteBack &&
+                          sqlite3_txn_state(mDb, "main") != SQLITE_TXN_WRITE;
+    if (unwaited) {
+        sqlite3_busy_timeout(mDb, 0);
+        mQuietLocks = true;
+    }
     bool made = Apply(change);
+    if (unwaited) {
+        sqlite3_busy_timeout(mDb, mLockWaitMs);
+        mQuietLocks = false;
+        if (!made && mLastError == SQLITE_BUSY) {
+            // Nothing of it was made: the transaction still holds no change.
+            if (sqlite3_txn_state(mDb, "main") != SQLITE_TXN_WRITE)
+                return Keep(change);
+            LogPrintf("TPrefsDB: a change could not be made in \"%s\": %s", mPath.CStr(),
+                      sqlite3_errmsg(mDb));
+        }
+    }
     if (made || (mPersistent && IsStorageFailure())) {
         // Kept until the file has it, to be made again should it fail.
         if (mPersistent)
@@ -1060,18 +1302,36 @@ bool TPrefsStore::RemoveValue(const TString& key, int userIndex, bool commit) {
 
 std::vector<TString> TPrefsStore::GetKeys(int userIndex) {
     std::vector<TString> keys;
-    const int64_t user = mDb ? TableFor(userIndex, false) : -1;
-    if (user < 0)
+    const int64_t user = mDb ? TableFor(userIndex, false) : kNoTable;
+    if (user == kNoTable)
         return keys;
-    const char* sql = user == 0 ? "SELECT key FROM globals WHERE install=?1 ORDER BY key"
-                                : "SELECT key FROM uservalues WHERE user=?1 ORDER BY key";
-    Statement list(mDb, sql);
-    list.Bind(1, user == 0 ? mInstallId : user);
-    int rc = SQLITE_ROW;
-    while ((rc = list.Step()) == SQLITE_ROW)
-        keys.push_back(list.Text(0));
-    if (rc != SQLITE_DONE)
-        LogError("listing the keys");
+    if (user >= 0) {
+        const char* sql = user == 0 ? "SELECT key FROM globals WHERE install=?1 ORDER BY key"
+                                    : "SELECT key FROM uservalues WHERE user=?1 ORDER BY key";
+        Statement list(mDb, sql);
+        list.Bind(1, user == 0 ? mInstallId : user);
+        int rc = SQLITE_ROW;
+        while ((rc = list.Step()) == SQLITE_ROW)
+            keys.push_back(list.Text(0));
+        if (rc != SQLITE_DONE)
+            LogError("listing the keys");
+    }
+    if (mKeptValues.empty())
+        return keys;
+    // With the kept changes, in the same byte order.
+    std::set<std::string> shown;
+    for (const TString& key : keys)
+        shown.insert(KeyBytes(key));
+    for (auto it = mKeptValues.lower_bound({user, std::string()});
+         it != mKeptValues.end() && it->first.first == user; ++it) {
+        if (it->second)
+            shown.insert(it->first.second);
+        else
+            shown.erase(it->first.second);
+    }
+    keys.clear();
+    for (const std::string& key : shown)
+        keys.push_back(TString(key));
     return keys;
 }
 

@@ -4,7 +4,11 @@
 #include "framework/core/text/TString.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -89,14 +93,30 @@ public:
     // changes stay in the open transaction, where reads find them, and the
     // caller's later changes go in a savepoint above them, so that a
     // rollback drops only those. Each later commit and WriteHeld try again.
+    // A change that another program's write lock keeps out (it holds the
+    // file for writing: a second game, a sync tool, the sqlite3 shell) is
+    // not waited for either: it is kept, with every change after it, in
+    // order, and reads find them over the file's values; each later commit
+    // and WriteHeld make them on the file once the lock goes, and a
+    // rollback drops those not committed yet.
     void SetHoldsLockedCommits(bool hold) { mHoldLocked = hold; }
-    // The committed changes held out of the file (0 when none are).
-    size_t GetHeldChanges() const { return mHeld ? mHeldChanges : 0; }
-    // Tries again to write the held commits, waiting up to the busy
-    // timeout for the lock when wait. Changes the caller has not committed
-    // yet are left for its commit, and so are the held ones then. True
-    // when no commit is held afterwards.
+    // The committed changes held or kept out of the file (0 when none are).
+    size_t GetHeldChanges() const { return (mHeld ? mHeldChanges : 0) + mKeptCommitted; }
+    // Tries again to write the held and kept commits, waiting up to the
+    // busy timeout for the lock when wait. Changes the caller has not
+    // committed yet are left for its commit, and so are the held ones
+    // then. True when no commit is held or kept afterwards.
     bool WriteHeld(bool wait);
+    // Whether the last statement that failed was kept out by another
+    // program's lock.
+    bool WasLockedOut() const;
+    // Whether such a statement is logged as a failure (the default): a
+    // caller that tries again until the lock goes says so once itself.
+    void SetLogsLocks(bool log) { mLogsLocks = log; }
+    // How long a statement waits for another program's lock (by default
+    // kBusyTimeoutMs): a caller that tries again soon waits less.
+    static constexpr int kBusyTimeoutMs = 2000;
+    void SetLockWait(int milliseconds);
 
     bool IsOpen() const { return mDb != nullptr; }
     bool IsPersistent() const { return mPersistent; }
@@ -148,6 +168,29 @@ private:
     // lock keeps it out.
     enum class CommitResult { kWritten, kHeld, kFailed };
     CommitResult CommitOrHold(bool wait);
+    // Commits the open transaction as Commit does, once no change is kept
+    // (see SetHoldsLockedCommits), waiting for another program's lock when
+    // wait.
+    bool CommitNow(bool wait);
+    // Keeps a change another program's write lock keeps out of the file,
+    // and shows it to reads; false when it could not be made at all (a
+    // player that is none).
+    bool Keep(const Change& change);
+    // Shows a kept change to reads: the players' list, the values and the
+    // bytes they take.
+    bool ShowKept(const Change& change);
+    // Shows every kept change over the file's players and bytes (mUsers
+    // and mValueBytes as the file holds them).
+    void ShowAllKept();
+    // Makes the kept changes on the file's open transaction, waiting for
+    // the lock when wait. False when the lock still keeps them out (they
+    // stay kept) or they failed otherwise (they are then the open
+    // transaction's changes, and the failure's handling follows).
+    bool MakeKeptChanges(bool wait);
+    // The bytes a kept or stored value takes now, 0 when absent.
+    int64_t ShownValueBytes(int64_t user, const TString& key);
+    // The bytes a key and its text take stored.
+    int64_t StoredBytes(const TString& key, const TString& text) const;
 
     // Opens the file at mPath; with mayRebuild, a missing file is created and
     // one that is not this database is moved aside first.
@@ -179,9 +222,12 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     void LogError(const char* what);
     void Close();
-    // The row id of the player's table, or 0 for the global table; -1 when
-    // the index is out of range or, unless addPlayers, not a player yet
-    // (with it, players are added up to the index).
+    // The row id of the player's table, or 0 for the global table; kNoTable
+    // when the index is out of range or, unless addPlayers, not a player
+    // yet (with it, players are added up to the index). A player only kept
+    // changes made has an id below kNoTable.
+    static constexpr int64_t kNoTable = -1;
+    static constexpr int64_t kFirstKeptUser = -2;
     int64_t TableFor(int userIndex, bool addPlayers);
     bool FindValue(int64_t user, const TString& key, std::vector<uint8_t>& bytes);
 
@@ -209,6 +255,25 @@ private:
     bool mHoldLocked = false;
     bool mHeld = false;
     size_t mHeldChanges = 0;
+    // Changes another program's write lock kept out of the file, in order
+    // (see SetHoldsLockedCommits), the first mKeptCommitted of them
+    // committed; while there are some, the open transaction holds no
+    // change, and mUsers and mValueBytes show them over the file's
+    // (mFileUsers, mFileValueBytes). The values they change, by table
+    // (players the file does not hold yet have ids from kFirstKeptUser
+    // down) and key, nullopt when removed.
+    std::vector<Change> mKept;
+    size_t mKeptCommitted = 0;
+    std::map<std::pair<int64_t, std::string>, std::optional<TString>> mKeptValues;
+    std::vector<int64_t> mFileUsers;
+    int64_t mFileValueBytes = 0;
+    int64_t mNextKeptUser = 0;
+    // A statement kept out by another program's lock is not logged as a
+    // failure (its caller says what follows) while mQuietLocks, or unless
+    // mLogsLocks.
+    bool mQuietLocks = false;
+    bool mLogsLocks = true;
+    int mLockWaitMs = kBusyTimeoutMs;
     sqlite3* mDb = nullptr;
     int64_t mInstallId = 0;
     // A failure ended the transaction that may have held the install row.

@@ -132,13 +132,22 @@ protected:
         EXPECT_EQ(sqlite3_open_v2(mPath.CStr(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        int rc = SQLITE_DONE;
+        while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             rows.push_back(text ? text : "");
         }
+        EXPECT_EQ(rc, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         return rows;
+    }
+    // The first column of the one row a query gives (a count), or a
+    // failure and an empty text when it gives none.
+    std::string QueryOne(const std::string& sql) const {
+        const std::vector<std::string> rows = Query(sql);
+        EXPECT_EQ(rows.size(), 1u) << sql;
+        return rows.empty() ? std::string() : rows[0];
     }
 
     support::TempFolder mTemp{"corvalo-prefs-"};
@@ -412,7 +421,7 @@ TEST_F(TPrefsDBTest, DeleteUser_MovesLaterPlayersDownAndIgnoresBadIndexes) {
     // values do not come back with it.
     reopened.SetInt("score", 1, 2, true);
     EXPECT_EQ(reopened.GetValue("name", "new", 2).ToStd(), "new");
-    EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='name'")[0], "2");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='name'"), "2");
 }
 
 TEST_F(TPrefsDBTest, InstallKeySetting_SeparatesInstallationsAndKeepsOldRows) {
@@ -429,7 +438,7 @@ TEST_F(TPrefsDBTest, InstallKeySetting_SeparatesInstallationsAndKeepsOldRows) {
         EXPECT_EQ(db.GetUserCount(), 0);
         db.SetValue("progress", "beta-data", -1, true);
     }
-    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "2");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM install"), "2");
     // The key is lower-cased before it is enciphered.
     SetSetting(TSettingKey::kInstallKey, "ALPHA");
     TPrefsDB db(mPath, true);
@@ -450,8 +459,8 @@ TEST_F(TPrefsDBTest, InstallKey_EmptySettingIsUnknownEnciphered) {
               std::string::npos)
         << Log();
     // "lastkey" holds the key in use with its NUL.
-    EXPECT_EQ(Query("SELECT hex(value) FROM metaglobals WHERE key='lastkey'")[0],
-              Query("SELECT hex(key || char(0)) FROM install")[0]);
+    EXPECT_EQ(QueryOne("SELECT hex(value) FROM metaglobals WHERE key='lastkey'"),
+              QueryOne("SELECT hex(key || char(0)) FROM install"));
 }
 
 TEST_F(TPrefsDBTest, InstallFile_ContentIsTheKeyAndAnEmptyFileReusesTheLastKey) {
@@ -513,7 +522,7 @@ TEST_F(TPrefsDBTest, TheShippedInstallFile_LetsPlayersFollowTheGameToAnotherFold
         EXPECT_EQ(db.GetUserCount(), 1);
         EXPECT_EQ(db.GetValue("vlkName", "", 0).ToStd(), "Ann");
     }
-    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM install"), "1");
 }
 
 TEST_F(TPrefsDBTest, MissingEncryptionKey_LogsAndStillWorks) {
@@ -926,12 +935,12 @@ TEST_F(TPrefsDBTest, DiskFull_OnACommitOfManyChanges_KeepsThemAllAndTheInstallat
     ASSERT_TRUE(db.SetValue("second", "2", -1, false));
     ASSERT_TRUE(db.Commit());
     EXPECT_TRUE(db.IsPersistent());
-    EXPECT_EQ(Query("SELECT count(*) FROM install")[0], "1");
-    EXPECT_EQ(Query("SELECT count(*) FROM globals JOIN install ON install.id=globals.install "
-                    "WHERE globals.key IN ('first', 'second')")[0],
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM install"), "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM globals JOIN install ON install.id=globals.install "
+                       "WHERE globals.key IN ('first', 'second')"),
               "2");
-    EXPECT_EQ(Query("SELECT count(*) FROM metaglobals WHERE key='lastkey'")[0], "1");
-    EXPECT_EQ(Query("SELECT count(*) FROM users")[0], "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM metaglobals WHERE key='lastkey'"), "1");
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), "1");
 }
 
 // The real file system refusing to let any file grow (the process's file
@@ -1397,8 +1406,8 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAreInTheFileAtOnceAndReachTheDiskInT
         EXPECT_EQ(db.DeleteUser(players - 1), players - 1);
         EXPECT_EQ(gate.SyncsByCloser(), 0) << "a save waited on the disk";
         // In the file already, and read back as stored.
-        EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='score'")[0], "1");
-        EXPECT_EQ(Query("SELECT count(*) FROM users")[0], std::to_string(players - 1));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='score'"), "1");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), std::to_string(players - 1));
         EXPECT_EQ(db.GetInt("score", 0, 0), 20);
         EXPECT_EQ(db.GetValue("name", "", 0).ToStd(), "Ann");
         EXPECT_FALSE(db.HasValue("big", 1));
@@ -1511,9 +1520,9 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_AReaderOfTheFileHoldsNoSaveAndTheSavesFol
         EXPECT_TRUE(db.IsWritten());
         EXPECT_EQ(db.GetChangesWaiting(), 0u);
         EXPECT_NE(Log().find("is free again"), std::string::npos) << Log();
-        EXPECT_EQ(Query("SELECT count(*) FROM uservalues WHERE key='score'")[0], "1");
-        EXPECT_EQ(Query("SELECT count(*) FROM users")[0], std::to_string(players - 1));
-        EXPECT_EQ(Query("SELECT count(*) FROM globals WHERE key='dropped'")[0], "0");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='score'"), "1");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), std::to_string(players - 1));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key='dropped'"), "0");
         EXPECT_TRUE(TPrefsDB::FlushAll());
     }
 }
@@ -1536,6 +1545,169 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAReaderHeldOutToTheEndAreReportedUns
     reader.Release();
     TPrefsDB reopened(mPath, true);
     EXPECT_EQ(reopened.GetInt("score", 0, 0), 0);
+}
+
+namespace {
+
+// Another program holding the save file for writing (the sqlite3 shell
+// after "BEGIN IMMEDIATE", a second game, a sync tool): no other connection
+// can write the file until Release.
+class HeldWriter {
+public:
+    explicit HeldWriter(const TString& path) {
+        EXPECT_EQ(sqlite3_open_v2(path.CStr(), &mDb, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~HeldWriter() { Release(); }
+    HeldWriter(const HeldWriter&) = delete;
+    HeldWriter& operator=(const HeldWriter&) = delete;
+
+    void Release() {
+        if (!mDb)
+            return;
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+std::vector<std::string> KeysOf(TPrefsDB& db, int player) {
+    std::vector<std::string> keys;
+    for (const TString& key : db.GetKeys(player))
+        keys.push_back(key.ToStd());
+    return keys;
+}
+
+// Waits on the real clock until the writing thread has written every
+// commit, for at most a minute.
+bool WaitUntilWritten(TPrefsDB& db) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!db.IsWritten() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return db.IsWritten();
+}
+
+} // namespace
+
+// Another program holding a file used in place for writing holds no save:
+// no statement waits for its lock, a player made meanwhile (as the register
+// screen makes one), changed and another removed are read back as saved,
+// nothing says they are written, and the writing thread writes them soon
+// after the lock goes, without another save. A rollback meanwhile drops
+// only its own changes.
+TEST_F(TPrefsDBBackgroundTest, InPlace_AnotherProgramsWriteLockHoldsNoSaveAndTheSavesFollowIt) {
+    const int players = MakeOversizedFile();
+    StartLog(mDir.c_str());
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.IsPersistent());
+        std::optional<HeldWriter> writer(std::in_place, mPath);
+        const int waitsBefore = support::tSqliteLockWaits;
+        const int zoe = db.GetUserCount();
+        EXPECT_TRUE(db.SetValue("vlkName", "Zoe", zoe, true));
+        EXPECT_TRUE(db.SetInt("vlkUser", zoe, -1, true));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(db.SetInt("score", i, zoe, true));
+        EXPECT_TRUE(db.RemoveValue("big", 1, true));
+        EXPECT_EQ(db.DeleteUser(0), players);
+        EXPECT_TRUE(db.SetInt("dropped", 1, -1, false));
+        EXPECT_TRUE(db.Rollback());
+        EXPECT_EQ(support::tSqliteLockWaits, waitsBefore)
+            << "a save waited for the other program's lock";
+        // Read back as saved: Zoe is the last player, the first gone.
+        EXPECT_EQ(db.GetUserCount(), players);
+        EXPECT_EQ(db.GetValue("vlkName", "", players - 1).ToStd(), "Zoe");
+        EXPECT_EQ(db.GetInt("score", 0, players - 1), 3);
+        EXPECT_EQ(KeysOf(db, players - 1), (std::vector<std::string>{"score", "vlkName"}));
+        EXPECT_EQ(db.GetInt("vlkUser", -1, -1), zoe);
+        EXPECT_FALSE(db.HasValue("big", 0));
+        EXPECT_TRUE(db.HasValue("big", 1));
+        EXPECT_FALSE(db.HasValue("dropped", -1));
+        // Not in the file, and nothing says they are.
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), std::to_string(players));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='vlkName'"), "0");
+        EXPECT_FALSE(db.Flush());
+        EXPECT_FALSE(TPrefsDB::FlushAll());
+        EXPECT_FALSE(db.IsWritten());
+        EXPECT_TRUE(db.IsHeldByAnotherProgram());
+        EXPECT_GT(db.GetChangesWaiting(), 0u);
+        EXPECT_NE(Log().find("another program holds"), std::string::npos) << Log();
+        // Once the lock goes, the writing thread writes them on its own
+        // (on the real clock).
+        writer.reset();
+        EXPECT_TRUE(WaitUntilWritten(db));
+        EXPECT_FALSE(db.IsHeldByAnotherProgram());
+        EXPECT_EQ(db.GetChangesWaiting(), 0u);
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), std::to_string(players));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='vlkName'"), "1");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='big'"),
+                  std::to_string(players - 2));
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key='dropped'"), "0");
+        EXPECT_TRUE(TPrefsDB::FlushAll());
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetUserCount(), players);
+    EXPECT_EQ(reopened.GetValue("vlkName", "", players - 1).ToStd(), "Zoe");
+    EXPECT_EQ(reopened.GetInt("score", 0, players - 1), 3);
+    EXPECT_EQ(reopened.GetInt("vlkUser", -1, -1), players);
+    EXPECT_FALSE(reopened.HasValue("big", 0));
+    EXPECT_TRUE(reopened.HasValue("big", 1));
+}
+
+// Saves another program's write lock kept out until the game ended are not
+// in the file, and the end says so rather than that they were saved.
+TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAWriteLockKeptOutToTheEndAreReportedUnsaved) {
+    const int players = MakeOversizedFile();
+    StartLog(mDir.c_str());
+    std::optional<HeldWriter> writer;
+    {
+        TPrefsDB db(mPath, true);
+        writer.emplace(mPath);
+        EXPECT_TRUE(db.SetValue("vlkName", "Zoe", players, true));
+        EXPECT_TRUE(db.SetInt("vlkUser", players, -1, true));
+        EXPECT_FALSE(TPrefsDB::FlushAll());
+        EXPECT_NE(TPrefsDB::DescribeUnwritten().ToStd().find("2 saved changes"), std::string::npos)
+            << TPrefsDB::DescribeUnwritten().ToStd();
+    }
+    EXPECT_NE(Log().find("ERROR: 2 committed changes of this run were not saved (another program "
+                         "held"),
+              std::string::npos)
+        << Log();
+    writer.reset();
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetUserCount(), players);
+}
+
+// On a file read into memory, a save another program's write lock keeps out
+// waits, and the writing thread tries it again on its own: it is in the
+// file soon after the lock goes, without another save, and the log says
+// once that it waits.
+TEST_F(TPrefsDBBackgroundTest, AnotherProgramsWriteLockKeepsTheSavesWaitingUntilItLetsGo) {
+    TPrefsDB db(mPath, true);
+    ASSERT_TRUE(db.IsPersistent());
+    ASSERT_TRUE(db.SetValue("vlkName", "Ann", 0, true));
+    ASSERT_TRUE(db.Flush());
+    std::optional<HeldWriter> writer(std::in_place, mPath);
+    EXPECT_TRUE(db.SetValue("vlkName", "Zoe", 1, true));
+    EXPECT_TRUE(db.SetInt("vlkUser", 1, -1, true));
+    EXPECT_EQ(db.GetUserCount(), 2);
+    EXPECT_FALSE(db.Flush());
+    EXPECT_FALSE(db.Flush());
+    EXPECT_TRUE(db.IsHeldByAnotherProgram());
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), "1");
+    writer.reset();
+    EXPECT_TRUE(WaitUntilWritten(db));
+    EXPECT_FALSE(db.IsHeldByAnotherProgram());
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), "2");
+    const std::string log = Log();
+    EXPECT_NE(log.find("is free again"), std::string::npos) << log;
+    const std::string waits = "another program holds";
+    const size_t first = log.find(waits);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(waits, first + 1), std::string::npos) << "said more than once\n" << log;
 }
 
 // Without a writing thread (tools) a commit the reader keeps out says so,
