@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -355,17 +356,72 @@ TEST(QuitSignals, OnceTheProgramSaidItWaitsForTheDiskALaterSignalOrTheBoundEndsI
 }
 
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {
+    // Without a signal, at once.
     platform::InstallQuitSignals();
-    std::raise(SIGTERM);
-    EXPECT_TRUE(platform::TakeQuitSignal());
     platform::UninstallQuitSignals();
     int status = StatusOfChild([] { std::raise(SIGTERM); });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    // After a signal, for those that come once its group is over.
+    platform::InstallQuitSignals();
+    std::raise(SIGTERM);
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_TRUE(platform::TakeQuitSignal());
+    platform::UninstallQuitSignals();
+    status = StatusOfChild([first] {
+        std::this_thread::sleep_until(first +
+                                      std::chrono::milliseconds(platform::kQuitSignalsTogetherMs));
+        std::raise(SIGTERM);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     // Installed again, one signal is a quit request again.
     platform::InstallQuitSignals();
     std::raise(SIGINT);
     EXPECT_TRUE(platform::TakeQuitSignal());
     platform::UninstallQuitSignals();
+}
+
+// A program that ends in order on a signal while another of the same
+// request comes from outside, a little later: before it takes its
+// handlers down, as it does, or after, in what is left of its end. It
+// ends as it ends every time; a signal past the group still has the
+// action that was there before.
+TEST(QuitSignals, ASecondSignalOfTheRequestNeverEndsTheProgramLateInItsShutDown) {
+    constexpr int kRuns = 3;
+    for (const int spacingMs : {0, 40, 80, 120, 160, 200, 400, 800}) {
+        for (int run = 0; run < kRuns; ++run) {
+            SCOPED_TRACE(testing::Message() << spacingMs << " ms apart, run " << run);
+            int ready[2] = {-1, -1};
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ready[0]);
+                alarm(30);
+                platform::SetQuitSignalBound(5000);
+                platform::InstallQuitSignals();
+                [[maybe_unused]] ssize_t said = write(ready[1], "i", 1);
+                while (!platform::TakeQuitSignal())
+                    usleep(1000);
+                const auto first = std::chrono::steady_clock::now();
+                // The shut down, the handlers taken down within it, then the
+                // rest of it (the settings closed, the libraries ended).
+                usleep(100 * 1000);
+                platform::UninstallQuitSignals();
+                std::this_thread::sleep_until(first + std::chrono::milliseconds(spacingMs + 150));
+                _exit(7);
+            }
+            close(ready[1]);
+            char byte = 0;
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+            close(ready[0]);
+            kill(child, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(spacingMs));
+            kill(child, run % 2 == 0 ? SIGTERM : SIGINT);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -30,12 +31,15 @@ constexpr char kStopWatching = 'U';
 std::atomic<int> gQuitSignalled{0};
 std::atomic<int> gSignalsReceived{0};
 std::atomic<int> gWakeWrite{-1};
+// When the first signal of the current request came (CLOCK_MONOTONIC, ns).
+std::atomic<int64_t> gFirstSignalNs{0};
 std::atomic<uint32_t> gBoundMs{7000};
 std::atomic<void (*)(const QuitSignalEnding&)> gLastResort{nullptr};
 
 struct Installed {
     std::mutex mutex;
     int count = 0;
+    // Read by the handler that follows an uninstall (OnSignalAfterUninstall).
     struct sigaction previous[kSignalCount] {};
     int wakeRead = -1;
     std::thread watcher;
@@ -55,12 +59,20 @@ void Tell(char byte) {
     }
 }
 
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
 // The first signal asks for a quit; every one tells the watcher, which
 // decides whether it came with the first or asks again.
 void OnQuitSignal(int) {
     const int savedErrno = errno;
-    if (gSignalsReceived.fetch_add(1) == 0)
+    if (gSignalsReceived.fetch_add(1) == 0) {
+        gFirstSignalNs = MonotonicNs();
         gQuitSignalled = 1;
+    }
     Tell(kSignalled);
     errno = savedErrno;
 }
@@ -108,6 +120,27 @@ void StartLastResort(const QuitSignalEnding& ending) {
     if (wait.giveUp)
         wait.giveUp(givingUp);
     _exit(1);
+}
+
+bool WithinTheFirstSignalsGroup() {
+    return gSignalsReceived.load() > 0 &&
+           MonotonicNs() - gFirstSignalNs.load() < int64_t{kQuitSignalsTogetherMs} * 1000000;
+}
+
+// Stands for the handlers that were there before while the signals that
+// came with the first may still come: the shut down they asked for ends
+// in its own order however late in it they come. A later signal gets the
+// action that was there before.
+void OnSignalAfterUninstall(int signalNumber) {
+    const int savedErrno = errno;
+    if (!WithinTheFirstSignalsGroup()) {
+        for (int i = 0; i < kSignalCount; ++i) {
+            if (kSignals[i] == signalNumber)
+                sigaction(signalNumber, &TheInstalled().previous[i], nullptr);
+        }
+        raise(signalNumber);
+    }
+    errno = savedErrno;
 }
 
 int MsUntil(std::chrono::steady_clock::time_point when) {
@@ -257,8 +290,14 @@ void InstallQuitSignals() {
     for (int signalNumber : kSignals)
         sigaddset(&action.sa_mask, signalNumber);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &action, &installed.previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        struct sigaction current {};
+        sigaction(kSignals[i], &action, &current);
+        // Installed again while the last request's group was still open:
+        // what was there before that one stays what comes back.
+        if (current.sa_handler != &OnSignalAfterUninstall)
+            installed.previous[i] = current;
+    }
 }
 
 void UninstallQuitSignals() {
@@ -267,8 +306,18 @@ void UninstallQuitSignals() {
     if (installed.count == 0 || --installed.count > 0) {
         return;
     }
+    // Signals that come with the first are one request to the very end of
+    // the process: within kQuitSignalsTogetherMs of it they change nothing
+    // even after the handlers are taken down.
+    struct sigaction afterwards {};
+    afterwards.sa_handler = &OnSignalAfterUninstall;
+    sigemptyset(&afterwards.sa_mask);
+    for (int signalNumber : kSignals)
+        sigaddset(&afterwards.sa_mask, signalNumber);
+    afterwards.sa_flags = SA_RESTART;
+    const bool groupOpen = WithinTheFirstSignalsGroup();
     for (int i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &installed.previous[i], nullptr);
+        sigaction(kSignals[i], groupOpen ? &afterwards : &installed.previous[i], nullptr);
     if (installed.watcher.joinable()) {
         Tell(kStopWatching);
         installed.watcher.join();

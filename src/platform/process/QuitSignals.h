@@ -13,7 +13,10 @@ namespace platform {
 // `timeout` signalling the program and then its process group, a terminal
 // that closes (SIGHUP, then SIGTERM from its shell), a session manager.
 // Those that come within kQuitSignalsTogetherMs of the first change
-// nothing, so that the program still quits in its own order.
+// nothing, so that the program still quits in its own order: to its very
+// end, for the handlers taken down within that time leave one in their
+// place that lets such a signal pass and gives a later one the handler
+// that was there before.
 //
 // One signal must end the program even where its main thread cannot get
 // to the quit (held inside one step that nothing can stop). A watcher
