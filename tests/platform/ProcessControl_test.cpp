@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -260,11 +261,17 @@ int64_t NowNs() {
         .count();
 }
 
+// The hooks never return once they have said what they say: a log that
+// never takes their lines.
+bool gHooksHang = false;
+
 bool RowNotice(uint32_t) {
     if (!gNoticeAsked.exchange(true)) {
         const char line[] = "notice\n";
         [[maybe_unused]] ssize_t written = write(1, line, gSavesWait ? sizeof line - 1 : 0);
     }
+    while (gHooksHang)
+        pause();
     return gSavesWait;
 }
 
@@ -276,6 +283,8 @@ void RowGiveUp(const platform::QuitSignalGivingUp& givingUp) {
     const int length = std::snprintf(line, sizeof line, "give up %d %d\n",
                                      static_cast<int>(givingUp.why), atOnce ? 1 : 0);
     [[maybe_unused]] ssize_t written = write(1, line, static_cast<size_t>(length));
+    while (gHooksHang)
+        pause();
 }
 
 // The last resort of a disk that never takes the saves.
@@ -294,6 +303,7 @@ struct DiskWaitRow {
     uint32_t diskBoundMs;
     const char* said;
     int code;
+    bool hooksHang = false;
 };
 
 const DiskWaitRow kDiskWaitRows[] = {
@@ -307,6 +317,12 @@ const DiskWaitRow kDiskWaitRows[] = {
      "last resort 1 1\nnotice\ngive up 1 0\n", 1},
     {"held in its shut down, nothing waits, no more signals", false, 30000, false, false, 2500,
      "give up 1 0\n", 1},
+    // The notice never answers: the watcher cannot know that it said so,
+    // and hears the later signal as one before it.
+    {"the notice and the give up never return, then a signal", true, 30000, false, true, 30000,
+     "notice\nlast resort 2 1\n", 0, true},
+    {"the notice and the give up never return, no more signals", true, 30000, false, false, 2500,
+     "notice\ngive up 1 0\n", 1, true},
 };
 
 TEST(QuitSignals, OnceTheProgramSaidItWaitsForTheDiskALaterSignalOrTheBoundEndsIt) {
@@ -317,6 +333,7 @@ TEST(QuitSignals, OnceTheProgramSaidItWaitsForTheDiskALaterSignalOrTheBoundEndsI
         const ChildRun run = RunChildSaying([&row] {
             gRowWhileWriting = false;
             gSavesWait = row.savesWait;
+            gHooksHang = row.hooksHang;
             platform::SetQuitSignalBound(row.boundMs);
             platform::SetQuitSignalLastResort(row.lastResortHangs ? &WritesForEver
                                                                   : &RowLastResort);
@@ -351,21 +368,120 @@ TEST(QuitSignals, OnceTheProgramSaidItWaitsForTheDiskALaterSignalOrTheBoundEndsI
         if (!row.laterSignal) {
             EXPECT_GE(elapsed, std::chrono::milliseconds(row.diskBoundMs));
         }
+        // A give up that never returns does not hold the end (the child's
+        // alarm would end it, 30 s on).
+        if (row.hooksHang) {
+            EXPECT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+        }
     }
 }
 
+// The disk wait's bound counts from the disk's last progress: a disk that
+// takes some of the saves every few hundred ms (a slow one) is waited for
+// past the bound after the signal, and the end comes the bound after it
+// stops.
+TEST(QuitSignals, TheDiskWaitsBoundCountsFromTheDisksLastProgress) {
+    static constexpr uint32_t kDiskBoundMs = 1000;
+    static constexpr int kSlowMs = 2500;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildRun run = RunChildSaying([] {
+        gSavesWait = false;
+        gHooksHang = false;
+        platform::SetQuitSignalBound(30000);
+        platform::SetQuitSignalLastResort(&RowLastResort);
+        platform::QuitSignalDiskWait wait;
+        wait.giveUp = &RowGiveUp;
+        wait.boundMs = kDiskBoundMs;
+        platform::SetQuitSignalDiskWait(wait);
+        platform::InstallQuitSignals();
+        std::raise(SIGTERM);
+        if (!platform::TakeQuitSignal())
+            _exit(10);
+        // A slow disk: each of its syncs returns 300 ms after the last.
+        const auto first = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - first < std::chrono::milliseconds(kSlowMs)) {
+            usleep(300 * 1000);
+            platform::NoteQuitSignalDiskProgress();
+        }
+        const char line[] = "slow disk done\n";
+        [[maybe_unused]] ssize_t written = write(1, line, sizeof line - 1);
+        // Then it stops.
+        for (;;)
+            pause();
+    });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "status " << run.status;
+    EXPECT_EQ(run.said, "slow disk done\ngive up 1 0\n");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(kSlowMs + kDiskBoundMs));
+}
+
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {
+    // Without a signal, at once.
     platform::InstallQuitSignals();
-    std::raise(SIGTERM);
-    EXPECT_TRUE(platform::TakeQuitSignal());
     platform::UninstallQuitSignals();
     int status = StatusOfChild([] { std::raise(SIGTERM); });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    // After a signal, for those that come once its group is over.
+    platform::InstallQuitSignals();
+    std::raise(SIGTERM);
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_TRUE(platform::TakeQuitSignal());
+    platform::UninstallQuitSignals();
+    status = StatusOfChild([first] {
+        std::this_thread::sleep_until(first +
+                                      std::chrono::milliseconds(platform::kQuitSignalsTogetherMs));
+        std::raise(SIGTERM);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     // Installed again, one signal is a quit request again.
     platform::InstallQuitSignals();
     std::raise(SIGINT);
     EXPECT_TRUE(platform::TakeQuitSignal());
     platform::UninstallQuitSignals();
+}
+
+// A program that ends in order on a signal while another of the same
+// request comes from outside, a little later: before it takes its
+// handlers down, as it does, or after, in what is left of its end. It
+// ends as it ends every time; a signal past the group still has the
+// action that was there before.
+TEST(QuitSignals, ASecondSignalOfTheRequestNeverEndsTheProgramLateInItsShutDown) {
+    constexpr int kRuns = 3;
+    for (const int spacingMs : {0, 40, 80, 120, 160, 200, 400, 800}) {
+        for (int run = 0; run < kRuns; ++run) {
+            SCOPED_TRACE(testing::Message() << spacingMs << " ms apart, run " << run);
+            int ready[2] = {-1, -1};
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ready[0]);
+                alarm(30);
+                platform::SetQuitSignalBound(5000);
+                platform::InstallQuitSignals();
+                [[maybe_unused]] ssize_t said = write(ready[1], "i", 1);
+                while (!platform::TakeQuitSignal())
+                    usleep(1000);
+                const auto first = std::chrono::steady_clock::now();
+                // The shut down, the handlers taken down within it, then the
+                // rest of it (the settings closed, the libraries ended).
+                usleep(100 * 1000);
+                platform::UninstallQuitSignals();
+                std::this_thread::sleep_until(first + std::chrono::milliseconds(spacingMs + 150));
+                _exit(7);
+            }
+            close(ready[1]);
+            char byte = 0;
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+            close(ready[0]);
+            kill(child, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(spacingMs));
+            kill(child, run % 2 == 0 ? SIGTERM : SIGINT);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+        }
+    }
 }
 
 } // namespace

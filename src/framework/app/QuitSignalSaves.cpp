@@ -6,36 +6,41 @@
 void WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending) {
     switch (ending.why) {
     case platform::QuitSignalEnd::kQuitNotTaken:
-        LogAlwaysPrintf("The game did not get to its quit within %u ms of the signal; it ends "
-                        "once its saves are written",
-                        ending.boundMs);
+        LogWithoutWaitingPrintf(
+            "The game did not get to its quit within %u ms of the signal; it ends "
+            "once its saves are written",
+            ending.boundMs);
         break;
     case platform::QuitSignalEnd::kShutDownNotDone:
-        LogAlwaysPrintf("The game did not finish its shut down within %u ms of taking the quit "
-                        "(%u ms after the signal); it ends once its saves are written",
-                        ending.boundMs, ending.sinceSignalMs);
+        LogWithoutWaitingPrintf(
+            "The game did not finish its shut down within %u ms of taking the quit "
+            "(%u ms after the signal); it ends once its saves are written",
+            ending.boundMs, ending.sinceSignalMs);
         break;
     case platform::QuitSignalEnd::kAnotherSignal:
-        LogAlwaysPrintf("Another signal came %u ms after the first, %s; the game ends once its "
-                        "saves are written",
-                        ending.sinceSignalMs,
-                        ending.quitTaken ? "during the shut down" : "before the quit was taken");
+        LogWithoutWaitingPrintf(
+            "Another signal came %u ms after the first, %s; the game ends once its "
+            "saves are written",
+            ending.sinceSignalMs,
+            ending.quitTaken ? "during the shut down" : "before the quit was taken");
         break;
     }
     if (TPrefsDB::FlushAll())
-        LogAlwaysPrintf("The saves are written; the game ends");
+        LogWithoutWaitingPrintf("The saves are written; the game ends");
     else
-        LogAlwaysPrintf("Some saves could not be written (the file did not take them, see above); "
-                        "the game ends");
+        LogWithoutWaitingPrintf(
+            "Some saves could not be written (the file did not take them, see above); "
+            "the game ends");
 }
 
 bool SayTheSavesWaitForTheDisk(uint32_t sinceSignalMs) {
     const TString waiting = TPrefsDB::DescribeUnwritten();
     if (waiting.IsEmpty())
         return false;
-    LogAlwaysPrintf("The game has waited %u ms since the signal for the disk to take its saves "
-                    "(%s); another signal ends it at once, without them",
-                    sinceSignalMs, waiting.CStr());
+    LogWithoutWaitingPrintf(
+        "The game has waited %u ms since the signal for the disk to take its saves "
+        "(%s); another signal ends it at once, without them",
+        sinceSignalMs, waiting.CStr());
     return true;
 }
 
@@ -48,14 +53,16 @@ void SayWhatTheDiskDidNotTake(const platform::QuitSignalGivingUp& givingUp) {
                               waiting.CStr());
     switch (givingUp.why) {
     case platform::QuitSignalGiveUp::kAnotherSignal:
-        LogAlwaysPrintf("Another signal came %u ms after the first while the game waited for the "
-                        "disk; it ends at once (%s)",
-                        givingUp.sinceSignalMs, lost.CStr());
+        LogWithoutWaitingPrintf(
+            "Another signal came %u ms after the first while the game waited for the "
+            "disk; it ends at once (%s)",
+            givingUp.sinceSignalMs, lost.CStr());
         break;
     case platform::QuitSignalGiveUp::kBound:
-        LogAlwaysPrintf("The game has waited %u ms since the signal for the disk, its bound; it "
-                        "ends at once (%s)",
-                        givingUp.boundMs, lost.CStr());
+        LogWithoutWaitingPrintf(
+            "The disk has taken nothing of the saves for %u ms (%u ms since the "
+            "signal), its bound; the game ends at once (%s)",
+            givingUp.sinceProgressMs, givingUp.sinceSignalMs, lost.CStr());
         break;
     }
 }

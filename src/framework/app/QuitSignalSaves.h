@@ -8,9 +8,11 @@
 // the signal watcher (QuitSignals.h): the last resort writes the saves made
 // so far before the process ends; once that, or the game's own shut down,
 // has waited a while for a disk that does not take them, the log says so
-// and what waits, and a later signal, or the wait's bound, ends the game
-// without them, naming what was not written. The file keeps what the disk
-// took, whole: a commit cut short rolls back as the file is next opened.
+// and what waits, and a later signal, or the wait's bound (the disk taking
+// nothing for that long), ends the game without them, naming what was not
+// written. The file keeps what the disk took, whole: a commit cut short
+// rolls back as the file is next opened. None of them waits for the log:
+// a line goes to standard error where the log does not take it at once.
 
 // The last resort: says why it runs, writes the saves, says whether they
 // are in the file.

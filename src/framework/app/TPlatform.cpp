@@ -21,6 +21,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/files/Folders.h"
 #include "platform/instance/ProgramTitle.h"
+#include "platform/log/StandardStreams.h"
 #include "platform/paths/ProgramPath.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/process/QuitSignals.h"
@@ -194,6 +195,10 @@ TPlatform::~TPlatform() {
     // 4.
     mSystemCursor.reset();
     mTaskList.DeleteAll();
+    if (const uint64_t dropped = platform::GetDroppedLines(platform::StandardStream::kOutput))
+        LogPrintf("%llu printed lines were dropped: standard output did not take them (nobody "
+                  "read it)",
+                  static_cast<unsigned long long>(dropped));
     platform::UninstallQuitSignals();
     TraceStartup("platform deleted");
 }

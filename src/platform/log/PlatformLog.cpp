@@ -1,15 +1,18 @@
 #include "platform/log/PlatformLog.h"
 
+#include "platform/log/StandardStreams.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
 namespace {
 
 void WriteToStandardError(const char* line) {
-    std::fprintf(stderr, "%s\n", line);
+    WriteLineWithoutWaiting(StandardStream::kError, std::string(line) + "\n");
 }
 
 std::atomic<LogSink> gSink{nullptr};

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -24,19 +25,34 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr char kSignalled = 'S';
 constexpr char kQuitTaken = 'T';
 constexpr char kStopWatching = 'U';
+// What the notice, on a thread of its own, found.
+constexpr char kWaitSaid = 'W';
+constexpr char kNothingWaits = 'N';
+
+// How long the process waits for its give up's line before it ends
+// without it.
+constexpr auto kGiveUpMoment = std::chrono::milliseconds(500);
 
 // Lock-free, so the handler may use them: a process signal may come on any
 // thread, two of them on two threads at once.
 std::atomic<int> gQuitSignalled{0};
 std::atomic<int> gSignalsReceived{0};
 std::atomic<int> gWakeWrite{-1};
+// When the first signal of the current request came (CLOCK_MONOTONIC, ns).
+std::atomic<int64_t> gFirstSignalNs{0};
 std::atomic<uint32_t> gBoundMs{7000};
 std::atomic<void (*)(const QuitSignalEnding&)> gLastResort{nullptr};
+// When the disk last took some of the saves (steady clock, ns; 0 never).
+std::atomic<int64_t> gDiskProgressNs{0};
 
 struct Installed {
     std::mutex mutex;
     int count = 0;
+    // Read by the handler that follows an uninstall (OnSignalAfterUninstall).
     struct sigaction previous[kSignalCount] {};
+    // The pipe the watcher waits on stays for the process's life: a notice
+    // still on its way when the watcher stops writes to it, and never to a
+    // descriptor that something else has been given since.
     int wakeRead = -1;
     std::thread watcher;
 };
@@ -55,12 +71,20 @@ void Tell(char byte) {
     }
 }
 
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
 // The first signal asks for a quit; every one tells the watcher, which
 // decides whether it came with the first or asks again.
 void OnQuitSignal(int) {
     const int savedErrno = errno;
-    if (gSignalsReceived.fetch_add(1) == 0)
+    if (gSignalsReceived.fetch_add(1) == 0) {
+        gFirstSignalNs = MonotonicNs();
         gQuitSignalled = 1;
+    }
     Tell(kSignalled);
     errno = savedErrno;
 }
@@ -100,14 +124,57 @@ void StartLastResort(const QuitSignalEnding& ending) {
     }
 }
 
+// The give up says what was not written on a thread of its own, which ends
+// the process once it has; the process ends after a moment whatever it
+// does.
 [[noreturn]] void GiveUp(const QuitSignalDiskWait& wait, const QuitSignalGivingUp& givingUp) {
     if (gEndClaimed.exchange(true)) {
         for (;;)
             pause();
     }
-    if (wait.giveUp)
-        wait.giveUp(givingUp);
+    if (void (*giveUp)(const QuitSignalGivingUp&) = wait.giveUp) {
+        try {
+            std::thread([giveUp, givingUp] {
+                giveUp(givingUp);
+                _exit(1);
+            }).detach();
+            std::this_thread::sleep_for(kGiveUpMoment);
+        } catch (const std::system_error&) {
+        }
+    }
     _exit(1);
+}
+
+// The notice on a thread of its own, which tells the watcher what it found.
+void AskNotice(bool (*notice)(uint32_t), uint32_t sinceSignalMs) {
+    try {
+        std::thread([notice, sinceSignalMs] {
+            Tell(notice(sinceSignalMs) ? kWaitSaid : kNothingWaits);
+        }).detach();
+    } catch (const std::system_error&) {
+        Tell(kNothingWaits);
+    }
+}
+
+bool WithinTheFirstSignalsGroup() {
+    return gSignalsReceived.load() > 0 &&
+           MonotonicNs() - gFirstSignalNs.load() < int64_t{kQuitSignalsTogetherMs} * 1000000;
+}
+
+// Stands for the handlers that were there before while the signals that
+// came with the first may still come: the shut down they asked for ends
+// in its own order however late in it they come. A later signal gets the
+// action that was there before.
+void OnSignalAfterUninstall(int signalNumber) {
+    const int savedErrno = errno;
+    if (!WithinTheFirstSignalsGroup()) {
+        for (int i = 0; i < kSignalCount; ++i) {
+            if (kSignals[i] == signalNumber)
+                sigaction(signalNumber, &TheInstalled().previous[i], nullptr);
+        }
+        raise(signalNumber);
+    }
+    errno = savedErrno;
 }
 
 int MsUntil(std::chrono::steady_clock::time_point when) {
@@ -135,7 +202,11 @@ void Watch(int wakeRead) {
     // (max: not to ask).
     constexpr Clock::time_point kNever = Clock::time_point::max();
     Clock::time_point askAt = kNever;
+    bool noticeAsked = false;
     bool waitSaid = false;
+    // A later signal came while the notice was on its way: if it says that
+    // the program waits, the player may have read that already.
+    bool signalWhileAsked = false;
     bool lastResortStarted = false;
     QuitSignalDiskWait diskWait;
     QuitSignalEnding ending;
@@ -160,15 +231,25 @@ void Watch(int wakeRead) {
         deadline.reset();
         StartLastResort(ending);
     };
+    // The disk wait's bound: boundMs after the later of the first signal
+    // and the disk's last progress.
+    auto progressFrom = [&] {
+        const Clock::time_point progress{std::chrono::nanoseconds(gDiskProgressNs.load())};
+        return std::max(*firstSignal, progress);
+    };
+    auto boundAt = [&] { return progressFrom() + std::chrono::milliseconds(diskWait.boundMs); };
     auto giveUp = [&](QuitSignalGiveUp why) {
-        GiveUp(diskWait, {why, sinceSignal(), diskWait.boundMs});
+        const auto sinceProgress =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progressFrom());
+        GiveUp(diskWait, {why, sinceSignal(), diskWait.boundMs,
+                          static_cast<uint32_t>(sinceProgress.count())});
     };
     for (;;) {
         std::optional<Clock::time_point> next = deadline;
         if (askAt != kNever && (!next || askAt < *next))
             next = askAt;
         if (firstSignal) {
-            const auto bound = *firstSignal + std::chrono::milliseconds(diskWait.boundMs);
+            const auto bound = boundAt();
             if (!next || bound < *next)
                 next = bound;
         }
@@ -180,15 +261,17 @@ void Watch(int wakeRead) {
             return;
         if (ready == 0) {
             const auto now = Clock::now();
-            if (firstSignal && now >= *firstSignal + std::chrono::milliseconds(diskWait.boundMs))
+            if (firstSignal && now >= boundAt())
                 giveUp(QuitSignalGiveUp::kBound);
             if (deadline && now >= *deadline)
                 startLastResort();
             if (askAt != kNever && now >= askAt) {
-                waitSaid = diskWait.notice(sinceSignal());
+                // Asked again, once it answered, while it says no.
                 askAt = kNever;
-                if (!waitSaid)
-                    askAt = now + std::chrono::milliseconds(kQuitSignalsTogetherMs);
+                if (!noticeAsked) {
+                    noticeAsked = true;
+                    AskNotice(diskWait.notice, sinceSignal());
+                }
             }
             continue;
         }
@@ -206,9 +289,12 @@ void Watch(int wakeRead) {
                 // The same request.
             } else if (waitSaid) {
                 giveUp(QuitSignalGiveUp::kAnotherSignal);
-            } else if (!lastResortStarted) {
-                ending.why = QuitSignalEnd::kAnotherSignal;
-                startLastResort();
+            } else {
+                signalWhileAsked = signalWhileAsked || noticeAsked;
+                if (!lastResortStarted) {
+                    ending.why = QuitSignalEnd::kAnotherSignal;
+                    startLastResort();
+                }
             }
             break;
         case kQuitTaken:
@@ -222,6 +308,21 @@ void Watch(int wakeRead) {
             ending.quitTaken = true;
             ending.boundMs = gBoundMs.load();
             deadline = Clock::now() + std::chrono::milliseconds(ending.boundMs);
+            break;
+        case kWaitSaid:
+            // (Only the answer of this watcher's notice.)
+            waitSaid = waitSaid || noticeAsked;
+            noticeAsked = false;
+            if (waitSaid && signalWhileAsked)
+                giveUp(QuitSignalGiveUp::kAnotherSignal);
+            break;
+        case kNothingWaits:
+            if (!noticeAsked)
+                break;
+            noticeAsked = false;
+            signalWhileAsked = false;
+            if (!waitSaid)
+                askAt = Clock::now() + std::chrono::milliseconds(kQuitSignalsTogetherMs);
             break;
         case kStopWatching:
             // The last resort ends the process: a shut down that got
@@ -245,11 +346,19 @@ void InstallQuitSignals() {
     }
     gSignalsReceived = 0;
     gQuitSignalled = 0;
-    int wake[2] = {-1, -1};
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-        installed.wakeRead = wake[0];
-        gWakeWrite = wake[1];
-        installed.watcher = std::thread(Watch, wake[0]);
+    if (installed.wakeRead < 0) {
+        int wake[2] = {-1, -1};
+        if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+            installed.wakeRead = wake[0];
+            gWakeWrite = wake[1];
+        }
+    }
+    if (installed.wakeRead >= 0) {
+        // What was told after the last watcher stopped is for none.
+        char stale[64];
+        while (read(installed.wakeRead, stale, sizeof stale) > 0) {
+        }
+        installed.watcher = std::thread(Watch, installed.wakeRead);
     }
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
@@ -257,8 +366,14 @@ void InstallQuitSignals() {
     for (int signalNumber : kSignals)
         sigaddset(&action.sa_mask, signalNumber);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &action, &installed.previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        struct sigaction current {};
+        sigaction(kSignals[i], &action, &current);
+        // Installed again while the last request's group was still open:
+        // what was there before that one stays what comes back.
+        if (current.sa_handler != &OnSignalAfterUninstall)
+            installed.previous[i] = current;
+    }
 }
 
 void UninstallQuitSignals() {
@@ -267,18 +382,22 @@ void UninstallQuitSignals() {
     if (installed.count == 0 || --installed.count > 0) {
         return;
     }
+    // Signals that come with the first are one request to the very end of
+    // the process: within kQuitSignalsTogetherMs of it they change nothing
+    // even after the handlers are taken down.
+    struct sigaction afterwards {};
+    afterwards.sa_handler = &OnSignalAfterUninstall;
+    sigemptyset(&afterwards.sa_mask);
+    for (int signalNumber : kSignals)
+        sigaddset(&afterwards.sa_mask, signalNumber);
+    afterwards.sa_flags = SA_RESTART;
+    const bool groupOpen = WithinTheFirstSignalsGroup();
     for (int i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &installed.previous[i], nullptr);
+        sigaction(kSignals[i], groupOpen ? &afterwards : &installed.previous[i], nullptr);
     if (installed.watcher.joinable()) {
         Tell(kStopWatching);
         installed.watcher.join();
     }
-    const int wakeWrite = gWakeWrite.exchange(-1);
-    if (wakeWrite >= 0)
-        close(wakeWrite);
-    if (installed.wakeRead >= 0)
-        close(installed.wakeRead);
-    installed.wakeRead = -1;
 }
 
 bool TakeQuitSignal() {
@@ -300,6 +419,12 @@ void SetQuitSignalLastResort(void (*lastResort)(const QuitSignalEnding&)) {
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait) {
     std::lock_guard<std::mutex> guard(gDiskWaitLock);
     gDiskWait = wait;
+}
+
+void NoteQuitSignalDiskProgress() {
+    gDiskProgressNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
 }
 
 } // namespace platform

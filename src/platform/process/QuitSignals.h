@@ -13,7 +13,10 @@ namespace platform {
 // `timeout` signalling the program and then its process group, a terminal
 // that closes (SIGHUP, then SIGTERM from its shell), a session manager.
 // Those that come within kQuitSignalsTogetherMs of the first change
-// nothing, so that the program still quits in its own order.
+// nothing, so that the program still quits in its own order: to its very
+// end, for the handlers taken down within that time leave one in their
+// place that lets such a signal pass and gives a later one the handler
+// that was there before.
 //
 // One signal must end the program even where its main thread cannot get
 // to the quit (held inside one step that nothing can stop). A watcher
@@ -27,11 +30,17 @@ namespace platform {
 // A disk that holds the saves must not hold the program for ever. Once
 // the program has said that it waits for its disk (asked, from
 // kQuitSignalDiskNoticeMs after the first signal, through the disk wait's
-// notice), another signal ends it at once; so does the wait passing
-// kQuitSignalDiskBoundMs after the first signal, whoever waits (the main
-// thread's shut down or the last resort). Either way the disk wait's give
-// up names what was not written, and the process ends with exit code 1.
-// Signals that come before the notice leave the saves their writing.
+// notice), another signal ends it at once; so does the disk taking nothing
+// for kQuitSignalDiskBoundMs (counted from the later of the first signal
+// and the disk's last progress, NoteQuitSignalDiskProgress), whoever waits
+// (the main thread's shut down or the last resort): the bound is for a
+// disk that does not move, not for a slow one. Either way the disk wait's
+// give up names what was not written, and the process ends with exit code
+// 1. Signals that come before the notice leave the saves their writing.
+//
+// The watcher waits on nothing that can touch the disk: the notice and the
+// give up must not wait either (QuitSignalDiskWait), and the end comes at
+// the later signal or the bound whatever they do.
 void InstallQuitSignals();
 void UninstallQuitSignals();
 // True once per received signal group: reading clears the flag.
@@ -82,16 +91,21 @@ struct QuitSignalGivingUp {
     uint32_t sinceSignalMs = 0;
     // The bound (kBound).
     uint32_t boundMs = 0;
+    // Since the disk's last progress, or the first signal if that came
+    // later, in ms.
+    uint32_t sinceProgressMs = 0;
 };
 
 // How the program tells of a wait for its disk after a quit signal, on the
-// watcher thread, neither of them waiting for the disk itself. notice is
+// watcher thread, neither of them waiting for the disk itself nor for
+// anything that may (a log that another thread writes): a moment at most. notice is
 // asked from noticeMs after the first signal (kQuitSignalsTogetherMs at
 // least), and again each kQuitSignalsTogetherMs while it says no: it says
 // (in the log) that the program waits for its saves and gives true, or
 // gives false while nothing waits for the disk. giveUp says what was not
-// written before the process ends. Without a notice (the default) only
-// the bound (boundMs after the first signal) cuts the wait.
+// written before the process ends; the process ends within a moment of
+// it being called whatever it does. Without a notice (the default) only
+// the bound (boundMs without progress) cuts the wait.
 struct QuitSignalDiskWait {
     bool (*notice)(uint32_t sinceSignalMs) = nullptr;
     void (*giveUp)(const QuitSignalGivingUp& givingUp) = nullptr;
@@ -99,5 +113,9 @@ struct QuitSignalDiskWait {
     uint32_t boundMs = kQuitSignalDiskBoundMs;
 };
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait);
+
+// The disk took some of the saves: a write or a sync of them returned.
+// Any thread, at any time (not from a signal handler).
+void NoteQuitSignalDiskProgress();
 
 } // namespace platform

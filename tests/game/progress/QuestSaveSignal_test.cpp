@@ -54,6 +54,9 @@ struct SignalCase {
     bool afterClosing = false;
     bool toGroup = false;
     Ending ending = Ending::kOrderlyOrAfterTheBound;
+    // With the game's notice (a second after the signal) and the disk
+    // wait's bound, in ms; 0 without them.
+    int diskBoundMs = 0;
 };
 
 const SignalCase kCases[] = {
@@ -81,6 +84,19 @@ const SignalCase kCases[] = {
      true,
      false,
      Ending::kAny},
+    // Each sync 2 s slower: the writing after the signal takes far longer
+    // than the disk wait's bound of 3 s, but the disk never stops for that
+    // long, so every save is written and the game ends with 0.
+    {"SigtermOnADiskSlowerThanTheWaitsBound",
+     SIGTERM,
+     2,
+     2000,
+     {},
+     0,
+     false,
+     false,
+     Ending::kOrderlyOrAfterTheBound,
+     3000},
 };
 
 bool IsSave(const std::string& line) {
@@ -100,9 +116,15 @@ TEST_P(QuestSaveSignal, SignalsEndItWithZeroAndKeepEveryReturnedSave) {
     int status = -1;
     std::vector<std::string> lines;
     {
-        support::ReportingChild saver({kSaver, "quit", user, data, kKey, std::to_string(c.slow),
-                                       "20261213", std::to_string(c.held)},
-                                      c.toGroup);
+        std::vector<std::string> arguments = {kSaver,     "quit",
+                                              user,       data,
+                                              kKey,       std::to_string(c.slow),
+                                              "20261213", std::to_string(c.held)};
+        if (c.diskBoundMs > 0) {
+            arguments.push_back("1000");
+            arguments.push_back(std::to_string(c.diskBoundMs));
+        }
+        support::ReportingChild saver(arguments, c.toGroup);
         ASSERT_TRUE(saver.IsRunning());
         // Six saves: with syncs this slow, some of them wait for the disk.
         ASSERT_TRUE(saver.ReadNumbers(6)) << "the saver ended before its saves";
@@ -144,7 +166,7 @@ TEST_P(QuestSaveSignal, SignalsEndItWithZeroAndKeepEveryReturnedSave) {
         std::vector<std::string> after;
         for (auto line = lastResort + 1; line != lines.end(); ++line) {
             if (!IsSave(*line) && line->find(" durable ") == std::string::npos &&
-                *line != "closing")
+                *line != "closing" && *line != "waiting for the disk")
                 after.push_back(*line);
         }
         EXPECT_EQ(after, std::vector<std::string>{"written"}) << said;
@@ -165,7 +187,9 @@ TEST_P(QuestSaveSignal, SignalsEndItWithZeroAndKeepEveryReturnedSave) {
 }
 
 // A disk that stops taking the saves: from the sixth save on, the writing
-// thread's syncs hang for good. Two signals together are one request: the
+// thread's syncs hang for good; in some rows the log never returns either
+// (a thread holds it in a write that never ends), and the game's lines go
+// to standard error. Two signals together are one request: the
 // saver shuts down in order, its close waits for the disk, the last resort
 // waits too, and the game says that it waits (not before its notice). Then
 // a later signal ends it within a second, or, with none, the wait's bound
@@ -177,13 +201,18 @@ struct HungDiskCase {
     int diskBoundMs;
     const char* gaveUp;   // the saver's line
     const char* gameLine; // part of the game's
+    bool logHeld = false;
 };
 
 const HungDiskCase kHungDiskCases[] = {
     {"ALaterSignal", true, 60000, "gave up another signal",
      "while the game waited for the disk; it ends at once (not written: "},
     {"TheWaitsBound", false, 5000, "gave up bound",
-     "for the disk, its bound; it ends at once (not written: "},
+     "), its bound; the game ends at once (not written: "},
+    {"ALaterSignalWithTheLogHeld", true, 60000, "gave up another signal",
+     "while the game waited for the disk; it ends at once (not written: ", true},
+    {"TheWaitsBoundWithTheLogHeld", false, 5000, "gave up bound",
+     "), its bound; the game ends at once (not written: ", true},
 };
 
 class QuestSaveHungDisk : public ::testing::TestWithParam<HungDiskCase> {};
@@ -201,11 +230,16 @@ TEST_P(QuestSaveHungDisk, SignalsTogetherWaitThenTheGameEndsWithoutTheSavesAndTh
     std::chrono::steady_clock::duration afterFirst{};
     std::chrono::steady_clock::duration untilNotice{};
     {
-        support::ReportingChild saver({kSaver, "quit", user, data, kKey, "gate", "20261213", "0",
+        support::ReportingChild saver({kSaver, "quit", user, data, kKey,
+                                       c.logHeld ? "gate-log" : "gate", "20261213", "0",
                                        std::to_string(kNoticeMs), std::to_string(c.diskBoundMs)});
         ASSERT_TRUE(saver.IsRunning());
         ASSERT_TRUE(saver.ReadUntilLine("held at the disk", std::chrono::seconds(120)))
             << "the saver's writing thread never reached the disk";
+        if (c.logHeld) {
+            ASSERT_TRUE(saver.ReadUntilLine("log held", std::chrono::seconds(60)))
+                << "the saver's log was not held";
+        }
         saver.Signal(SIGTERM);
         const auto first = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -246,7 +280,8 @@ TEST_P(QuestSaveHungDisk, SignalsTogetherWaitThenTheGameEndsWithoutTheSavesAndTh
     const auto notice = std::find(lines.begin(), lines.end(), "waiting for the disk");
     EXPECT_TRUE(closing < lastResort && lastResort < notice) << said;
     EXPECT_EQ(lines.back(), c.gaveUp) << said;
-    const std::string log = support::ReadWholeFile(user + "/logfile.txt");
+    const std::string log =
+        support::ReadWholeFile(user + (c.logHeld ? "/errors.txt" : "/logfile.txt"));
     const size_t gameLine = log.find(c.gameLine);
     ASSERT_NE(gameLine, std::string::npos) << log;
     const size_t named = log.find(" to \"" + user + "/prefsdb.dat\"", gameLine);

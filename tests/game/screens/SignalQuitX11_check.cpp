@@ -6,7 +6,8 @@
 // 0.4 s each time (longer than the wake timer's period, so a window
 // message always waits). Once the page has heard the session start, one
 // SIGTERM, or two that come together (1 ms apart, or at once as GNU
-// `timeout` sends them to the program and then its group), must end the
+// `timeout` sends them to the program and then its group, or a second
+// one up to 0.4 s later, as the shut down runs), must end the
 // game with exit 0 through its orderly quit: its shut down runs to its
 // end (the platform deleted, in the trace of its steps) and the signal
 // watcher's last resort says nothing.
@@ -51,6 +52,12 @@ const SignalCase kCases[] = {
     {"BusyMsn", "-msn", Wrap(kBusy), 4900},
     {"BusyQuarrowTwoSigtermsOneMsApart", "-quarrow", Wrap(kBusy), 4900, 2, 1},
     {"BusyMsnTwoSigtermsAtOnce", "-msn", Wrap(kBusy), 4900, 2, 0},
+    // The second of the request as the shut down runs, or at its very end:
+    // the game still ends with 0, never at the signal.
+    {"BusyQuarrowTwoSigterms100MsApart", "-quarrow", Wrap(kBusy), 4900, 2, 100},
+    {"BusyQuarrowTwoSigterms150MsApart", "-quarrow", Wrap(kBusy), 4900, 2, 150},
+    {"BusyMsnTwoSigterms200MsApart", "-msn", Wrap(kBusy), 4900, 2, 200},
+    {"BusyQuarrowTwoSigterms400MsApart", "-quarrow", Wrap(kBusy), 4900, 2, 400},
 };
 
 // What the signal watcher's last resort writes (to standard error, as a

@@ -1,18 +1,24 @@
 #include "framework/core/log/TLog.h"
 
 #include "platform/files/Folders.h"
+#include "platform/log/StandardStreams.h"
 #include "platform/process/AddressSanitizer.h"
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -120,13 +126,17 @@ namespace {
 
 // A line the log file did not take (a full disk, a folder made read-only)
 // goes to standard error instead, after one line that says why.
+void WriteToStandardError(const TString& line) {
+    platform::WriteLineWithoutWaiting(platform::StandardStream::kError, line.View());
+}
+
 void WriteLostLine(LogState& state, const TString& line) {
     if (!state.failureReported) {
         state.failureReported = true;
-        std::fprintf(stderr, "The log %s cannot be written; its lines follow here.\n",
-                     state.path.CStr());
+        WriteToStandardError(TString::Format(
+            "The log %s cannot be written; its lines follow here.\n", state.path.CStr()));
     }
-    std::fputs(line.CStr(), stderr);
+    WriteToStandardError(line);
 }
 
 TString FormatLine(const char* format, va_list args) {
@@ -141,7 +151,7 @@ void WriteLine(const TString& line, bool toErrorsWithoutLog) {
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.path.IsEmpty()) {
         if (toErrorsWithoutLog) {
-            std::fputs(line.CStr(), stderr);
+            WriteToStandardError(line);
         }
         return;
     }
@@ -191,6 +201,54 @@ void LogAlwaysPrintf(const char* format, ...) {
     TString line = FormatLine(format, args);
     va_end(args);
     WriteLine(line, true);
+}
+
+namespace {
+
+// One line handed to a thread of its own, which may wait on the disk for
+// ever: the caller waits for it only a moment.
+struct LineInFlight {
+    std::mutex lock;
+    std::condition_variable done;
+    bool written = false;
+};
+
+} // namespace
+
+void LogWithoutWaitingPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    TString line = FormatLine(format, args);
+    va_end(args);
+    LogState& state = State();
+    std::unique_lock<std::mutex> free(state.lock, std::try_to_lock);
+    if (!free.owns_lock()) {
+        // Another thread writes the log, perhaps held by the disk.
+        WriteToStandardError(line);
+        return;
+    }
+    const bool noLog = state.path.IsEmpty();
+    free.unlock();
+    if (noLog) {
+        WriteToStandardError(line);
+        return;
+    }
+    auto inFlight = std::make_shared<LineInFlight>();
+    try {
+        std::thread([inFlight, line] {
+            WriteLine(line, true);
+            std::lock_guard<std::mutex> guard(inFlight->lock);
+            inFlight->written = true;
+            inFlight->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        WriteToStandardError(line);
+        return;
+    }
+    std::unique_lock<std::mutex> wait(inFlight->lock);
+    if (!inFlight->done.wait_for(wait, std::chrono::milliseconds(kLogWithoutWaitingMs),
+                                 [&] { return inFlight->written; }))
+        WriteToStandardError(line);
 }
 
 TString GetLogFilePath() {

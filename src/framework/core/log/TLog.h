@@ -16,6 +16,13 @@ void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A line that must be seen even in a run that keeps no log (a hosted run
 // does not): to the log when one runs, else to standard error.
 void LogAlwaysPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line that must be seen from a thread that must not wait on the disk
+// (a quit signal's watcher, its last resort): to the log only when no other
+// thread writes it at that moment and the file takes the line within
+// kLogWithoutWaitingMs, else to standard error, where it is written only if
+// that takes it at once. A log file that took longer gets it once it does.
+void LogWithoutWaitingPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline constexpr uint32_t kLogWithoutWaitingMs = 200;
 TString GetLogFilePath();
 // Bytes the allocator has handed out and not taken back, read from the
 // allocator on each call (capped at 4 GiB - 1), and the highest value read

@@ -1,6 +1,7 @@
 #include "framework/core/prefs/TPrefsDB.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/core/prefs/DiskProgress.h"
 
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ void FlushAtExit() {
 // their commits.
 template <typename... Arguments>
 std::unique_ptr<TPrefsStore> OpenAfterTheirWrites(Arguments&&... arguments) {
+    WatchDiskProgress();
     FlushLive();
     return std::make_unique<TPrefsStore>(std::forward<Arguments>(arguments)...);
 }

@@ -7,12 +7,15 @@
 #include "framework/script/engine/LuaWideString.h"
 
 #include "framework/core/log/TLog.h"
+#include "platform/log/StandardStreams.h"
 
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -25,7 +28,8 @@ int Alert(lua_State* L) {
     if (!message)
         message = "(error object is not a string)";
     LogPrintf("Lua error: %s", message);
-    std::fprintf(stderr, "Lua error: %s\n", message);
+    platform::WriteLineWithoutWaiting(platform::StandardStream::kError,
+                                      std::string("Lua error: ") + message + "\n");
     return 0;
 }
 
@@ -308,9 +312,9 @@ size_t PutUtf8(char* out, unsigned long code) {
     return 4;
 }
 
-// Writes wide text to standard output as UTF-8, in pieces of at most 511
-// units (a surrogate pair is never split); a lone surrogate gives U+FFFD.
-void WriteWide(const char16_t* units, size_t n) {
+// Appends wide text as UTF-8, in pieces of at most 511 units (a surrogate
+// pair is never split); a lone surrogate gives U+FFFD.
+void AppendWide(std::string& line, const char16_t* units, size_t n) {
     constexpr size_t kPiece = 511;
     char out[kPiece * 3 + 8];
     size_t i = 0;
@@ -327,14 +331,48 @@ void WriteWide(const char16_t* units, size_t n) {
             }
             used += PutUtf8(out + used, code);
         }
-        std::fwrite(out, 1, used, stdout);
+        line.append(out, used);
     }
+}
+
+// Standard output may be a pipe that nobody reads: a line it does not take
+// at once is dropped rather than hold the game. The log says so the first
+// time; the platform counts them.
+void WritePrintedLine(const std::string& line) {
+    static std::atomic<bool> dropSaid{false};
+    if (!platform::WriteLineWithoutWaiting(platform::StandardStream::kOutput, line) &&
+        !dropSaid.exchange(true))
+        LogPrintf("Standard output takes no more lines (nobody reads it): what scripts print is "
+                  "dropped while it stays full");
+}
+
+// The values from first to last, made text already, as one piece of a
+// line, tab between them.
+std::string JoinPrinted(lua_State* L, int first, int last) {
+    std::string line;
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            line += '\t';
+        size_t size = 0;
+        if (LuaIsWString(L, i)) {
+            const char16_t* units = LuaToWString(L, i, &size);
+            AppendWide(line, units, size);
+        } else {
+            const char* text = lua_tolstring(L, i, &size);
+            line.append(text, size);
+        }
+    }
+    return line;
 }
 
 int Print(lua_State* L) {
     int count = lua_gettop(L);
     lua_getglobal(L, "tostring");
     lua_getglobal(L, "towstring");
+    // Every value becomes text first, and the line goes out in one write:
+    // a conversion may fail, and nothing with a destructor may be alive
+    // when it does. As the stock print, the values before a failing one
+    // are written.
     for (int i = 1; i <= count; ++i) {
         bool wide = LuaIsWString(L, i);
         lua_pushvalue(L, wide ? count + 2 : count + 1);
@@ -342,23 +380,15 @@ int Print(lua_State* L) {
         lua_call(L, 1, 1);
         // A number is text too, as for the stock print.
         bool wideText = LuaIsWString(L, -1);
-        if (!wideText && !lua_isstring(L, -1))
+        if (!wideText && !lua_isstring(L, -1)) {
+            if (i > 1)
+                WritePrintedLine(JoinPrinted(L, 1, i - 1));
             return luaL_error(L, wide ? "`towstring' must return a string to `print'"
                                       : "`tostring' must return a string to `print'");
-        if (i > 1)
-            std::fputs("\t", stdout);
-        size_t size = 0;
-        if (wideText) {
-            const char16_t* units = LuaToWString(L, -1, &size);
-            WriteWide(units, size);
-        } else {
-            const char* text = lua_tolstring(L, -1, &size);
-            std::fwrite(text, 1, size, stdout);
         }
-        lua_pop(L, 1);
+        lua_replace(L, i);
     }
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    WritePrintedLine(JoinPrinted(L, 1, count) + '\n');
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/log/TLog.h"
 #include "platform/files/Folders.h"
+#include "platform/log/StandardStreams.h"
 #include "platform/paths/ProgramPath.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/time/ThreadRunTime.h"
@@ -1341,11 +1342,14 @@ void Alert(lua_State* L) {
         // An _ALERT that fails itself must not take the process down.
         if (LuaPCall(L, 1, 0, 0) == 0)
             return;
-        std::fprintf(stderr, "error in _ALERT: %s\n", ErrorText(L, -1));
+        platform::WriteLineWithoutWaiting(platform::StandardStream::kError,
+                                          std::string("error in _ALERT: ") + ErrorText(L, -1) +
+                                              "\n");
         lua_pop(L, 1);
         return;
     }
-    std::fprintf(stderr, "%s\n", ErrorText(L, -2));
+    platform::WriteLineWithoutWaiting(platform::StandardStream::kError,
+                                      std::string(ErrorText(L, -2)) + "\n");
     lua_pop(L, 2);
 }
 

@@ -3,9 +3,19 @@
 
 #include "framework/script/engine/LuaTestState.h"
 
+#include "framework/core/log/TLog.h"
+#include "platform/log/StandardStreams.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using support::LuaTestState;
 
@@ -78,4 +88,68 @@ TEST(LuaBaseLibrary, SetFEnvChangesOrdinaryEnvironments) {
     // Level 0 is the running thread's globals.
     ASSERT_TRUE(state.Run("local g = _G setfenv(0, setmetatable({mark = 'new'}, {__index = g}))"));
     EXPECT_EQ(state.Eval("getfenv(0).mark"), "new");
+}
+
+// Standard output is a pipe that nobody reads (a launcher that never
+// drains it): the script's prints go on, those the pipe does not take are
+// dropped and counted, and the log says so once.
+TEST(LuaBaseLibrary, PrintIntoAPipeNobodyReadsDropsLinesAndTheScriptGoesOn) {
+    constexpr int kLines = 3000;
+    constexpr int kLineBytes = 100;
+    support::TempFolder folder("corvalo-print-pipe-");
+    int out[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        dup2(out[1], 1);
+        // A child held in its write is ended here rather than hang the test.
+        alarm(60);
+        StartLog(folder.Path().c_str());
+        {
+            LuaTestState state;
+            const bool ran =
+                state.Run("for i = 1, " + std::to_string(kLines) + " do print(string.rep('x', " +
+                          std::to_string(kLineBytes - 1) + ")) end");
+            const unsigned long long dropped =
+                platform::GetDroppedLines(platform::StandardStream::kOutput);
+            char line[64];
+            const int length = std::snprintf(line, sizeof line, "%d %llu", ran ? 1 : 0, dropped);
+            [[maybe_unused]] ssize_t said = write(report[1], line, static_cast<size_t>(length));
+        }
+        _exit(0);
+    }
+    close(out[1]);
+    close(report[1]);
+    char said[64] = {};
+    const ssize_t length = read(report[0], said, sizeof said - 1);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // What the pipe took, still in it: nobody read it.
+    int inPipe = 0;
+    ASSERT_EQ(ioctl(out[0], FIONREAD, &inPipe), 0);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_GT(length, 0);
+    int ran = 0;
+    unsigned long long dropped = 0;
+    ASSERT_EQ(std::sscanf(said, "%d %llu", &ran, &dropped), 2) << said;
+    EXPECT_EQ(ran, 1);
+    // Whole lines only, each written or dropped.
+    EXPECT_EQ(inPipe % kLineBytes, 0);
+    EXPECT_GT(inPipe, 0);
+    EXPECT_EQ(dropped + static_cast<unsigned long long>(inPipe / kLineBytes),
+              static_cast<unsigned long long>(kLines));
+    std::ifstream logFile(folder.Path() / "logfile.txt");
+    const std::string log((std::istreambuf_iterator<char>(logFile)),
+                          std::istreambuf_iterator<char>());
+    const std::string said0 = "Standard output takes no more lines (nobody reads it)";
+    const size_t first = log.find(said0);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(said0, first + 1), std::string::npos) << log;
 }

@@ -39,7 +39,12 @@
 //     5, then its durable point ("5 durable"), and the writing thread's
 //     syncs are held for good (a disk that hangs); it prints "held at the
 //     disk" once the writing thread waits there, and makes no more
-//     durable points.
+//     durable points. With slow "gate-log" as with "gate", and the log
+//     never returns as well: its standard error goes to "errors.txt" in the
+//     user data folder, and once held at the disk every open of
+//     "logfile.txt" waits for good (the program's own fopen, gLogOpensHang)
+//     and a thread of its own logs a line, so that it holds the log's lock
+//     there; it prints "log held" once it does.
 //   check <user data folder> <game data folder> <key>
 //     Prints three lines: SQLite's integrity check of "prefsdb.dat"
 //     ("ok" for a sound file), then the stored save (the best score of
@@ -62,10 +67,12 @@
 #include "support/SqliteFaults.h"
 #include "support/SqliteIntegrity.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -75,6 +82,11 @@
 namespace quest_saver {
 
 inline int gSlowSyncMs = 200;
+// Set: an open of the log waits for good, as on a disk that hangs; held
+// once a thread waits there. The program that runs the saver opens files
+// with an fopen that does so.
+inline std::atomic<bool> gLogOpensHang{false};
+inline std::atomic<bool> gLogOpenHeld{false};
 
 inline void SlowSync() {
     std::this_thread::sleep_for(std::chrono::milliseconds(gSlowSyncMs));
@@ -160,10 +172,19 @@ inline int RunQuestSaver(int argc, char** argv) {
     }
     const bool held = quit && std::atoi(argv[7]) == 1;
     bool durablePoints = !quit || std::atoi(argv[7]) != 2;
-    const bool gate = save && std::strcmp(argv[5], "gate") == 0;
+    const bool logHeld = save && std::strcmp(argv[5], "gate-log") == 0;
+    const bool gate = save && (std::strcmp(argv[5], "gate") == 0 || logHeld);
     std::optional<QuitSignalsInstalled> signals;
     if (quit && argc == 10)
         StartLog(argv[2]);
+    if (logHeld) {
+        const std::string errors = std::string(argv[2]) + "/errors.txt";
+        const int errorsFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        if (errorsFile < 0 || dup2(errorsFile, 2) < 0) {
+            std::printf("quest_saver: no file for standard error\n");
+            return 1;
+        }
+    }
     if (quit)
         signals.emplace(argc == 10 ? std::atoi(argv[8]) : 0, argc == 10 ? std::atoi(argv[9]) : 0);
     const std::string userFolder = argv[2];
@@ -233,6 +254,13 @@ inline int RunQuestSaver(int argc, char** argv) {
                 return 1;
             }
             Say("held at the disk");
+            if (logHeld) {
+                gLogOpensHang = true;
+                std::thread([] { LogPrintf("A line the disk never takes"); }).detach();
+                while (!gLogOpenHeld)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Say("log held");
+            }
         }
         if (random() % 6 == 0 && durablePoints) {
             const auto start = std::chrono::steady_clock::now();
