@@ -733,6 +733,18 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
     };
     lua_State* L = LuaOpenState();
     ASSERT_NE(L, nullptr);
+    // A script that ends in time leaves the close request to the loop,
+    // which asks its question as ever.
+    {
+        const char* code = "for i = 1, 1000 do end";
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        Feed(kWmClose);
+        LuaSetRunLimit(kLimitMs);
+        LuaNoteProgress();
+        EXPECT_EQ(LuaPCall(L, 0, 0, 0), 0);
+        EXPECT_EQ(Next().type, kEventIdle);
+        EXPECT_EQ(Next().type, kEventCloseRequest);
+    }
     const int core = support::LastAllowedCore();
     support::CallingThreadOnCore held(core);
     ASSERT_TRUE(held.Held());
