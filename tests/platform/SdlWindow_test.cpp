@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -167,6 +168,67 @@ TEST_F(SdlWindowTest, CloseButton_IsACloseRequestNotAnExit) {
     Push(support::SdlWindowEvent(SDL_WINDOWEVENT_CLOSE));
     EXPECT_EQ(MessageNames(Drain()), (NameList{"WM_CLOSE"}));
     EXPECT_TRUE(window.IsCreated());
+}
+
+// A loop held inside a script asks whether the player asked to close:
+// the close button, Alt+F4 or a close message posted to the window, from
+// SDL's queue or from the window's own; the look takes nothing, so every
+// message still comes out in its order. Other keys, Alt alone and F4
+// alone, and another window's close button are no close request, and the
+// look from a thread other than the window's says no.
+TEST_F(SdlWindowTest, ACloseRequestIsSeenWithoutTakingAnything) {
+    SDL_Event otherWindow = support::SdlWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    otherWindow.window.windowID = SDL_GetWindowID(window.NativeWindow()) + 100;
+    const struct {
+        const char* what;
+        std::vector<SDL_Event> events;
+        bool posted; // a close message posted to the window
+        bool close;
+        NameList messages;
+    } cases[] = {
+        {"nothing", {}, false, false, {}},
+        {"other input",
+         {support::SdlMotion(3, 4), support::SdlKey(true, SDL_SCANCODE_F4, SDLK_F4),
+          support::SdlKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT)},
+         false,
+         false,
+         {"WM_MOUSEMOVE", "WM_KEYDOWN", "WM_SYSKEYDOWN"}},
+        {"the close button",
+         {support::SdlMotion(3, 4), support::SdlWindowEvent(SDL_WINDOWEVENT_CLOSE)},
+         false,
+         true,
+         {"WM_MOUSEMOVE", "WM_CLOSE"}},
+        {"Alt+F4",
+         {support::SdlKey(true, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT)},
+         false,
+         true,
+         {"WM_SYSKEYDOWN"}},
+        {"a posted close message",
+         {support::SdlMotion(3, 4)},
+         true,
+         true,
+         {"WM_MOUSEMOVE", "WM_CLOSE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const SDL_Event& event : c.events)
+            Push(event);
+        ASSERT_EQ(SDL_PushEvent(&otherWindow), 1);
+        if (c.posted) {
+            ASSERT_TRUE(window.PostMessage(kWmClose, 0, 0));
+        }
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = window.HasCloseRequest(); }).join();
+        EXPECT_FALSE(elsewhere);
+        EXPECT_EQ(window.HasCloseRequest(), c.close);
+        EXPECT_EQ(window.HasCloseRequest(), c.close) << "the look took something";
+        std::vector<WindowMessage> rest = Drain();
+        rest.erase(std::remove_if(rest.begin(), rest.end(),
+                                  [](const WindowMessage& m) { return m.message == kWmChar; }),
+                   rest.end());
+        EXPECT_EQ(MessageNames(rest), c.messages);
+        EXPECT_FALSE(window.HasCloseRequest());
+    }
 }
 
 TEST_F(SdlWindowTest, Stacking_IsNotClaimedWhereTheSystemCannotTell) {

@@ -175,7 +175,7 @@ void TPlatform::GetEvent(TEvent& event) {
     MakeEvent(event, kEventNothing, 0, 0, 0, 0);
     // A quit signal is answered before anything else: messages that always
     // wait (a host's, a busy script's) must not hold it back.
-    if (TakeQuitSignal()) {
+    if (TakeQuitSignal() || TakeHeldCloseRequest()) {
         MakeEvent(event, kEventQuit, 0, 0, 0, 0);
         return;
     }
@@ -196,7 +196,7 @@ void TPlatform::GetEvent(TEvent& event) {
             platform::SleepMs(1);
             // A host may hold the game for good: a signal ends a waiting
             // game as it ends a running one.
-            if (TakeQuitSignal() || mQuitPosted.exchange(false)) {
+            if (TakeQuitSignal() || TakeHeldCloseRequest() || mQuitPosted.exchange(false)) {
                 MakeEvent(event, kEventQuit, 0, 0, 0, 0);
                 return;
             }
@@ -237,6 +237,14 @@ bool TPlatform::TakeQuitSignal() {
     if (!platform::TakeQuitSignal())
         return false;
     LogPrintf("Quit requested by a signal");
+    return true;
+}
+
+bool TPlatform::TakeHeldCloseRequest() {
+    if (!mHeldCloseRequest)
+        return false;
+    mHeldCloseRequest = false;
+    LogPrintf("Quit requested by a close request while a script held the game");
     return true;
 }
 

@@ -45,8 +45,19 @@ constexpr unsigned kCursorFrameMs = 16;
 constexpr unsigned kCursorIdleMs = 250;
 // After a quit signal the main thread gets the longest script step the
 // watchdog lets run and this much more to take the quit, then as long
-// again for its shut down, before the program is ended for it.
+// again for its shut down, before the program is ended for it. The
+// watchdog charges a script less than the time it held the game on a busy
+// machine, but once a signal has come it stops a script that has held the
+// game for the limit on the steady clock (PlayerAskedToQuitWhileHeld), so
+// the step is that long at most in wall time too.
 constexpr uint32_t kQuitSignalMarginMs = 2000;
+
+// The platform whose player the watchdog asks about a quit.
+TPlatform* gAskedAboutQuit = nullptr;
+
+bool AskedToQuitWhileHeld() {
+    return gAskedAboutQuit && gAskedAboutQuit->PlayerAskedToQuitWhileHeld();
+}
 
 TString CurrentFolder() {
     std::string folder;
@@ -147,6 +158,8 @@ TPlatform::TPlatform(const StartInfo& start) {
     }
     SetQuitSignalSaves(kLuaDefaultRunLimitMs + kQuitSignalMarginMs);
     platform::InstallQuitSignals();
+    gAskedAboutQuit = this;
+    LuaSetQuitAsked(&AskedToQuitWhileHeld);
     // 11. Priorities above normal need privileges on Linux; the thread
     // keeps its schedule through its own waits.
     mHelperThread.Start([this](platform::HelperThread& thread) { RunHelperThread(thread); });
@@ -199,6 +212,10 @@ TPlatform::~TPlatform() {
         LogPrintf("%llu printed lines were dropped: standard output did not take them (nobody "
                   "read it)",
                   static_cast<unsigned long long>(dropped));
+    if (gAskedAboutQuit == this) {
+        LuaSetQuitAsked(nullptr);
+        gAskedAboutQuit = nullptr;
+    }
     platform::UninstallQuitSignals();
     TraceStartup("platform deleted");
 }
@@ -222,6 +239,17 @@ void TPlatform::RunHelperThread(platform::HelperThread& thread) {
         }
         thread.WaitFor(kCursorIdleMs);
     }
+}
+
+bool TPlatform::PlayerAskedToQuitWhileHeld() {
+    if (platform::QuitSignalCame())
+        return true;
+    // A close request the pump already saw, or one in the window's queue.
+    if (mCloseRequestPending || (mWindow && mWindow->HasCloseRequest())) {
+        mHeldCloseRequest = true;
+        return true;
+    }
+    return false;
 }
 
 void TPlatform::PostQuit(int code) {

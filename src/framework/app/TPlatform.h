@@ -80,6 +80,12 @@ public:
     // program's message queue, as does the main window's id.
     void PostQuitTo(uintptr_t window);
     bool IsQuitPosted() const { return mQuitPosted.load(); }
+    // Asked by the scripts' watchdog once a script has held the main loop
+    // for the run limit on the steady clock (LuaSetQuitAsked), on the main
+    // thread: whether a quit signal came or the window's close request
+    // waits. A close request then ends the game as a signal does, without
+    // the question the loop would ask: the pump's next event is the quit.
+    bool PlayerAskedToQuitWhileHeld();
     int GetQuitCode() const { return mQuitCode; }
     uintptr_t GetLastQuitTarget() const { return mLastQuitTarget; }
 
@@ -264,6 +270,8 @@ private:
     // Whether a quit signal (SIGINT, SIGTERM, SIGHUP) came since the last
     // call.
     bool TakeQuitSignal();
+    // Whether a close request came while a script held the loop (once).
+    bool TakeHeldCloseRequest();
     void FirstCall();
     // Sets "sessionready" once its time has come after the first call.
     void ServeSessionReady();
@@ -327,6 +335,9 @@ private:
     std::unique_ptr<TPlatformHostServices> mHostServices;
     platform::HelperThread mHelperThread;
     std::atomic<bool> mQuitPosted{false};
+    // A close request came while a script held the loop past the run
+    // limit: the next event is the quit.
+    bool mHeldCloseRequest = false;
     int mQuitCode = 0;
     uintptr_t mLastQuitTarget = 0;
     int mFrontRequests = 0;

@@ -408,6 +408,10 @@ bool TakeQuitSignal() {
     return true;
 }
 
+bool QuitSignalCame() {
+    return gSignalsReceived.load() > 0;
+}
+
 void SetQuitSignalBound(uint32_t ms) {
     gBoundMs = ms;
 }

@@ -45,6 +45,9 @@ void InstallQuitSignals();
 void UninstallQuitSignals();
 // True once per received signal group: reading clears the flag.
 bool TakeQuitSignal();
+// Whether a quit signal has come since the handlers were installed, taken
+// or not. Any thread.
+bool QuitSignalCame();
 
 constexpr uint32_t kQuitSignalsTogetherMs = 1000;
 

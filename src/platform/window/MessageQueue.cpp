@@ -1,5 +1,7 @@
 #include "platform/window/MessageQueue.h"
 
+#include "platform/window/VirtualKeys.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -34,6 +36,14 @@ bool MessageQueue::TakeQueued(WindowMessage& message, uint32_t now) {
     message = mQueued.front();
     mQueued.pop_front();
     return true;
+}
+
+bool MessageQueue::HasCloseRequest() const {
+    return std::any_of(mQueued.begin(), mQueued.end(), [](const WindowMessage& message) {
+        return message.message == kWmClose ||
+               ((message.message == kWmSysKeyDown || message.message == kWmKeyDown) &&
+                message.wParam == kVkF1 + 3 && (message.lParam & kKeyAltBit));
+    });
 }
 
 bool MessageQueue::TakeLowPriority(WindowMessage& message, uint32_t now) {

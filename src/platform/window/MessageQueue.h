@@ -40,6 +40,9 @@ public:
     // Milliseconds until hover or a timer is due; -1 when nothing is armed.
     int64_t MsUntilDue(uint32_t now) const;
     size_t QueuedCount() const { return mQueued.size(); }
+    // A request to close the window waits among the queued messages: a
+    // close message, or Alt+F4 pressed.
+    bool HasCloseRequest() const;
 
     void Clear();
 

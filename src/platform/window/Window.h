@@ -109,6 +109,13 @@ public:
     virtual bool KillTimer(uint32_t id) = 0;
     // Asks for one paint message.
     virtual void Invalidate() = 0;
+    // Whether a request to close the window (its close button, Alt+F4, a
+    // close message posted to it) waits in its queue, without taking
+    // anything from the queue; the window system's new input is fetched
+    // into the queue first. For a main loop held inside one step (a script
+    // the watchdog asks); false on any thread but the one that made the
+    // window.
+    virtual bool HasCloseRequest() { return false; }
 
     // High bit (0x8000) while the key is down, as of the last message taken.
     virtual uint16_t GetKeyState(uint32_t virtualKey) const = 0;

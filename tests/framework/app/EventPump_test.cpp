@@ -7,13 +7,23 @@
 
 #include "framework/app/TEventPump.h"
 #include "framework/host/TGameStateHandler.h"
+#include "framework/script/engine/LuaState.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "platform/process/QuitSignals.h"
 #include "platform/window/VirtualKeys.h"
+#include "support/LogText.h"
+#include "support/PinnedBusyThreads.h"
+
+#include <lua.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <regex>
 #include <sys/socket.h>
+#include <thread>
 
 using namespace platform;
 
@@ -690,6 +700,104 @@ TEST_F(PumpFixture, LostDisplay_HiddenWindowKeepsTakingMessages) {
     mPlatformObject->mMinimizeRestorePending = 1;
     mPlatformObject->mVisible = 1;
     EXPECT_EQ(Next().type, kEventActivation);
+}
+
+// A script that holds the loop on a busy machine is charged only the time
+// its thread ran or waited on something other than a core, so it may hold
+// the game many times the limit before the limit stops it. The player's
+// request to quit gets through all the same: once the script has held the
+// game for the limit on the steady clock, a close request (the close
+// button's message, Alt+F4, a close message posted from another thread) or
+// a quit signal stops it, and the pump's next event is the quit, without
+// the question a close request asks otherwise. The script runs beside
+// seven threads that keep its core busy, so it gets an eighth of it; with
+// nothing asked it runs on until it has been charged the limit.
+TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore) {
+    constexpr int kLimitMs = 300;
+    const struct {
+        const char* what;
+        std::function<void()> ask; // null: nothing asked
+        const char* quitLine;      // the pump's line ("": no quit)
+    } cases[] = {
+        {"nothing asked", nullptr, ""},
+        {"the close button", [this] { Feed(kWmClose); },
+         "Quit requested by a close request while a script held the game"},
+        {"Alt+F4", [this] { Feed(kWmSysKeyDown, kVkF1 + 3, kKeyAltBit); },
+         "Quit requested by a close request while a script held the game"},
+        {"a close message posted from another thread",
+         [this] { std::thread([this] { mWindow->PostMessage(kWmClose, 0, 0); }).join(); },
+         "Quit requested by a close request while a script held the game"},
+        // (Last: the signal's watcher ends the process unless the shut
+        // down follows the quit within its bound.)
+        {"a quit signal", [] { raise(SIGTERM); }, "Quit requested by a signal"},
+    };
+    lua_State* L = LuaOpenState();
+    ASSERT_NE(L, nullptr);
+    // A script that ends in time leaves the close request to the loop,
+    // which asks its question as ever.
+    {
+        const char* code = "for i = 1, 1000 do end";
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        Feed(kWmClose);
+        LuaSetRunLimit(kLimitMs);
+        LuaNoteProgress();
+        EXPECT_EQ(LuaPCall(L, 0, 0, 0), 0);
+        EXPECT_EQ(Next().type, kEventIdle);
+        EXPECT_EQ(Next().type, kEventCloseRequest);
+    }
+    const int core = support::LastAllowedCore();
+    support::CallingThreadOnCore held(core);
+    ASSERT_TRUE(held.Held());
+    support::PinnedBusyThreads busy(core, 7);
+    static const std::function<void()>* ask = nullptr;
+    lua_register(L, "ask", [](lua_State*) {
+        if (*ask)
+            (*ask)();
+        return 0;
+    });
+    LuaSetRunLimit(kLimitMs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ask = &c.ask;
+        const size_t logged = support::ReadLogText().size();
+        const char* code = "ask() while true do end";
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        LuaNoteProgress();
+        ASSERT_NE(LuaPCall(L, 0, 0, 0), 0);
+        const std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        const std::string log = support::ReadLogText().substr(logged);
+        if (!c.ask) {
+            EXPECT_EQ(error, "scripts/mod.lua:1: script ran for 300 ms without yielding or "
+                             "returning");
+            EXPECT_EQ(log.find("Quit requested"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_NE(error.find("scripts/mod.lua:1: script stopped: the game quits (it held the "
+                             "game "),
+                  std::string::npos)
+            << error;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            log, m,
+            std::regex("Script stopped: scripts/mod.lua:1 held the game ([0-9]+) ms, past the "
+                       "limit of 300 ms, when the player asked to quit \\(charged ([0-9]+) "
+                       "ms, of which [0-9]+ ms running\\); the game ends")))
+            << log;
+        // Stopped past the limit on the steady clock, long before it was
+        // charged the limit.
+        EXPECT_GE(std::stoi(m[1].str()), kLimitMs) << log;
+        EXPECT_LT(std::stoi(m[2].str()), kLimitMs) << log;
+        std::printf("%s: the script was stopped after it held the game %s ms, charged %s ms\n",
+                    c.what, m[1].str().c_str(), m[2].str().c_str());
+        const TEvent event = Next();
+        EXPECT_EQ(event.type, kEventQuit) << Describe(event);
+        EXPECT_NE(support::ReadLogText().find(c.quitLine, logged), std::string::npos);
+        // The quit is taken once; the messages stay for whoever reads on.
+        EXPECT_NE(Next().type, kEventQuit);
+    }
+    LuaSetRunLimit(0);
+    lua_close(L);
 }
 
 } // namespace

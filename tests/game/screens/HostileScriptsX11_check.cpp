@@ -11,6 +11,7 @@
 // runs the cases in shards side by side.
 
 #include "support/LuaCollidingKeys.h"
+#include "support/PinnedBusyThreads.h"
 #include "support/ProcessMemory.h"
 #include "support/XGameWindow.h"
 
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1188,6 +1190,93 @@ TEST_P(DeadStartupScript, ShowsTheNoticeAndClosesOnTheCloseRequest) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeadStartupScript, ::testing::ValuesIn(kStartupFailures),
                          [](const ::testing::TestParamInfo<StartupFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A mod's plain busy loop in the start-up script, on a machine so busy
+// that the game gets an eighth of its core: the game is held to one core
+// beside seven threads that keep it busy. The watchdog charges the loop
+// only the time it ran, so the limit would stop it only after about eight
+// times the limit; the player's request to quit gets through all the
+// same. Past the limit on the steady clock, Alt+F4 stops the loop within a
+// second or two with a line naming it, and the game ends in order without
+// its quit question; a quit signal that comes while the loop is within its
+// charge (a script that may run on, as far as the watchdog can tell) gets
+// the orderly quit, not the last resort of the signal's 7 s bound.
+struct HeldRequest {
+    const char* name;
+    bool signal; // else Alt+F4
+    int limitMs;
+    // When the request comes after the loop began, and the longest the
+    // game may take from it to the stop.
+    int afterMs;
+    int stopWithinMs;
+    const char* quitLine;
+};
+
+const HeldRequest kHeldRequests[] = {
+    {"CloseRequest", false, kLimitMs, kLimitMs + 500, 2000,
+     "Quit requested by a close request while a script held the game"},
+    // The signal early in the loop: the stop comes at the limit, within
+    // the signal's bound of 7 s (the longest limit and 2 s).
+    {"Signal", true, kScreensLimitMs, 1000, kScreensLimitMs + 1000, "Quit requested by a signal"},
+};
+
+class HeldOnABusyCore : public HostileWindow, public ::testing::WithParamInterface<HeldRequest> {};
+
+TEST_P(HeldOnABusyCore, APlayersRequestEndsAModsLoopInOrder) {
+    const HeldRequest& c = GetParam();
+    LayOutWithFirstLine(c.limitMs, "main.lua", "_ALERT('the mod loops') while true do end");
+    Launch();
+    ASSERT_TRUE(WaitForLog("Lua error: the mod loops")) << RunLog();
+    const XClock::time_point began = XClock::now();
+    const int core = support::LastAllowedCore();
+    support::PinnedBusyThreads busy(core, 7);
+    ASSERT_GT(support::HoldProgramToCore(mChild, core), 0);
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(c.afterMs));
+    const XClock::time_point asked = XClock::now();
+    if (c.signal)
+        ASSERT_EQ(kill(mChild, SIGTERM), 0);
+    else
+        Key("alt+F4");
+    const std::string stopped = "Script stopped: " + kScript + ":1 held the game ";
+    const bool stop = WaitForLog(stopped, 1, std::chrono::milliseconds(c.stopWithinMs));
+    const auto stopMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - asked).count();
+    // The rest of the way out at the machine's own pace.
+    busy.Stop();
+    ASSERT_TRUE(stop) << "no stop within " << c.stopWithinMs << " ms of the request\n" << RunLog();
+    std::smatch m;
+    const std::string log = RunLog();
+    ASSERT_TRUE(std::regex_search(
+        log, m,
+        std::regex("held the game ([0-9]+) ms, past the limit of " + std::to_string(c.limitMs) +
+                   " ms, when the player asked to quit \\(charged ([0-9]+) ms, of which [0-9]+ ms "
+                   "running\\); the game ends")))
+        << log;
+    EXPECT_GE(std::stoi(m[1].str()), c.limitMs) << log;
+    EXPECT_LT(std::stoi(m[2].str()), c.limitMs) << log;
+    const Ending ending = WaitForExit();
+    const auto endMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - asked).count();
+    std::printf("%s: stopped %lld ms after the request (held %s ms, charged %s ms), ended %lld ms "
+                "after it\n",
+                c.name, static_cast<long long>(stopMs), m[1].str().c_str(), m[2].str().c_str(),
+                static_cast<long long>(endMs));
+    // The start-up script ended in the stop: the status tells the failure.
+    const bool died = CountInLog("The screen script ended in an error") > 0;
+    EXPECT_TRUE(ending.ExitedWith(died ? 1 : 0)) << ending.Describe() << "\n"
+                                                 << RunLog() << Errors();
+    EXPECT_EQ(CountInLog(c.quitLine), 1u) << RunLog();
+    EXPECT_EQ(CountInLog("Screen opened: scripts/quit_verify.lua"), 0u) << RunLog();
+    EXPECT_EQ(CountInLog("did not get to its quit"), 0u) << RunLog();
+    EXPECT_EQ(CountInLog("did not finish its shut down"), 0u) << RunLog();
+    EXPECT_EQ(RunLog().find("PANIC"), std::string::npos) << RunLog();
+    CheckSanitizersQuiet();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldOnABusyCore, ::testing::ValuesIn(kHeldRequests),
+                         [](const ::testing::TestParamInfo<HeldRequest>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -66,7 +66,10 @@ struct RunReading {
     Clock::time_point wall{};
     Clock::duration running{};
     Clock::duration queued{};
-    bool counted = false; // queued is the scheduler's count
+    bool counted = false; // running and queued are the scheduler's counts
+    // The thread's processor time by its own clock, read with the counts
+    // (the counts' running time must follow it).
+    Clock::duration processor{};
 };
 
 // What one state (and every coroutine thread of it) shares: the memory it
@@ -124,6 +127,10 @@ struct StateAccount {
     int collectRef = LUA_NOREF;
     int guardRef = LUA_NOREF;
     int protectedRef = LUA_NOREF;
+
+    // From this time on the steady clock the watchdog asks whether the
+    // player asked to quit (the script has held the game for the limit).
+    Clock::time_point quitAskAt{};
 
     // A table was refused more keys than kLuaMaxTableKeys (and the log
     // said so in this call of the game).
@@ -326,9 +333,18 @@ StateAccount* AccountOf(lua_State* L) {
 // reader of the scheduler's counts.
 std::atomic<TLuaRunClock> gRunClock{nullptr};
 std::atomic<TLuaScheduleReader> gScheduleReader{nullptr};
+std::atomic<TLuaQuitAsked> gQuitAsked{nullptr};
 // Which way of measuring the log has named (0: none yet, 1: the
 // scheduler's counts, 2: the bound on the steady clock).
 std::atomic<int> gMeasureNamed{0};
+// The system gives counts, but they do not follow the threads (a kernel
+// that answers "0 0 0", or counts that stopped): from then on they are
+// taken as missing.
+std::atomic<bool> gCountsStandStill{false};
+// The scheduler brings a thread's count of its running up to date at its
+// ticks, so it may lag the thread's processor clock by a tick or two; a
+// count further off than this is not the thread's.
+constexpr std::chrono::milliseconds kCountsAgree{50};
 
 Clock::time_point WallNow() {
     if (const TLuaRunClock clock = gRunClock.load(std::memory_order_relaxed))
@@ -342,13 +358,25 @@ RunReading ReadRunClocks(Clock::time_point wall) {
     if (gRunClock.load(std::memory_order_relaxed))
         return reading;
     const TLuaScheduleReader reader = gScheduleReader.load(std::memory_order_relaxed);
+    reading.processor = std::chrono::duration_cast<Clock::duration>(platform::ThreadRunTime());
+    reading.running = reading.processor;
     platform::ThreadSchedule schedule;
-    reading.counted = (reader ? reader : platform::ReadThreadSchedule)(schedule);
-    if (reading.counted) {
-        reading.running = std::chrono::duration_cast<Clock::duration>(schedule.running);
-        reading.queued = std::chrono::duration_cast<Clock::duration>(schedule.queued);
-    } else {
-        reading.running = std::chrono::duration_cast<Clock::duration>(platform::ThreadRunTime());
+    bool standStill = gCountsStandStill.load(std::memory_order_relaxed);
+    if (!standStill && (reader ? reader : platform::ReadThreadSchedule)(schedule)) {
+        // Both count from the thread's start: counts that do not follow
+        // the processor clock are not kept at all, whatever they say.
+        const Clock::duration counted =
+            std::chrono::duration_cast<Clock::duration>(schedule.running);
+        const Clock::duration apart =
+            counted > reading.processor ? counted - reading.processor : reading.processor - counted;
+        if (apart > kCountsAgree) {
+            standStill = true;
+            gCountsStandStill.store(true, std::memory_order_relaxed);
+        } else {
+            reading.counted = true;
+            reading.running = counted;
+            reading.queued = std::chrono::duration_cast<Clock::duration>(schedule.queued);
+        }
     }
     // Said once, in a program whose main loop runs.
     const int named = reading.counted ? 1 : 2;
@@ -357,6 +385,11 @@ RunReading ReadRunClocks(Clock::time_point wall) {
         if (reading.counted)
             LogPrintf("Scripts are charged the time they hold the game, less the time their "
                       "thread waits for a core");
+        else if (standStill)
+            LogPrintf("The system's counts of a thread's waits for a core do not follow its "
+                      "running: scripts are stopped after the limit of processor time or %d "
+                      "times the limit held",
+                      kLuaHeldBoundFactor);
         else
             LogPrintf("The system does not count a thread's waits for a core: scripts are "
                       "stopped after the limit of processor time or %d times the limit held",
@@ -381,6 +414,8 @@ HeldTime MeasureHeld(const RunReading& from, const RunReading& to, Clock::durati
         return time;
     }
     time.running = to.running - from.running;
+    if (from.counted != to.counted)
+        time.running = to.processor - from.processor;
     if (from.counted && to.counted) {
         // The two counts come from clocks of their own: never less than
         // the time the thread ran.
@@ -841,6 +876,7 @@ namespace {
 void StartHeldTime(StateAccount* account, Clock::time_point wall, int limit) {
     account->start = ReadRunClocks(wall);
     account->measureAt = wall + std::chrono::milliseconds(std::max(limit, 0));
+    account->quitAskAt = account->measureAt;
 }
 
 void ArmWatch(StateAccount* account, Clock::duration left) {
@@ -918,6 +954,23 @@ void NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_
     }
 }
 
+long long WholeMs(Clock::duration time) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+}
+
+// Once a script has held the game for the limit on the steady clock,
+// whatever its thread waited for a core, the player's request to quit (a
+// close request, a quit signal) ends it: no question can be asked while
+// it holds the loop. Asked every kLuaQuitAskEveryMs.
+bool PlayerAskedToQuit(StateAccount* account, Clock::time_point wall, int limit) {
+    const TLuaQuitAsked asked = gQuitAsked.load(std::memory_order_relaxed);
+    if (!asked || limit <= 0 || wall < account->quitAskAt)
+        return false;
+    account->quitAskAt = wall + std::chrono::milliseconds(kLuaQuitAskEveryMs);
+    return asked();
+}
+
 } // namespace
 
 // The run watchdog, asked by the count hook and by native code that runs
@@ -957,12 +1010,19 @@ void LuaCheckRunTime(lua_State* L) {
         time = MeasureHeld(account->start, ReadRunClocks(wall), limitTime);
         account->measureAt = wall + std::max<Clock::duration>(time.left, kLeastHeldStep);
     }
-    if (limit <= 0 || time.left > Clock::duration::zero()) {
+    const bool quitAsked = (limit > 0 && time.left > Clock::duration::zero()) &&
+                           PlayerAskedToQuit(account, wall, limit);
+    if (!quitAsked && (limit <= 0 || time.left > Clock::duration::zero())) {
         // Early, at the watchdog thread's word: back to the usual count.
         if (lua_gethookcount(L) != kLuaRunCheckInstructions && lua_gethook(L) == RunWatchdog) {
             lua_sethook(L, RunWatchdog, LUA_MASKCOUNT, kLuaRunCheckInstructions);
+            // Checked again by the time the script may have held the game
+            // for the limit, or it is time to ask about a quit.
+            Clock::time_point next = account->measureAt;
+            if (gQuitAsked.load(std::memory_order_relaxed))
+                next = std::min(next, account->quitAskAt);
             if (account->calls > 0 && limit > 0)
-                ArmWatch(account, account->measureAt - wall);
+                ArmWatch(account, next - wall);
         }
         return;
     }
@@ -976,16 +1036,24 @@ void LuaCheckRunTime(lua_State* L) {
     // the chunk and the line its source has been read to.
     if (where[0] == '?' && where[1] == '\0' && account->compiling)
         std::snprintf(where, sizeof where, "%s:%d", account->compiling, account->compileLine);
-    using std::chrono::milliseconds;
-    LogPrintf(
-        "Script stopped: %s ran for %d ms without yielding or returning (held the game "
-        "%lld ms, of which %lld ms running)",
-        where, limit,
-        static_cast<long long>(std::chrono::duration_cast<milliseconds>(time.held).count()),
-        static_cast<long long>(std::chrono::duration_cast<milliseconds>(time.running).count()));
-    // Not luaL_error: it would put the caller's place before this one.
-    std::snprintf(account->stopText, sizeof account->stopText,
-                  "%s: script ran for %d ms without yielding or returning", where, limit);
+    if (quitAsked) {
+        const HeldTime charged = MeasureHeld(account->start, ReadRunClocks(wall), limitTime);
+        LogPrintf("Script stopped: %s held the game %lld ms, past the limit of %d ms, when the "
+                  "player asked to quit (charged %lld ms, of which %lld ms running); the game "
+                  "ends",
+                  where, WholeMs(wall - account->start.wall), limit, WholeMs(charged.held),
+                  WholeMs(charged.running));
+        std::snprintf(account->stopText, sizeof account->stopText,
+                      "%s: script stopped: the game quits (it held the game %lld ms)", where,
+                      WholeMs(wall - account->start.wall));
+    } else {
+        LogPrintf("Script stopped: %s ran for %d ms without yielding or returning (held the game "
+                  "%lld ms, of which %lld ms running)",
+                  where, limit, WholeMs(time.held), WholeMs(time.running));
+        // Not luaL_error: it would put the caller's place before this one.
+        std::snprintf(account->stopText, sizeof account->stopText,
+                      "%s: script ran for %d ms without yielding or returning", where, limit);
+    }
     if (account->calls > 0) {
         account->stopped = true;
         RaiseStop(L, account);
@@ -1212,6 +1280,11 @@ size_t LuaCountWatchedStates() {
 void LuaSetScheduleReader(TLuaScheduleReader reader) {
     gScheduleReader.store(reader);
     gMeasureNamed.store(0);
+    gCountsStandStill.store(false);
+}
+
+void LuaSetQuitAsked(TLuaQuitAsked asked) {
+    gQuitAsked.store(asked);
 }
 
 void LuaNoteProgress() {

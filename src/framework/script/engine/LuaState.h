@@ -236,6 +236,25 @@ using TLuaScheduleReader = bool (*)(platform::ThreadSchedule&);
 void LuaSetScheduleReader(TLuaScheduleReader reader);
 // The states whose game call the watchdog's thread watches now.
 size_t LuaCountWatchedStates();
+// Counts the system gives that do not follow the thread's own processor
+// clock (a kernel that answers "0 0 0", counts that stopped moving) are
+// taken as missing, from then on, with the log line that says so.
+
+// The player's way out while a script holds the game on a busy machine.
+// A script is charged less than the time it held the game, so beside busy
+// programs it may hold the loop far longer than the limit before it is
+// stopped. Once it has held the game for the limit on the steady clock,
+// the watchdog asks this, on the thread that runs the script, every
+// kLuaQuitAskEveryMs; true (the player asked the game to quit: its window's
+// close request, a quit signal) stops the script at once, as the limit
+// does, with the Lua error "FILE:LINE: script stopped: the game quits (it
+// held the game N ms)" and the log line "Script stopped: FILE:LINE held the
+// game N ms, past the limit of L ms, when the player asked to quit (charged
+// C ms, of which R ms running); the game ends". The caller then ends the
+// game in order. Null (the default): nothing is asked.
+using TLuaQuitAsked = bool (*)();
+void LuaSetQuitAsked(TLuaQuitAsked asked);
+inline constexpr int kLuaQuitAskEveryMs = 50;
 
 // Status codes as the 5.0-dialect engine numbered them. The 5.1 engine
 // numbers its codes differently (it adds LUA_YIELD = 1 and moves the rest

@@ -246,6 +246,13 @@ bool NullWindow::WaitMessage(uint32_t timeoutMs) {
     return mQueue.HasReady(TimerNow());
 }
 
+bool NullWindow::HasCloseRequest() {
+    if (!mCreated)
+        return false;
+    TakePosted();
+    return mQueue.HasCloseRequest();
+}
+
 void NullWindow::PostQuitMessage(int32_t exitCode) {
     Record("PostQuitMessage " + std::to_string(exitCode));
     mQueue.PostQuit(exitCode);

@@ -85,6 +85,8 @@ public:
     bool SetTimer(uint32_t id, uint32_t intervalMs) override;
     bool KillTimer(uint32_t id) override;
     void Invalidate() override;
+    // Among the injected and posted messages.
+    bool HasCloseRequest() override;
 
     uint16_t GetKeyState(uint32_t virtualKey) const override;
 

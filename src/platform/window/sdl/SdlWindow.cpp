@@ -84,6 +84,7 @@ bool SdlWindow::Create(const WindowSpec& spec) {
                                PositionOrCentred(spec.y), spec.width, spec.height, flags);
     if (!mWindow)
         return Fail("the window system refused the window");
+    mThread = std::this_thread::get_id();
     // Centred means in the desktop's work area, the panels left free.
     if (!spec.hosted && spec.x == WindowSpec::kCentered && spec.y == WindowSpec::kCentered)
         CentreInWorkArea();
@@ -543,6 +544,41 @@ bool SdlWindow::WaitMessage(uint32_t timeoutMs) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
     }
     return mQueue.HasReady(TimerNow()) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+bool SdlWindow::HasCloseRequest() {
+    if (!mWindow || std::this_thread::get_id() != mThread)
+        return false;
+    // SDL's queue takes the window system's new input here; the loop
+    // takes it from there in its order, as if it had fetched it itself.
+    SDL_PumpEvents();
+    if (mQueue.HasCloseRequest() ||
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        return true;
+    const uint32_t id = SDL_GetWindowID(mWindow);
+    const uint32_t posted = PostedEventType();
+    // Looked at a batch of each kind at a time, never taken.
+    SDL_Event events[kCloseLookBatch];
+    const struct {
+        uint32_t first;
+        uint32_t last;
+    } kinds[] = {{SDL_WINDOWEVENT, SDL_WINDOWEVENT}, {SDL_KEYDOWN, SDL_KEYDOWN}, {posted, posted}};
+    for (const auto& kind : kinds) {
+        const int count =
+            SDL_PeepEvents(events, kCloseLookBatch, SDL_PEEKEVENT, kind.first, kind.last);
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            if (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
+                event.window.event == SDL_WINDOWEVENT_CLOSE)
+                return true;
+            if (event.type == SDL_KEYDOWN && event.key.windowID == id &&
+                event.key.keysym.scancode == SDL_SCANCODE_F4 && (event.key.keysym.mod & KMOD_ALT))
+                return true;
+            if (event.type == posted && static_cast<uint32_t>(event.user.code) == kWmClose)
+                return true;
+        }
+    }
+    return false;
 }
 
 void SdlWindow::PostQuitMessage(int32_t exitCode) {

@@ -8,6 +8,8 @@
 
 #include <SDL_video.h>
 
+#include <thread>
+
 namespace platform {
 
 // The main window on SDL2: a window of fixed client size with an OpenGL 2.1
@@ -57,6 +59,10 @@ public:
     bool SetTimer(uint32_t id, uint32_t intervalMs) override;
     bool KillTimer(uint32_t id) override;
     void Invalidate() override;
+    // SDL_PumpEvents on the window's own thread (SDL's events are fetched
+    // only there), then a look into SDL's queue and ours that leaves every
+    // event in place for the loop.
+    bool HasCloseRequest() override;
 
     uint16_t GetKeyState(uint32_t virtualKey) const override;
 
@@ -102,8 +108,13 @@ private:
 
     // Waits up to this long sleep and then look for input once.
     static constexpr int64_t kShortWaitMs = 2;
+    // Events of one kind HasCloseRequest looks at.
+    static constexpr int kCloseLookBatch = 256;
 
     SDL_Window* mWindow = nullptr;
+    // The thread that made the window, the only one that may fetch its
+    // events.
+    std::thread::id mThread;
     SDL_GLContext mContext = nullptr;
     GlxSubBufferCopy mSubBufferCopy;
     bool mVideoStarted = false;

@@ -5,9 +5,12 @@
 
 #include "framework/script/engine/LuaState.h"
 
+#include "framework/core/log/TLog.h"
 #include "framework/script/engine/LuaGameCallRun.h"
 #include "framework/script/engine/LuaTestState.h"
 #include "platform/time/ThreadRunTime.h"
+#include "support/LogText.h"
+#include "support/TempFolder.h"
 
 #include <lua.h>
 
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,16 +33,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the natives below saw: the steady time the waits took, and when
-// the test began.
+// What the natives below saw: the time the waits held the game as the
+// watchdog charges it, and when the test began.
 Clock::duration gWaited{};
 Clock::time_point gBegan{};
+// Whether the waits are measured less their thread's waits for a core, as
+// the watchdog charges them where the system counts those.
+bool gWaitsLessQueue = false;
 
-// wait(): 10 ms asleep, as a call waits on the display or the disk.
+// The time the thread has waited for a core, by the system's count.
+Clock::duration Queued() {
+    platform::ThreadSchedule schedule;
+    if (!platform::ReadThreadSchedule(schedule))
+        return {};
+    return std::chrono::duration_cast<Clock::duration>(schedule.queued);
+}
+
+// wait(): 10 ms asleep, as a call waits on the display or the disk. On a
+// busy machine the thread then waits for a core as well, which the
+// watchdog does not charge where the system counts it.
 int Wait(lua_State*) {
+    const Clock::duration queuedBefore = gWaitsLessQueue ? Queued() : Clock::duration{};
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     gWaited += Clock::now() - start;
+    if (gWaitsLessQueue)
+        gWaited -= Queued() - queuedBefore;
     return 0;
 }
 
@@ -114,7 +134,7 @@ TEST_F(HeldTime, ALoopOnACallThatWaitsIsStopped) {
     const struct {
         const char* what;
         TLuaScheduleReader reader;
-        Clock::duration least; // the waits before the stop took at least
+        Clock::duration least; // the waits before the stop were charged at least
         Clock::duration most;  // and at most
     } cases[] = {
         // The stop comes at the watchdog thread's first check past the
@@ -128,6 +148,8 @@ TEST_F(HeldTime, ALoopOnACallThatWaitsIsStopped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LuaSetScheduleReader(c.reader);
+        platform::ThreadSchedule counts;
+        gWaitsLessQueue = !c.reader && platform::ReadThreadSchedule(counts);
         gWaited = {};
         const GameCallResult result =
             RunAsGameCall(mState.L(), "for i = 1, 1000 do wait() end", kLimitMs);
@@ -161,6 +183,76 @@ TEST_F(HeldTime, ABusyMachineStopsLoopsButNotScriptsThatEndInTime) {
     EXPECT_EQ(inTime.error, "");
     std::printf("300 ms of processor time beside busy threads took %lld ms\n",
                 static_cast<long long>(inTime.took.count()));
+}
+
+// Spins until the calling thread has run this much processor time more.
+void RunFor(std::chrono::milliseconds time) {
+    const std::chrono::nanoseconds start = platform::ThreadRunTime();
+    while (platform::ThreadRunTime() - start < time) {
+    }
+}
+
+// Counts a system gives that stand at zero (a kernel that answers "0 0 0").
+bool ZeroCounts(platform::ThreadSchedule& out) {
+    out = {};
+    return true;
+}
+
+// Counts that stopped: the thread's real ones as they stood once, never
+// moving since.
+platform::ThreadSchedule gStoppedCounts;
+bool StoppedCounts(platform::ThreadSchedule& out) {
+    out = gStoppedCounts;
+    return true;
+}
+
+// Counts that a system gives but that do not follow the thread are no
+// counts: the watchdog takes the fallback (the limit of processor time, or
+// a bound on the steady clock), says so in the log, and the stop line
+// gives the time the thread ran by its own clock. A loop that computes,
+// on a thread that has run 300 ms since the counts stood still, is
+// stopped.
+TEST_F(HeldTime, CountsThatDoNotFollowTheThreadAreTakenAsMissing) {
+    const struct {
+        const char* what;
+        TLuaScheduleReader reader;
+    } cases[] = {
+        {"counts that stand at zero", ZeroCounts},
+        {"counts that stopped moving", StoppedCounts},
+    };
+    support::TempFolder folder("corvalo-held-");
+    StartLog(folder.Path().c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logged = support::ReadLogText().size();
+        if (!platform::ReadThreadSchedule(gStoppedCounts))
+            gStoppedCounts = {};
+        LuaSetScheduleReader(c.reader);
+        RunFor(std::chrono::milliseconds(300));
+        const std::chrono::nanoseconds ranBefore = platform::ThreadRunTime();
+        const GameCallResult loop =
+            RunAsGameCall(mState.L(), "while elapsed() < 60 do end error('ran on')", kLimitMs);
+        const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+            platform::ThreadRunTime() - ranBefore);
+        EXPECT_EQ(loop.error, StopText(kLimitMs));
+        const std::string log = support::ReadLogText().substr(logged);
+        EXPECT_NE(log.find("The system's counts of a thread's waits for a core do not follow its "
+                           "running: scripts are stopped after the limit of processor time or 4 "
+                           "times the limit held"),
+                  std::string::npos)
+            << log;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            log, m, std::regex("held the game ([0-9]+) ms, of which ([0-9]+) ms running")))
+            << log;
+        // The thread's own clock (a busy machine may make the bound on
+        // the steady clock come first): what the call ran up to the stop.
+        EXPECT_GT(std::stoi(m[2].str()), 0) << log;
+        EXPECT_GE(std::stoi(m[2].str()), ran.count() - 30) << log;
+        EXPECT_LE(std::stoi(m[2].str()), ran.count() + 10) << log;
+        EXPECT_EQ(mState.Eval("1 + 1"), "2");
+    }
+    StartLog(nullptr);
 }
 
 } // namespace
