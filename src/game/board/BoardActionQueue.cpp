@@ -38,14 +38,15 @@ constexpr int32_t kJokerHideToBonusBack = 105;
 
 } // namespace
 
-BoardActionQueue::BoardActionQueue(uint32_t geometryIndex, TClock* clock, dtLevelState* levelState)
-    : mClock(clock), mGeometryIndex(geometryIndex), mLevelState(levelState) {
+BoardActionQueue::BoardActionQueue(uint32_t geometryIndex, TClockRef clock,
+                                   dtLevelState* levelState)
+    : mClock(std::move(clock)), mGeometryIndex(geometryIndex), mLevelState(levelState) {
     if (!mClock) {
         LogPrintf("BoardActionQueue: no clock given; the board's shows run on a stopped one\n");
         mOwnClock = std::make_unique<TClock>();
-        mClock = mOwnClock.get();
+        mClock = *mOwnClock;
     }
-    mTimer = std::make_unique<IntervalTimer>(*mClock, 0);
+    mTimer = std::make_unique<IntervalTimer>(mClock, 0);
     mGeometry = GetGameModeRecord(static_cast<int>(geometryIndex));
     if (!mGeometry)
         LogPrintf("BoardActionQueue: no board layout %u; the shows find no slots\n", geometryIndex);

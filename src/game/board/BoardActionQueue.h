@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/core/text/TString.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 class BoardScreen;
 class IntervalTimer;
-class TClock;
 class dtLevelState;
 struct TGameModeRecord;
 
@@ -46,7 +46,7 @@ public:
 
     // The board geometry is the game data's record at that index; the clock
     // times the phases; the level state holds the slots, records and actors.
-    BoardActionQueue(uint32_t geometryIndex, TClock* clock, dtLevelState* levelState);
+    BoardActionQueue(uint32_t geometryIndex, TClockRef clock, dtLevelState* levelState);
     BoardActionQueue(const BoardActionQueue&) = delete;
     BoardActionQueue& operator=(const BoardActionQueue&) = delete;
     // Aborts what runs.
@@ -186,7 +186,7 @@ private:
     TString ModeTitle() const;
 
     std::deque<Posted> mPending;
-    TClock* mClock = nullptr;
+    TClockRef mClock;
     // Stands in when no clock is given, so the timer always has one.
     std::unique_ptr<TClock> mOwnClock;
     std::unique_ptr<IntervalTimer> mTimer;

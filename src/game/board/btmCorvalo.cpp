@@ -200,7 +200,7 @@ void btmCorvalo::PostInit(TWindowStyle& windowStyle) {
     mAvatarPrefix = TString(kAvatarPrefixes[avatar]);
     style = LowerGlobal("gGameStyle");
 
-    TClock* clock = GetAnimator() ? GetAnimator()->GetClock() : nullptr;
+    const TClockRef clock = GetAnimator() ? GetAnimator()->GetClock() : TClockRef();
     mAvatar = std::make_unique<vlkClip>(nullptr, clock);
     SetAvatarMood(kMoodStand);
     mAvatar->SetPosition(mAvatarPositions[avatar].x, mAvatarPositions[avatar].y);

@@ -66,10 +66,10 @@ uint32_t gFlipClickCounter = 0;
 
 clsTile::SoundPlayer gSoundPlayer;
 
-// A clock for tiles made while the game has none.
-TClock& ClockOfTiles() {
+// The game clock, or a stand-in for tiles made while the game has none.
+TClockRef ClockOfTiles() {
     static TClock standIn;
-    return gGameClock ? *gGameClock : standIn;
+    return gGameClock ? gGameClock : TClockRef(standIn);
 }
 
 const TParticleSystem* Template(Effect effect) {
@@ -163,7 +163,7 @@ std::unique_ptr<vlkClip> ClipOf(const TString& name) {
         animation = gAssetLists->GetAnimatedTexture(name);
     if (!animation)
         NoteMissing(name);
-    return std::make_unique<vlkClip>(animation, &ClockOfTiles());
+    return std::make_unique<vlkClip>(animation, ClockOfTiles());
 }
 
 TVec2 SlotPosition(uint32_t geometryIndex, uint32_t slot) {
@@ -673,7 +673,7 @@ void clsTile::FallTo(uint32_t slot) {
     mFalling = 1;
     // A lost life drops the whole board at once: the falls of one moment
     // make one sound, where one for each tile would add up past full scale.
-    const uint32_t now = ClockOfTiles().GetTime();
+    const uint32_t now = ClockOfTiles()->GetTime();
     if (!gFallSoundPlayed || now != gFallSoundTime)
         PlayTileSound(TString("gameplay_block"), false);
     gFallSoundPlayed = true;

@@ -185,7 +185,7 @@ void topCorvalo::MakeAvatarClip() {
     const TRect& card = mCard->GetRect();
     TWindowAnim* animator = GetAnimator();
     mAvatarClip =
-        vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : nullptr);
+        vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : TClockRef());
     mAvatarClip->SetPosition(static_cast<float>(card.left + inCard.left),
                              static_cast<float>(card.top + inCard.top));
 }

@@ -160,7 +160,7 @@ void wndCorvalo::DrawOverlay() {
 }
 
 bool wndCorvalo::OnAnimate() {
-    TClock* clock = GetClock();
+    const TClockRef& clock = GetClock();
     Step(clock ? clock->GetTime() : mLastUpdate);
     return true;
 }

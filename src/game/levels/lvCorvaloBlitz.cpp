@@ -22,7 +22,7 @@ lvCorvaloBlitz::lvCorvaloBlitz(gmCorvalo& game) : lvCorvaloLevel(game, kModeBlit
     if (!IsPlayable())
         return;
     mCap = gGameTuning.blitz.timer[static_cast<size_t>(mDifficulty)] * 1000;
-    mCountdown = std::make_unique<CountdownTimer>(*gGameClock, mCap);
+    mCountdown = std::make_unique<CountdownTimer>(gGameClock, mCap);
 }
 
 lvCorvaloBlitz::~lvCorvaloBlitz() = default;

@@ -63,7 +63,7 @@ lvCorvaloClassic::lvCorvaloClassic(gmCorvalo& game) : lvCorvaloLevel(game, kMode
         return;
     mPeriod = RowPeriod(record->timeBar, mGeometry->factorDecreaseTime, mUser->infiniteLevel,
                         mPastLastLevel, mGeometry->minTimeBar);
-    mRowTimer = std::make_unique<IntervalTimer>(*gGameClock, static_cast<uint32_t>(mPeriod));
+    mRowTimer = std::make_unique<IntervalTimer>(gGameClock, static_cast<uint32_t>(mPeriod));
     mRowTimer->SetPaused(true);
 }
 

@@ -69,7 +69,7 @@ lvCorvaloJoker::lvCorvaloJoker(gmCorvalo& game) : lvCorvaloLevel(game, kModeJoke
     mClock.Start();
     mMoodTimer = std::make_unique<IntervalTimer>(mClock, kMoodPeriod);
     mJokerTimers = std::make_unique<JokerTimerSet>(index, *mLevelState);
-    mQueue = std::make_unique<BoardActionQueue>(static_cast<uint32_t>(index), &mClock, mLevelState);
+    mQueue = std::make_unique<BoardActionQueue>(static_cast<uint32_t>(index), mClock, mLevelState);
     mQueue->SetMode(kModeJoker);
     mToFind = mTotal = mGoodCards;
     mUser->extraScore = 0;

@@ -96,7 +96,7 @@ void lvCorvaloLevel::Configure(const LevelRules& rules, int recordMode, int tabl
         return;
     }
     mLevelState->ResizeSlotsToGeometry();
-    const TClock& clock = *gGameClock;
+    const TClockRef& clock = gGameClock;
     const TGameTuning::Time& time = gGameTuning.time;
     mAvatarTimer = std::make_unique<IntervalTimer>(clock, kAvatarPeriod);
     mWaitTimer = std::make_unique<IntervalTimer>(clock, 0);

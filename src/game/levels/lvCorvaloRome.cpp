@@ -53,7 +53,7 @@ lvCorvaloRome::lvCorvaloRome(gmCorvalo& game) : lvCorvaloLevel(game, kModeRome, 
     }
     mUser->quota = MarksLeft();
     mCap = gGameTuning.rome.timer[static_cast<size_t>(mDifficulty)] * 1000;
-    mCountdown = std::make_unique<CountdownTimer>(*gGameClock, mCap);
+    mCountdown = std::make_unique<CountdownTimer>(gGameClock, mCap);
 }
 
 lvCorvaloRome::~lvCorvaloRome() = default;

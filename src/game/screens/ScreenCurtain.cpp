@@ -86,7 +86,7 @@ void ScreenCurtain::Draw() {
 
 uint32_t WindowAnimatorTime(TWindow& window) {
     TWindowAnim* animator = window.GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     return clock ? clock->GetTime() : GetFrameworkTime();
 }
 

@@ -17,7 +17,7 @@ constexpr float kBounceEnd = 0.05f;
 
 uint32_t AnimatorTime(TWindow& window) {
     TWindowAnim* animator = window.GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     return clock ? clock->GetTime() : 0;
 }
 

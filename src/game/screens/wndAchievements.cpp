@@ -257,7 +257,7 @@ void wndAchievements::MakeAvatarClip(int32_t avatar) {
     }
     TWindowAnim* animator = GetAnimator();
     mAvatarClip =
-        vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : nullptr);
+        vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : TClockRef());
     const TVec2& at = mAvatarPositions[static_cast<size_t>(avatar)];
     mAvatarClip->SetPosition(at.x, at.y);
     mAvatarClip->PlayAnimation(TString("DoAnim"));

@@ -58,7 +58,8 @@ void wndAvatarUnlocked::PostInit(TWindowStyle& style) {
         LogPrintf("wndAvatarUnlocked: no animation \"%s\"", unlocked->animation);
     if (animation) {
         TWindowAnim* animator = GetAnimator();
-        mClip = vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : nullptr);
+        mClip =
+            vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : TClockRef());
         mClip->SetPosition(static_cast<float>(style.GetNumber(unlocked->x, 0.0)),
                            static_cast<float>(style.GetNumber(unlocked->y, 0.0)));
         mClip->PlayAnimation(TString("DoAnim"));

@@ -76,7 +76,7 @@ void wndCutscene::PostInit(TWindowStyle& style) {
 
     ScheduleAnimation(kTickMs, true, true, false);
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     mLastTick = clock ? clock->GetTime() : 0;
     // Keys go to the focus window: the window takes it, so Space and Enter
     // reach the cut-scene rather than stopping at its dialog.
@@ -93,7 +93,7 @@ void wndCutscene::SetFile(const TString& name) {
 
 bool wndCutscene::OnAnimate() {
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     Tick(clock ? clock->GetTime() : mLastTick);
     return true;
 }

@@ -27,7 +27,7 @@ wndFade::~wndFade() = default;
 void wndFade::PostInit(TWindowStyle& style) {
     TWindow::PostInit(style);
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     mLastTick = clock ? clock->GetTime() : 0;
     ScheduleAnimation(kTickMs, true, true, false);
     TWindow* panel = FindChild(TString("bmpPanelBlack"), int32_t{1});
@@ -36,7 +36,7 @@ void wndFade::PostInit(TWindowStyle& style) {
 
 bool wndFade::OnAnimate() {
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     Tick(clock ? clock->GetTime() : mLastTick);
     return true;
 }

@@ -78,9 +78,9 @@ void wndLoading::CreateParts() {
     mBar->SetPosition(kBarX, kBarY + 1.0f);
 }
 
-TClock* wndLoading::AnimatorClock() {
+TClockRef wndLoading::AnimatorClock() {
     TWindowAnim* animator = GetAnimator();
-    return animator ? animator->GetClock() : nullptr;
+    return animator ? animator->GetClock() : TClockRef();
 }
 
 void wndLoading::PostInit(TWindowStyle& style) {
@@ -97,7 +97,7 @@ void wndLoading::PostInit(TWindowStyle& style) {
     mStart->Update(0);
     mPhase = kStarting;
     ScheduleAnimation(kFrameMs, true, true, false);
-    TClock* clock = AnimatorClock();
+    const TClockRef clock = AnimatorClock();
     mLastTick = clock ? clock->GetTime() : 0;
     TraceStartupWithProcessorTime("loading start animation");
 }
@@ -131,7 +131,7 @@ void wndLoading::CreateAvatar() {
 }
 
 bool wndLoading::OnAnimate() {
-    TClock* clock = AnimatorClock();
+    const TClockRef clock = AnimatorClock();
     Step(clock ? clock->GetTime() : mLastTick);
     return true;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/ui/window/TWindow.h"
 
 #include <cstdint>
 #include <memory>
 
-class TClock;
 class TParticleSystem;
 class vlkClip;
 class vlkCutscene;
@@ -59,7 +59,7 @@ protected:
 private:
     void CreateParts();
     void CreateAvatar();
-    TClock* AnimatorClock();
+    TClockRef AnimatorClock();
     void PlaceBar();
 
     int32_t mLoadedCount = 0;

@@ -71,7 +71,8 @@ void wndLoseLife::PostInit(TWindowStyle& style) {
         return;
     }
     TWindowAnim* animator = GetAnimator();
-    mAvatar = vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : nullptr);
+    mAvatar =
+        vlkClip::vlkClipFromAnimation(animation, animator ? animator->GetClock() : TClockRef());
     mAvatar->SetPosition(static_cast<float>(x), static_cast<float>(y));
     mAvatar->PlayAnimation(TString("DoAnim"));
 }

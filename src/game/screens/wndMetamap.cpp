@@ -163,7 +163,7 @@ void wndMetamap::PostInit(TWindowStyle& style) {
     }
     ScheduleAnimation(kFrameMs, true, true, false);
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     mLastTick = clock ? clock->GetTime() : 0;
 }
 
@@ -325,7 +325,7 @@ void wndMetamap::StartCurtain() {
 
 bool wndMetamap::OnAnimate() {
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     Step(clock ? clock->GetTime() : mLastTick);
     return true;
 }

@@ -128,7 +128,8 @@ void wndRegisterUser::ShowFigure(const std::shared_ptr<TAnimatedTexture>& animat
     const TVec2 at = GetPosition(mCurrentAvatar);
     if (!mFigure) {
         TWindowAnim* animator = GetAnimator();
-        mFigure = std::make_unique<vlkClip>(animation, animator ? animator->GetClock() : nullptr);
+        mFigure =
+            std::make_unique<vlkClip>(animation, animator ? animator->GetClock() : TClockRef());
     } else {
         mFigure->SetAnimation(animation);
     }

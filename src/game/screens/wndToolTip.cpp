@@ -54,7 +54,7 @@ void wndToolTip::PostInit(TWindowStyle& style) {
         mState = kIdle;
         ScheduleAnimation(kTickMs, true, true, false);
         TWindowAnim* animator = GetAnimator();
-        TClock* clock = animator ? animator->GetClock() : nullptr;
+        const TClockRef clock = animator ? animator->GetClock() : TClockRef();
         mLastTick = clock ? clock->GetTime() : 0;
     } else {
         LogPrintf("wndToolTip \"%s\": no %s; the tip stays off", GetName().CStr(),
@@ -152,7 +152,7 @@ void wndToolTip::SetAlpha(float alpha) {
 
 bool wndToolTip::OnAnimate() {
     TWindowAnim* animator = GetAnimator();
-    TClock* clock = animator ? animator->GetClock() : nullptr;
+    const TClockRef clock = animator ? animator->GetClock() : TClockRef();
     Tick(clock ? clock->GetTime() : mLastTick);
     return true;
 }

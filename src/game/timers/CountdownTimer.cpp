@@ -2,21 +2,29 @@
 
 #include "framework/core/tasks/TClock.h"
 
-CountdownTimer::CountdownTimer(const TClock& clock, int32_t duration)
-    : mClock(&clock), mDuration(duration) {}
+#include <utility>
+
+CountdownTimer::CountdownTimer(TClockRef clock, int32_t duration)
+    : mClock(std::move(clock)), mDuration(duration) {}
+
+uint32_t CountdownTimer::Now() const {
+    if (const TClock* clock = mClock.Get())
+        mLastNow = clock->GetTime();
+    return mLastNow;
+}
 
 void CountdownTimer::Start() {
     mRunning = 1;
     mPaused = 0;
     mExpired = 0;
-    mEndTime = mClock->GetTime() + static_cast<uint32_t>(mDuration);
+    mEndTime = Now() + static_cast<uint32_t>(mDuration);
     mRemaining = mDuration;
 }
 
 void CountdownTimer::Update() {
     if (!mRunning || mPaused)
         return;
-    const uint32_t now = mClock->GetTime();
+    const uint32_t now = Now();
     // Times wrap at 32 bits: the end is ahead while the signed distance is.
     const int32_t left = static_cast<int32_t>(mEndTime - now);
     if (left > 0) {
@@ -37,7 +45,7 @@ int32_t CountdownTimer::GetRemaining() const {
 void CountdownTimer::SetPaused(bool paused) {
     if (mExpired || (mPaused != 0) == paused)
         return;
-    const uint32_t now = mClock->GetTime();
+    const uint32_t now = Now();
     if (paused)
         mPausedAt = now;
     else

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
+
 #include <cstdint>
 
-class TClock;
-
 // The level clock of the timed modes: counts a duration down on a clock
-// it does not own, can be paused and given more time, and expires once,
-// after which nothing revives it.
+// it borrows, can be paused and given more time, and expires once,
+// after which nothing revives it. A clock that is gone reads as the time
+// last read from it: the count stands still.
 class CountdownTimer {
 public:
-    CountdownTimer(const TClock& clock, int32_t duration);
+    CountdownTimer(TClockRef clock, int32_t duration);
 
     void Start();
     // Call every frame: takes the remaining time, or expires.
@@ -32,7 +33,10 @@ private:
     uint8_t mRunning = 0;
     uint8_t mPaused = 1;
     uint8_t mExpired = 0;
-    const TClock* mClock;
+    uint32_t Now() const;
+
+    TClockRef mClock;
+    mutable uint32_t mLastNow = 0;
     int32_t mDuration = 0;
     uint32_t mPausedAt = 0;
     int32_t mRemaining = 0;

@@ -2,11 +2,17 @@
 
 #include "framework/core/tasks/TClock.h"
 
-IntervalTimer::IntervalTimer(const TClock& clock, uint32_t period)
-    : mStart(clock.GetTime()), mPeriod(period), mClock(&clock) {}
+#include <utility>
+
+IntervalTimer::IntervalTimer(TClockRef clock, uint32_t period)
+    : mPeriod(period), mClock(std::move(clock)) {
+    mStart = Now();
+}
 
 uint32_t IntervalTimer::Now() const {
-    return mClock->GetTime();
+    if (const TClock* clock = mClock.Get())
+        mLastNow = clock->GetTime();
+    return mLastNow;
 }
 
 uint32_t IntervalTimer::Elapsed() const {

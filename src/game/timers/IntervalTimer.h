@@ -1,17 +1,18 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
+
 #include <cstdint>
 
-class TClock;
-
 // The small timing utility of the levels, their timer sets, the board
-// actions and the tiles. It reads a clock it does not own and offers three
+// actions and the tiles. It reads a clock it borrows (one that is gone
+// reads as the time last read from it) and offers three
 // uses of one record: a repeating cycle whose fraction runs from 0 towards
 // 1 and starts over, a one-shot alarm, and a one-shot run whose fraction
 // runs from 0 to 1 and stays done. A period of 0 has run at once.
 class IntervalTimer {
 public:
-    IntervalTimer(const TClock& clock, uint32_t period);
+    IntervalTimer(TClockRef clock, uint32_t period);
 
     // Starts a new cycle now and clears the wrapped flag; while paused the
     // fraction drops to 0 and the pause starts over from now.
@@ -56,7 +57,8 @@ private:
     uint8_t mWrapped = 0;
     uint32_t mStart = 0;
     uint32_t mPeriod = 0;
-    const TClock* mClock;
+    TClockRef mClock;
+    mutable uint32_t mLastNow = 0;
     uint8_t mAlarmRunning = 0;
     uint8_t mDone = 0;
     uint8_t mPaused = 0;

@@ -36,7 +36,7 @@ TWindow* vlkGameContainer::Create() {
 void vlkGameContainer::Init(TWindowStyle& style) {
     TWindow::Init(style);
     TWindowAnim* animator = GetAnimator();
-    mClock = animator ? animator->GetClock() : nullptr;
+    mClock = animator ? animator->GetClock() : TClockRef();
     mLastUpdate = mClock ? mClock->GetTime() : 0;
 }
 
@@ -54,7 +54,7 @@ bool vlkGameContainer::OnAnimate() {
     if (!mClock) {
         // Made before it had a dialog: the task has its clock by now.
         TWindowAnim* animator = GetAnimator();
-        mClock = animator ? animator->GetClock() : nullptr;
+        mClock = animator ? animator->GetClock() : TClockRef();
         if (!mClock)
             return true;
         mLastUpdate = mClock->GetTime();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/ui/window/TWindow.h"
 
 #include <cstdint>
 
-class TClock;
 class vlkGame;
 
 // The window in which a game runs. It owns the game object (the subclass
@@ -58,7 +58,8 @@ public:
     // The container owns the game from here on.
     void SetGame(vlkGame* game) { mGame = game; }
     vlkGame* GetGame() const { return mGame; }
-    TClock* GetClock() const { return mClock; }
+    // The clock of the window's animation task, borrowed from its dialog.
+    const TClockRef& GetClock() const { return mClock; }
     TPoint GetLastPointer() const { return TPoint(mLastX, mLastY); }
 
 protected:
@@ -68,7 +69,7 @@ protected:
     int32_t mLastX = 0;
     int32_t mLastY = 0;
     vlkGame* mGame = nullptr;
-    TClock* mClock = nullptr;
+    TClockRef mClock;
     uint32_t mLastUpdate = 0;
     bool mForwardMouseDown = false;
     bool mForwardMouseMove = false;

@@ -4,23 +4,23 @@
 #include "framework/script/animation/TAnimatedSprite.h"
 
 #include <cstring>
-
+#include <utility>
 
 vlkClip::vlkClip() {
     CreateAnimatedSprite();
     mKind |= kKindClip;
 }
 
-vlkClip::vlkClip(const std::shared_ptr<TAnimatedTexture>& animation, TClock* clock) : vlkClip() {
+vlkClip::vlkClip(const std::shared_ptr<TAnimatedTexture>& animation, TClockRef clock) : vlkClip() {
     SetAnimation(animation);
-    mAnimated->SetClock(clock);
+    mAnimated->SetClock(std::move(clock));
 }
 
 vlkClip::~vlkClip() = default;
 
 std::unique_ptr<vlkClip>
-vlkClip::vlkClipFromAnimation(const std::shared_ptr<TAnimatedTexture>& animation, TClock* clock) {
-    return std::make_unique<vlkClip>(animation, clock);
+vlkClip::vlkClipFromAnimation(const std::shared_ptr<TAnimatedTexture>& animation, TClockRef clock) {
+    return std::make_unique<vlkClip>(animation, std::move(clock));
 }
 
 void vlkClip::CreateAnimatedSprite() {

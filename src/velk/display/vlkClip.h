@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/core/text/TString.h"
 #include "velk/display/vlkSprite.h"
 
@@ -8,7 +9,6 @@
 
 class TAnimatedSprite;
 class TAnimatedTexture;
-class TClock;
 
 // A display object that plays an animation through an animated framework
 // sprite. GetSprite gives the animated sprite, so every operation inherited
@@ -17,13 +17,13 @@ class TClock;
 class vlkClip : public vlkSprite {
 public:
     vlkClip();
-    // The animation set and its sprite running on the clock (null: the
-    // framework time).
-    vlkClip(const std::shared_ptr<TAnimatedTexture>& animation, TClock* clock);
+    // The animation set and its sprite running on the clock (borrowed;
+    // none: the framework time).
+    vlkClip(const std::shared_ptr<TAnimatedTexture>& animation, TClockRef clock);
     ~vlkClip() override;
 
     static std::unique_ptr<vlkClip>
-    vlkClipFromAnimation(const std::shared_ptr<TAnimatedTexture>& animation, TClock* clock);
+    vlkClipFromAnimation(const std::shared_ptr<TAnimatedTexture>& animation, TClockRef clock);
 
     std::shared_ptr<TSprite> GetSprite() override;
 

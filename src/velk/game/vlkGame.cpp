@@ -3,6 +3,8 @@
 #include "velk/game/vlkGameLevel.h"
 #include "velk/globals/GameGlobals.h"
 
+#include <utility>
+
 vlkGame::~vlkGame() = default;
 
 void vlkGame::SetPaused(bool paused) {
@@ -59,6 +61,6 @@ void vlkGame::SetLevel(vlkGameLevel* level) {
     mLevel.reset(level);
 }
 
-void vlkGame::PublishGameClock(TClock* ownerClock) {
-    gGameClock = ownerClock;
+void vlkGame::PublishGameClock(TClockRef ownerClock) {
+    gGameClock = std::move(ownerClock);
 }

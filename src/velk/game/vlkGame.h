@@ -1,9 +1,10 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
+
 #include <cstdint>
 #include <memory>
 
-class TClock;
 class TWindow;
 class vlkGameLevel;
 class vlkUserProgress;
@@ -59,7 +60,7 @@ public:
 
     // The clock of the owner window becomes the game clock, by which the
     // tiles time themselves; the board screen calls it when it starts.
-    void PublishGameClock(TClock* ownerClock);
+    void PublishGameClock(TClockRef ownerClock);
 
 protected:
     std::unique_ptr<vlkGameLevel> mLevel;

@@ -23,7 +23,7 @@ vlkGameSettings* gGameSettings = nullptr;
 TAssetLists* gAssetLists = nullptr;
 TGameAssetMap* gGameAssetMap = nullptr;
 TWindow* gCurrentContainer = nullptr;
-TClock* gGameClock = nullptr;
+TClockRef gGameClock;
 std::shared_ptr<TTexture> gGameCursorImage;
 int gGameCursorHotX = 0;
 int gGameCursorHotY = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/core/text/TString.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 class TApplication;
 class TScript;
 class TAssetLists;
-class TClock;
 class TGameAssetMap;
 class TGraphics;
 class TStringTable;
@@ -34,9 +34,10 @@ extern vlkGameSettings* gGameSettings;
 extern TAssetLists* gAssetLists;
 // Made by InitApplication, deleted by DestroyGameAssetMap.
 extern TGameAssetMap* gGameAssetMap;
-// The game container window that lives, and the clock of the game object.
+// The game container window that lives, and the clock of the game object
+// (borrowed from the board's dialog: none once that dialog is gone).
 extern TWindow* gCurrentContainer;
-extern TClock* gGameClock;
+extern TClockRef gGameClock;
 // The mouse cursor picture and its hot spot, kept by SetGameCursor.
 extern std::shared_ptr<TTexture> gGameCursorImage;
 extern int gGameCursorHotX;

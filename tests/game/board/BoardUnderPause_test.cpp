@@ -25,7 +25,7 @@ class TimedLevel : public vlkGameLevel {
 public:
     explicit TimedLevel(std::vector<uint32_t>& updates) : mUpdates(updates) {
         if (gGameClock)
-            countdown = std::make_unique<CountdownTimer>(*gGameClock, 60000);
+            countdown = std::make_unique<CountdownTimer>(gGameClock, 60000);
     }
     void Start() override {
         vlkGameLevel::Start();

@@ -104,7 +104,7 @@ protected:
     TAssetManager mAssets;
     TTaskList mTasks;
     TClock mClock;
-    TClock* mSavedClock = nullptr;
+    TClockRef mSavedClock;
     TAssetLists* mSavedLists = nullptr;
     // SetUp ran to its end: there is something to put back.
     bool mSetUp = false;

@@ -108,7 +108,7 @@ protected:
     TAssetManager mAssets;
     TTaskList mTasks;
     TClock mClock;
-    TClock* mSavedClock = nullptr;
+    TClockRef mSavedClock;
     TAssetLists* mSavedLists = nullptr;
     TileServices mServices;
     ScopedGameRandom mRandom{7};

@@ -3,12 +3,17 @@
 #include "framework/core/files/TAssetScan.h"
 #include "framework/core/files/TFileSystem.h"
 #include "framework/core/files/TFlatFileMap.h"
+#include "framework/core/tasks/TClock.h"
+#include "framework/core/tasks/TTaskList.h"
 #include "framework/graphics/TTexture.h"
+#include "framework/script/animation/TAnimatedSprite.h"
 #include "framework/sound/asset/TSound.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/sound/source/TOggDataSource.h"
+#include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/widgets/TImage.h"
 #include "framework/ui/widgets/TText.h"
+#include "framework/ui/window/TModalWindow.h"
 #include "game/gmCorvalo.h"
 #include "game/random/GameRandom.h"
 #include "game/state/dtUserState.h"
@@ -571,6 +576,65 @@ TEST_F(BoardEffectsTest, UnderThePausePopUpTheBoardAsksForNoFrame) {
     EXPECT_EQ(paused, drawn()) << "nothing under the pop-up moves";
     EXPECT_FALSE(manager->IsDirty());
     EXPECT_FALSE(board->GetCountdown()->IsFinished());
+}
+
+// The board in its dialog as the game shows it, its clips' scripts in the
+// animation task list the game runs them in, on the dialog's clock: the
+// celebration plays with the circle, the warning frame and a lost heart;
+// the page asks for the menu, which closes the dialog, deletes it at the
+// next event, and the task list makes its next passes. Nothing that stays
+// in the list reads the deleted dialog's clock (the sanitizers fail such a
+// read), and every task the board's effects put there went with them. A
+// clip kept past its board by another owner stands, its scripts waiting,
+// until it goes.
+TEST_F(BoardEffectsTest, ABoardDeletedWithItsDialogLeavesNoTaskOnItsClock) {
+    TTaskList animations;
+    TAnimatedSprite::SetTaskList(&animations);
+    TestWindowHost* host = nullptr;
+    TWindowScript* script = nullptr;
+    std::unique_ptr<TWindowManager> manager = MakeTestManager(host, script);
+    auto* menu = new TModalWindow();
+    menu->SetName(TString("menu"));
+    manager->SetMainWindow(menu);
+    auto* game = new TModalWindow();
+    game->SetName(TString("game"));
+    game->AddChild(root, false);
+    // The manager deletes the dialog and what it holds.
+    root = nullptr;
+    manager->PushModal(game);
+    const size_t before = animations.Count();
+    // The board's first step takes its dialog's clock.
+    board->Update();
+    ASSERT_TRUE(board->GetClock() == TClockRef(game->GetClock()));
+
+    board->ShowAchievement(TString("Achieve Game 1"));
+    fakes.scripts.SetGame("Blitz", "quick", "easy");
+    board->StartCelebration();
+    board->ShowCircle(true);
+    board->SetBoardWarning(true);
+    board->ShowLives(1);
+    Frames(3);
+    animations.RunAll(0);
+    ASSERT_GT(animations.Count(), before) << "the clips play in the task list";
+    // A clip someone else keeps past the board.
+    std::shared_ptr<TAnimatedSprite> kept = board->GetCircleClip()->GetAnimatedSprite();
+    ASSERT_TRUE(kept->GetClock() == TClockRef(game->GetClock()));
+
+    manager->DoPopModal(game->GetIdString());
+    manager->HandleEvent(MakeTestEvent(kEventIdle));
+    board = nullptr;
+    for (int pass = 0; pass < 3; ++pass) {
+        animations.RunAll(0);
+        animations.RunAll(1);
+    }
+    EXPECT_EQ(animations.MsUntilReady(), TTask::kNotDue) << "the kept clip waits for good";
+    EXPECT_TRUE(kept->GetClock().IsGone());
+    kept.reset();
+    animations.RunAll(0);
+    EXPECT_EQ(animations.Count(), before) << "every task of the board's effects went with them";
+    manager.reset();
+    animations.DeleteAll();
+    TAnimatedSprite::SetTaskList(nullptr);
 }
 
 TEST_F(BoardEffectsTest, ClosingWhileAPanelPlaysWaitsForTheLastPanel) {

@@ -36,6 +36,8 @@
 //    with the total its card would show, which the page hears once. The
 //    same ways taken as the goal reaches 0, before the celebration, keep
 //    the level with the total booked then.
+//  - CelebrationMenuMoment (both kinds): the page's way to the menu (1) at
+//    moments from the booking line to the card, whichever effect plays.
 //  - CelebrationRequest (both kinds): the page's new game (7) while a won
 //    level's celebration plays: the page hears no score of the replaced
 //    game after the game took the 7, and the new game's from its board on.
@@ -314,7 +316,7 @@ protected:
 struct HostedWay {
     const char* name;
     const char* portal;
-    int how; // a code from the page, or a way of ending
+    int how; // a code from the page, a way of ending, or a moment in ms
     // The mode whose easy first level is played, where a table plays one.
     const char* mode = "Classic";
 };
@@ -839,6 +841,63 @@ INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
 INSTANTIATE_TEST_SUITE_P(AsTheClockEnds, CelebrationEnding,
                          ::testing::Values(HostedWay{"QuarrowBlitzPauseMainMenu", "-quarrow",
                                                      kPauseMainMenu, "Blitz"}),
+                         WayName);
+
+// The page's way to the menu (1) at each moment of the celebration: the
+// board goes with whichever of its effects plays then (the score trail, the
+// fireworks, the avatar's joy), a row a moment, counted in milliseconds
+// from the booking line on and sent before the card. Each way keeps the
+// level, the page hears its total once, and the game ends cleanly: nothing
+// from the sanitizers.
+using CelebrationMenuMoment = HostedWays;
+
+TEST_P(CelebrationMenuMoment, KeepsTheWonLevel) {
+    const HostedWay way = GetParam();
+    const bool msn = std::string(way.portal) == "-msn";
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
+    const size_t cards = Count("layout btnContinue ");
+    ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
+    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
+        page.Gather();
+        return Said(kWonLevelOnDisk) > 0;
+    })) << Output();
+    const XClock::time_point booked = XClock::now();
+    while (XClock::now() - booked < std::chrono::milliseconds(way.how)) {
+        page.Gather();
+        usleep(2000);
+    }
+    ASSERT_EQ(Count("layout btnContinue "), cards)
+        << "the card came before the moment " << way.how << " ms";
+    const size_t submits = page.Count("ScoreSubmit");
+    const size_t menus = Count("menu Ann avatar");
+    page.Code(1);
+    std::printf(
+        "The page asked for the menu %lld ms after the booking line\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - booked).count()));
+
+    ASSERT_TRUE(WaitForText("ScoreSubmit(\"<game><score>"));
+    const long heard = SubmittedScore();
+    ASSERT_TRUE(WaitForText(kEnd));
+    if (msn)
+        page.Code(5);
+    ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
+    EndCleanly();
+    EXPECT_EQ(heard, CheckLevelBooked()) << "the page hears the card's total";
+    EXPECT_EQ(page.Count("ScoreSubmit"), submits + 1) << Texts();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachMomentOfTheCelebration, CelebrationMenuMoment,
+                         ::testing::Values(HostedWay{"QuarrowAt0ms", "-quarrow", 0},
+                                           HostedWay{"QuarrowAt150ms", "-quarrow", 150},
+                                           HostedWay{"QuarrowAt400ms", "-quarrow", 400},
+                                           HostedWay{"QuarrowAt800ms", "-quarrow", 800},
+                                           HostedWay{"QuarrowAt1500ms", "-quarrow", 1500},
+                                           HostedWay{"QuarrowAt2500ms", "-quarrow", 2500},
+                                           HostedWay{"MsnAt0ms", "-msn", 0},
+                                           HostedWay{"MsnAt400ms", "-msn", 400},
+                                           HostedWay{"MsnAt1500ms", "-msn", 1500}),
                          WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the

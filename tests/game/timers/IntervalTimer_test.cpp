@@ -1,8 +1,11 @@
 #include "game/timers/IntervalTimer.h"
 
 #include "framework/core/tasks/TClock.h"
+#include "game/timers/CountdownTimer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -135,3 +138,40 @@ TEST_F(IntervalTimerTest, ElapsedTimeWrapsAt32Bits) {
 }
 
 } // namespace
+
+// The timers of a level outlive the board's clock only in a level kept past
+// its board; there the clock reads as the time last read from it, so every
+// use stands still and none reads the freed clock (the sanitizers fail a
+// read). One timer of each use, and a count-down, on a clock that goes.
+TEST(TimersOnAClockThatGoes, StandStillAtTheLastTimeRead) {
+    auto clock = std::make_unique<TClock>();
+    clock->SetTime(1000);
+    IntervalTimer cycle(*clock, 200);
+    IntervalTimer alarm(*clock, 200);
+    alarm.StartAlarm();
+    IntervalTimer once(*clock, 0);
+    once.StartOnce(400);
+    CountdownTimer countdown(*clock, 1000);
+    countdown.Start();
+    clock->SetTime(1100);
+    EXPECT_FLOAT_EQ(cycle.GetCycleFraction(), 0.5f);
+    EXPECT_FLOAT_EQ(once.GetFraction(), 0.25f);
+    countdown.Update();
+    EXPECT_EQ(countdown.GetRemaining(), 900);
+
+    clock.reset();
+    for (int read = 0; read < 3; ++read) {
+        SCOPED_TRACE(read);
+        EXPECT_FLOAT_EQ(cycle.GetCycleFraction(), 0.5f);
+        EXPECT_FALSE(cycle.TakeWrapped());
+        EXPECT_FALSE(alarm.AlarmDue());
+        EXPECT_FLOAT_EQ(once.GetFraction(), 0.25f);
+        countdown.Update();
+        EXPECT_EQ(countdown.GetRemaining(), 900);
+        EXPECT_FALSE(countdown.IsExpired());
+    }
+    countdown.SetPaused(true);
+    countdown.SetPaused(false);
+    countdown.Update();
+    EXPECT_EQ(countdown.GetRemaining(), 900);
+}

@@ -3,6 +3,8 @@
 #include "framework/core/tasks/FrameworkTime.h"
 #include "framework/core/tasks/TClock.h"
 
+#include <utility>
+
 namespace {
 
 // The due time for t. The one time that means "suspended" is moved on by a
@@ -13,15 +15,19 @@ uint32_t DueAt(uint32_t t) {
 
 } // namespace
 
-TAnimTask::TAnimTask(TClock* clock) : mClock(clock) {
+TAnimTask::TAnimTask(TClockRef clock) : mClock(std::move(clock)) {
     mDueTime = DueAt(GetTime());
 }
 
 uint32_t TAnimTask::GetTime() const {
-    return mClock ? mClock->GetTime() : GetFrameworkTime();
+    const TClock* clock = mClock.Get();
+    return clock ? clock->GetTime() : GetFrameworkTime();
 }
 
 bool TAnimTask::IsReady(int pass) {
+    if (HasLostClock()) {
+        return false;
+    }
     if (pass == 1) {
         return mSignalled;
     }
@@ -32,7 +38,7 @@ bool TAnimTask::IsReady(int pass) {
 }
 
 uint32_t TAnimTask::MsUntilReady() const {
-    if (IsSuspended()) {
+    if (IsSuspended() || HasLostClock()) {
         return kNotDue;
     }
     int32_t late = static_cast<int32_t>(GetTime() - mDueTime);
@@ -91,10 +97,10 @@ void TAnimTask::Suspend() {
     mSignalled = false;
 }
 
-void TAnimTask::SetClock(TClock* clock) {
+void TAnimTask::SetClock(TClockRef clock) {
     bool suspended = IsSuspended();
     uint32_t sinceDue = GetTime() - mDueTime;
-    mClock = clock;
+    mClock = std::move(clock);
     if (!suspended) {
         // due = now - (now_old - due_old): the same distance from the present
         // on the new clock, before or after it.

@@ -1,29 +1,32 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/core/tasks/TTask.h"
 
 #include <cstdint>
 
-class TClock;
-
 // A timed task: ready when its due time on its clock has come, optionally
 // repeating at an interval. Script threads and window animations derive from
 // it and put their work in Step. Without a clock it runs on the platform
-// timer. Times are compared by signed 32-bit differences, so they may wrap.
+// timer. The clock is borrowed: once it is destroyed with its owner (a
+// window closed while the task's own owner lives on) the task is never
+// ready again and reads no clock; its owner takes it out of its list as
+// before. Times are compared by signed 32-bit differences, so they may wrap.
 class TAnimTask : public TTask {
 public:
     static constexpr uint32_t kSuspended = 0xFFFFFFFFu;
     // Runs later than this are not made up: the due time restarts from now.
     static constexpr int32_t kMaxLateMs = 1000;
 
-    // Due at once on the given clock (not owned; null = the framework time,
+    // Due at once on the given clock (borrowed; none = the framework time,
     // the application's timer while it lives).
-    explicit TAnimTask(TClock* clock = nullptr);
+    explicit TAnimTask(TClockRef clock = {});
 
-    // Pass 1: the signal. Otherwise: due and not suspended.
+    // Never once its clock is gone. Pass 1: the signal. Otherwise: due and
+    // not suspended.
     bool IsReady(int pass) override;
-    // The time left until the due time; kNotDue while suspended, or while
-    // waiting on a paused clock.
+    // The time left until the due time; kNotDue while suspended, while
+    // waiting on a paused clock, or once the clock is gone.
     uint32_t MsUntilReady() const override;
     // Steps once, or until the due time is past the present with catch-up.
     // A suspended task run on its signal is rescheduled from now.
@@ -43,12 +46,15 @@ public:
     bool IsSuspended() const { return mDueTime == kSuspended; }
     void SetSignal(bool signalled) { mSignalled = signalled; }
     bool IsSignalled() const { return mSignalled; }
-    // The time on the task's clock.
+    // The time on the task's clock; the framework time without one (or
+    // once it is gone).
     uint32_t GetTime() const;
     // Moves the task to another clock, keeping the time left until it is due
     // (or the time it is overdue).
-    void SetClock(TClock* clock);
-    TClock* GetClock() const { return mClock; }
+    void SetClock(TClockRef clock);
+    const TClockRef& GetClock() const { return mClock; }
+    // The clock it was given has been destroyed.
+    bool HasLostClock() const { return mClock.IsGone(); }
     uint32_t GetDueTime() const { return mDueTime; }
     uint32_t GetInterval() const { return mInterval; }
 
@@ -58,5 +64,5 @@ private:
     uint32_t mInterval = 0;
     bool mFromNow = false;
     bool mCatchUp = false;
-    TClock* mClock = nullptr;
+    TClockRef mClock;
 };

@@ -3,44 +3,44 @@
 #include "framework/core/tasks/FrameworkTime.h"
 
 uint32_t TClock::GetTime() const {
-    if (mPaused) {
-        return mHeldTime;
+    if (mState.paused) {
+        return mState.heldTime;
     }
-    return mStampTime - mPausedTotal + (GetFrameworkTime() - mStampPlatformTime);
+    return mState.stampTime - mState.pausedTotal + (GetFrameworkTime() - mState.stampPlatformTime);
 }
 
 void TClock::SetTime(uint32_t t) {
-    mStampPlatformTime = GetFrameworkTime();
-    mStampTime = t;
-    mHeldTime = t;
-    mPausedTotal = 0;
+    mState.stampPlatformTime = GetFrameworkTime();
+    mState.stampTime = t;
+    mState.heldTime = t;
+    mState.pausedTotal = 0;
 }
 
 void TClock::Start() {
-    if (!mPaused) {
+    if (!mState.paused) {
         return;
     }
-    mPaused = false;
-    if (!mStarted) {
-        mStarted = true;
+    mState.paused = false;
+    if (!mState.started) {
+        mState.started = true;
         SetTime(0);
         return;
     }
     // Count the pause as paused time, so the clock goes on from the held time
     // (the running time read here still includes the pause).
-    mPausedTotal += GetTime() - mHeldTime;
+    mState.pausedTotal += GetTime() - mState.heldTime;
 }
 
 bool TClock::Pause() {
-    if (mPaused) {
+    if (mState.paused) {
         return true;
     }
-    mHeldTime = GetTime();
-    mPaused = true;
+    mState.heldTime = GetTime();
+    mState.paused = true;
     return false;
 }
 
 void TClock::Reset() {
     SetTime(0);
-    mPaused = true;
+    mState.paused = true;
 }

@@ -207,10 +207,14 @@ void TAnimatedSprite::SetAlpha(float alpha) {
     GetDrawSpec().mAlpha = alpha;
 }
 
-void TAnimatedSprite::SetClock(TClock* clock) {
-    mClock = clock;
+void TAnimatedSprite::SetClock(TClockRef clock) {
+    mClock = std::move(clock);
+    // Both scripts sit in the task list and read their clock on every pass.
+    if (mMainScript) {
+        mMainScript->SetClock(mClock);
+    }
     if (mThreadScript) {
-        mThreadScript->SetClock(clock);
+        mThreadScript->SetClock(mClock);
     }
 }
 
@@ -316,9 +320,7 @@ void TAnimatedSprite::Play(const TString& name) {
     if (!thread) {
         return;
     }
-    if (mClock) {
-        thread->SetClock(mClock);
-    }
+    thread->SetClock(mClock);
     gTaskList->AddTask(thread);
     mThreadScript = thread;
     if (name.IsEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/tasks/TClock.h"
 #include "framework/core/text/TString.h"
 #include "framework/graphics/sprite/TSprite.h"
 
@@ -8,7 +9,6 @@
 
 struct lua_State;
 class TAnimatedTexture;
-class TClock;
 class TScript;
 class TTaskList;
 
@@ -18,7 +18,9 @@ class TTaskList;
 // the texture's script; every Play starts a coroutine thread of that state
 // (the thread script) at the named function. Both are timed tasks of the
 // animation task list, on the sprite's clock: the thread sleeps between
-// frames and is resumed when its wait has passed.
+// frames and is resumed when its wait has passed. The clock is borrowed from
+// the window the sprite shows in; a sprite that outlives that window's
+// clock stands still (its scripts never run again) until it goes.
 //
 // Stopping takes a script out of the task list and parks it; the next stop
 // of the same slot, or the sprite's end, deletes it. So a script may stop
@@ -62,10 +64,10 @@ public:
     std::shared_ptr<TAnimatedTexture> GetAnimatedTexture() const { return mAnimated; }
 
     void SetAlpha(float alpha);
-    // The clock the scripts run on (not owned; null: the framework time).
+    // The clock the scripts run on (borrowed; none: the framework time).
     // A waiting thread keeps the time left of its wait.
-    void SetClock(TClock* clock);
-    TClock* GetClock() const { return mClock; }
+    void SetClock(TClockRef clock);
+    const TClockRef& GetClock() const { return mClock; }
 
     // Starts the animation function of that name (nothing but the set-up
     // for an empty name). Without an animated texture and before any set-up
@@ -115,7 +117,7 @@ private:
 
     int32_t mCurrentFrame = 0;
     std::shared_ptr<TAnimatedTexture> mAnimated;
-    TClock* mClock = nullptr;
+    TClockRef mClock;
     TScript* mMainScript = nullptr;
     TScript* mThreadScript = nullptr;
     TScript* mParkedMainScript = nullptr;

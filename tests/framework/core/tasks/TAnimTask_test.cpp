@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -396,4 +397,39 @@ TEST_F(AnimTaskTest, MsUntilReady_AcrossTheTimerWrap) {
     EXPECT_EQ(task.MsUntilReady(), 10u);
     mTimer.Advance(10);
     EXPECT_EQ(task.MsUntilReady(), 0u);
+}
+
+// A task whose clock goes with its owner (a window closed while the task's
+// own owner lives on) waits for good on every pass, tells the pump nothing
+// is coming, and reads no clock: under the sanitizers a read of the freed
+// clock fails here. Moved to a living clock, it runs again.
+TEST_F(AnimTaskTest, AClockDestroyedUnderItsTaskIsNeverReadAgain) {
+    TTaskList list;
+    auto clock = std::make_unique<TClock>();
+    clock->Start();
+    auto* task = new CountingTask(clock.get());
+    task->SetSignal(true);
+    list.AddTask(task);
+    list.RunAll(0);
+    ASSERT_EQ(task->mSteps, 1);
+    EXPECT_FALSE(task->HasLostClock());
+
+    clock.reset();
+    EXPECT_TRUE(task->HasLostClock());
+    mTimer.Advance(5000);
+    for (int pass : {0, 1, 0}) {
+        EXPECT_FALSE(task->IsReady(pass)) << pass;
+        list.RunAll(pass);
+    }
+    EXPECT_EQ(task->mSteps, 1);
+    EXPECT_EQ(task->MsUntilReady(), TTask::kNotDue);
+    EXPECT_EQ(list.MsUntilReady(), TTask::kNotDue);
+    EXPECT_EQ(task->GetTime(), 15000u) << "the framework time stands in";
+
+    TClock other;
+    other.Start();
+    task->SetClock(&other);
+    EXPECT_FALSE(task->HasLostClock());
+    list.RunAll(0);
+    EXPECT_EQ(task->mSteps, 2);
 }

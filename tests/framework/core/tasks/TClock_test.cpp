@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class ClockTest : public ::testing::Test {
@@ -97,4 +99,44 @@ TEST_F(ClockTest, PlatformTimerWrap_DoesNotDisturbClock) {
     clock.Start();
     mTimer.Advance(1);
     EXPECT_EQ(clock.GetTime(), 0x201u);
+}
+
+// A borrow sees its clock while it lives and none once it is destroyed; a
+// copy of a clock is a clock of its own, and a borrow of the copy does not
+// follow the original.
+TEST_F(ClockTest, ABorrowReadsNoClockOnceItsClockIsGone) {
+    TClockRef none;
+    EXPECT_EQ(none.Get(), nullptr);
+    EXPECT_FALSE(none.IsGone()) << "nothing was borrowed";
+
+    auto clock = std::make_unique<TClock>();
+    clock->Start();
+    mTimer.Advance(40);
+    const TClockRef borrowed(*clock);
+    const TClockRef again = borrowed;
+    ASSERT_EQ(borrowed.Get(), clock.get());
+    EXPECT_EQ(borrowed->GetTime(), 40u);
+    EXPECT_TRUE(borrowed == again);
+
+    auto copy = std::make_unique<TClock>(*clock);
+    const TClockRef ofCopy(*copy);
+    EXPECT_EQ(ofCopy->GetTime(), 40u) << "a copy is at the same time";
+    EXPECT_FALSE(ofCopy == borrowed) << "but is another clock";
+
+    clock.reset();
+    EXPECT_EQ(borrowed.Get(), nullptr);
+    EXPECT_EQ(again.Get(), nullptr);
+    EXPECT_FALSE(static_cast<bool>(borrowed));
+    EXPECT_TRUE(borrowed.IsGone());
+    ASSERT_EQ(ofCopy.Get(), copy.get()) << "the copy lives on";
+    mTimer.Advance(10);
+    EXPECT_EQ(ofCopy->GetTime(), 50u);
+
+    // A clock assigned over keeps its own borrows.
+    TClock target;
+    const TClockRef ofTarget(target);
+    target = *copy;
+    copy.reset();
+    EXPECT_EQ(ofTarget.Get(), &target);
+    EXPECT_EQ(target.GetTime(), 50u);
 }

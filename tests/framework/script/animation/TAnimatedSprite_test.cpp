@@ -390,3 +390,52 @@ TEST_F(AnimatedSpriteTest, SharedTexture_EachSpriteSelectsItsOwnFrameBeforeUse) 
 }
 
 } // namespace
+
+// A sprite that outlives the clock it was given (a clip of a closed window
+// kept by another owner): both its scripts stay in the task list and no
+// pass reads the freed clock (the sanitizers fail a read); the sprite
+// stands on its frame until it is given a living clock. A sprite moved to
+// another clock after it played moves its main script too, so the first
+// clock may go.
+TEST_F(AnimatedSpriteTest, ASpriteOutlivingItsClockStandsAndNeverReadsIt) {
+    auto sprite = Sprite("orphan.xml", 3, "function DoAnim() delay(10); frames{1, 2, 3}; end");
+    for (bool movedFirst : {false, true}) {
+        SCOPED_TRACE(movedFirst ? "moved to the window's clock after it played" : "made on it");
+        auto window = std::make_unique<TClock>();
+        window->Start();
+        if (movedFirst) {
+            sprite->SetClock(&mClock);
+            mClock.SetTime(0);
+            sprite->Play(TString("DoAnim"));
+            sprite->SetClock(window.get());
+        } else {
+            sprite->SetClock(window.get());
+            sprite->Play(TString("DoAnim"));
+        }
+        ASSERT_NE(sprite->GetMainScript(), nullptr);
+        ASSERT_NE(sprite->GetThreadScript(), nullptr);
+        EXPECT_TRUE(sprite->GetMainScript()->GetClock() == TClockRef(*window));
+        EXPECT_TRUE(sprite->GetThreadScript()->GetClock() == TClockRef(*window));
+        const int32_t frame = sprite->GetCurrentFrame();
+
+        window.reset();
+        for (int pass = 0; pass < 3; ++pass) {
+            mTasks.RunAll(0);
+            mTasks.RunAll(1);
+        }
+        EXPECT_EQ(sprite->GetCurrentFrame(), frame) << "it stands";
+        EXPECT_TRUE(mTasks.Contains(sprite->GetMainScript()));
+        EXPECT_EQ(mTasks.MsUntilReady(), TTask::kNotDue);
+
+        // Played again, its new thread waits as well.
+        sprite->Play(TString("DoAnim"));
+        mTasks.RunAll(0);
+        EXPECT_EQ(mTasks.MsUntilReady(), TTask::kNotDue);
+        // A living clock sets it going.
+        mClock.SetTime(100);
+        sprite->SetClock(&mClock);
+        At(200);
+        EXPECT_EQ(frame, 0);
+        EXPECT_EQ(sprite->GetCurrentFrame(), 1);
+    }
+}
