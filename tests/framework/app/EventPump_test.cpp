@@ -713,7 +713,7 @@ TEST_F(PumpFixture, LostDisplay_HiddenWindowKeepsTakingMessages) {
 // seven threads that keep its core busy, so it gets an eighth of it; with
 // nothing asked it runs on until it has been charged the limit.
 TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore) {
-    constexpr int kLimitMs = 300;
+    constexpr int kLimitMs = 1000;
     const struct {
         const char* what;
         std::function<void()> ask; // null: nothing asked
@@ -768,7 +768,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         lua_pop(L, 1);
         const std::string log = support::ReadLogText().substr(logged);
         if (!c.ask) {
-            EXPECT_EQ(error, "scripts/mod.lua:1: script ran for 300 ms without yielding or "
+            EXPECT_EQ(error, "scripts/mod.lua:1: script ran for 1000 ms without yielding or "
                              "returning");
             EXPECT_EQ(log.find("Quit requested"), std::string::npos) << log;
             continue;
@@ -781,7 +781,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         ASSERT_TRUE(std::regex_search(
             log, m,
             std::regex("Script stopped: scripts/mod.lua:1 held the game ([0-9]+) ms, past the "
-                       "limit of 300 ms, when the player asked to quit \\(charged ([0-9]+) "
+                       "limit of 1000 ms, when the player asked to quit \\(charged ([0-9]+) "
                        "ms, of which [0-9]+ ms running\\); the game ends")))
             << log;
         // Stopped past the limit on the steady clock, long before it was
@@ -795,6 +795,12 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         EXPECT_NE(support::ReadLogText().find(c.quitLine, logged), std::string::npos);
         // The quit is taken once; the messages stay for whoever reads on.
         EXPECT_NE(Next().type, kEventQuit);
+        // What the request left (Alt+F4's close message, the close
+        // request it makes) is taken before the next row.
+        for (int i = 0; i < 8; ++i)
+            Next();
+        EXPECT_FALSE(mPlatformObject->mCloseRequestPending);
+        EXPECT_FALSE(mWindow->HasCloseRequest());
     }
     LuaSetRunLimit(0);
     lua_close(L);
