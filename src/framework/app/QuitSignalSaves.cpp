@@ -25,12 +25,13 @@ void WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending) {
             ending.quitTaken ? "during the shut down" : "before the quit was taken");
         break;
     }
-    if (TPrefsDB::FlushAll())
+    if (TPrefsDB::FlushAll()) {
         LogWithoutWaitingPrintf("The saves are written; the game ends");
-    else
-        LogWithoutWaitingPrintf(
-            "Some saves could not be written (the file did not take them, see above); "
-            "the game ends");
+        return;
+    }
+    const TString waiting = TPrefsDB::DescribeUnwritten();
+    LogWithoutWaitingPrintf("Some saves could not be written (not written: %s); the game ends",
+                            waiting.IsEmpty() ? "see above" : waiting.CStr());
 }
 
 bool SayTheSavesWaitForTheDisk(uint32_t sinceSignalMs) {

@@ -100,6 +100,8 @@ TString TPrefsDB::DescribeUnwritten() {
                             : TString::Format("the last saves to \"%s\", in the file but not "
                                               "yet on the disk",
                                               db->GetPath().CStr());
+        if (db->IsHeldByAnotherProgram())
+            text += ", which another program holds";
     }
     return text;
 }

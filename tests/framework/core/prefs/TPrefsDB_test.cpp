@@ -1669,8 +1669,9 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_SavesAWriteLockKeptOutToTheEndAreReported
         EXPECT_TRUE(db.SetValue("vlkName", "Zoe", players, true));
         EXPECT_TRUE(db.SetInt("vlkUser", players, -1, true));
         EXPECT_FALSE(TPrefsDB::FlushAll());
-        EXPECT_NE(TPrefsDB::DescribeUnwritten().ToStd().find("2 saved changes"), std::string::npos)
-            << TPrefsDB::DescribeUnwritten().ToStd();
+        const std::string waiting = TPrefsDB::DescribeUnwritten().ToStd();
+        EXPECT_NE(waiting.find("2 saved changes"), std::string::npos) << waiting;
+        EXPECT_NE(waiting.find("which another program holds"), std::string::npos) << waiting;
     }
     EXPECT_NE(Log().find("ERROR: 2 committed changes of this run were not saved (another program "
                          "held"),
