@@ -715,16 +715,20 @@ TEST_P(CelebrationEnding, KeepsTheWonLevel) {
 }
 
 // The same ways taken as the goal reaches 0, before the celebration: the
-// level was booked there with the total so far.
-TEST_P(CelebrationEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
+// level was booked there with the total so far. (No kill: a kill keeps
+// only what is on the disk, and the row that kills waits for the booking
+// line, which comes after this moment.)
+using GoalZeroEnding = CelebrationEnding;
+
+TEST_P(GoalZeroEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
     LeaveTheWonLevel(true);
 }
 
 void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
-    if (atGoalZero && way.how == kKilled)
-        GTEST_SKIP() << "a kill keeps what is on the disk: it waits for the booking line";
+    ASSERT_FALSE(atGoalZero && way.how == kKilled)
+        << "a kill keeps what is on the disk: it waits for the booking line, after goal 0";
     // Classic easy's first level, played to a win.
     ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
     const size_t cards = Count("layout btnContinue ");
@@ -820,6 +824,19 @@ INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
                                            HostedWay{"MsnTerminated", "-msn", kTerminated},
                                            HostedWay{"QuarrowKilled", "-quarrow", kKilled},
                                            HostedWay{"MsnKilled", "-msn", kKilled}),
+                         WayName);
+INSTANTIATE_TEST_SUITE_P(AsTheGoalReachesZero, GoalZeroEnding,
+                         ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
+                                           HostedWay{"MsnPageMenu", "-msn", kPageMenu},
+                                           HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+                                           HostedWay{"QuarrowPauseMainMenu", "-quarrow",
+                                                     kPauseMainMenu},
+                                           HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
+                                           HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
+                                           HostedWay{"MsnAltF4", "-msn", kAltF4},
+                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+                                           HostedWay{"MsnTerminated", "-msn", kTerminated}),
                          WayName);
 
 // The page's new game (7 or 8) while a won level's card stands: the
