@@ -18,8 +18,8 @@
 //    its way to the menu (1) leaves the board.
 //  - MsnQuickGame: every waiting text is answered before the game goes
 //    on; the score card's full version; a new game and the way to the
-//    menu from the board; Pause, Main menu ends the game with its short
-//    score.
+//    menu from the board. MsnQuickGameLeftThroughPause: Pause, Main menu
+//    ends the game with its short score.
 //  - QuarrowQuestNode: a quest node's board reports the node's own level.
 //  - QuarrowRequestsOnTheScoreCard, MsnRequestsOnTheScoreCard: the page's
 //    way to the menu (1) and its new game (8, 7) while a won level's card
@@ -469,15 +469,15 @@ TEST_F(HostedPlay, MsnQuickGame) {
     const size_t menus = Count("menu Ann avatar");
     page.Code(1);
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    EndCleanly();
+}
 
-    // Another game, left through Pause: the short score, then the end,
-    // which waits for the page.
-    page.Code(7);
-    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
-    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
-    ASSERT_TRUE(WaitForText(kClassicReady));
-    page.Code(5);
-    ASSERT_TRUE(WaitForBoard(0));
+// A game of its own (the page's 7 from the menu, Quick play, Classic
+// easy), left through Pause: the short score, then the end, which waits
+// for the page. (A run of its own: the whole game above and this one in
+// one run took most of the check's limit on a loaded machine.)
+TEST_F(HostedPlay, MsnQuickGameLeftThroughPause) {
+    ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
     ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
     const size_t menusBefore = Count("menu Ann avatar");
     ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
