@@ -10,6 +10,7 @@
 #include "platform/window/sdl/X11Placement.h"
 
 #include "support/DriverLeaks.h"
+#include "support/PlatformLogLines.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,11 +18,15 @@
 // After the test framework: the X headers define names it uses.
 #include <SDL_syswm.h>
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -329,6 +334,49 @@ TEST(RealFullScreen, CoversTheScreenWithoutAWindowManagerAndComesBack) {
         SDL_Delay(10);
     }
     expectPlaced(windowed, "after the window's messages");
+}
+
+// A message box asked for while no display is open (the video system did
+// not start) is not put up on a connection of SDL's own, where it would
+// hold its caller waiting for a click: the call comes back with 0 and the
+// text goes to the log. On this live display such a box would stand, so
+// the call is made in a process of its own, which must end by itself.
+TEST(MessageBoxWithoutTheVideoSystem, ComesBackAtOnceWithItsTextInTheLog) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(said[0]);
+        support::PlatformLogLines log;
+        SdlDesktop desktop;
+        const int answer =
+            desktop.ShowMessageBox("Error", "No display for the game", kMbOk | kMbIconError);
+        char reply[64];
+        const int length = std::snprintf(
+            reply, sizeof reply, "%d %zu", answer,
+            log.Count(
+                "Message box not shown (no display is open): Error: No display for the game"));
+        _exit(write(said[1], reply, static_cast<size_t>(length)) == length ? 0 : 1);
+    }
+    close(said[1]);
+    // A limit for a call that must not wait at all, far above its time on
+    // a loaded machine.
+    pollfd reply{said[0], POLLIN, 0};
+    const bool answered = poll(&reply, 1, 120000) == 1;
+    char text[64] = {};
+    const ssize_t got = answered ? read(said[0], text, sizeof text - 1) : -1;
+    close(said[0]);
+    if (got <= 0)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(got, 0) << "the message box held the call waiting for a click for 120 s";
+    EXPECT_STREQ(text, "0 1") << "the answer, and the log line's count";
 }
 
 } // namespace

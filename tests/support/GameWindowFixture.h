@@ -72,7 +72,7 @@ protected:
         mOutputSeen = 0;
         Start((Folder() / "corvalo").string(), nullptr, std::move(arguments));
         mWindow = FindWindow("^Corvalo$");
-        ASSERT_FALSE(mWindow.empty()) << Output() << Errors();
+        ASSERT_FALSE(mWindow.empty()) << WhyNothingMoreComes() << Output() << Errors();
         ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);
     }
 
@@ -86,11 +86,17 @@ protected:
             Xdotool({"windowfocus", mWindow});
         mRefocused = XClock::now();
     }
+    // A game that can give nothing more (it has ended, or cannot make its
+    // window) ends the wait at once, failing it with the reason.
     template <typename Condition>
     bool WaitUntil(const std::string& what, Condition condition,
                    std::chrono::seconds limit = kWaitLimit) {
         const XClock::time_point deadline = XClock::now() + limit;
-        while (!condition()) {
+        for (std::string why = WhyNothingMoreComes(); !condition(); why = WhyNothingMoreComes()) {
+            if (!why.empty()) {
+                ADD_FAILURE() << "no use waiting for " << what << ": " << why << Output();
+                return false;
+            }
             if (XClock::now() - mRefocused > std::chrono::seconds(2))
                 Refocus();
             if (XClock::now() > deadline) {
@@ -291,7 +297,12 @@ protected:
             return false;
         const XClock::time_point clicked = XClock::now();
         const XClock::time_point deadline = clicked + kWaitLimit;
-        while (!answered()) {
+        for (std::string why = WhyNothingMoreComes(); !answered(); why = WhyNothingMoreComes()) {
+            if (!why.empty()) {
+                ADD_FAILURE() << "no use waiting for the answer to one click on " << what << ": "
+                              << why << Output();
+                return false;
+            }
             if (XClock::now() - mRefocused > std::chrono::seconds(2))
                 Refocus();
             if (XClock::now() > deadline) {

@@ -91,7 +91,12 @@ protected:
         const std::string stop = "Cut-scene \"" + name + "\" waits at a stop";
         const auto waitFor = [&](size_t stops, const std::string& what) {
             const XClock::time_point start = XClock::now();
-            while (!ended() && Said(stop) < stops) {
+            for (std::string why = WhyNothingMoreComes(); !ended() && Said(stop) < stops;
+                 why = WhyNothingMoreComes()) {
+                if (!why.empty()) {
+                    ADD_FAILURE() << what << ": " << why;
+                    return false;
+                }
                 if (XClock::now() - start > kXOutputWait) {
                     ADD_FAILURE() << what << " in "
                                   << std::chrono::duration_cast<std::chrono::seconds>(

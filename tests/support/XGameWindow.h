@@ -60,7 +60,7 @@ protected:
     void Launch(std::vector<std::string> arguments = {}) {
         Start(Folder() + "/corvalo", nullptr, std::move(arguments));
         mWindow = FindWindow("^Corvalo$");
-        ASSERT_FALSE(mWindow.empty());
+        ASSERT_FALSE(mWindow.empty()) << WhyNothingMoreComes();
         ASSERT_EQ(Xdotool({"windowfocus", "--sync", mWindow}), 0);
     }
 
@@ -70,13 +70,9 @@ protected:
     // Waits until the line stands count times in this run's log.
     bool WaitForLog(const std::string& line, size_t count = 1,
                     std::chrono::milliseconds limit = kXOutputWait) const {
-        const XClock::time_point start = XClock::now();
-        while (XClock::now() - start < limit) {
-            if (CountInLog(line) >= count)
-                return true;
-            Wait(50);
-        }
-        return false;
+        return WaitWhileItRuns(
+            "\"" + line + "\" in the log", [&] { return CountInLog(line) >= count; }, limit,
+            std::chrono::milliseconds(50));
     }
     static std::string Opened(const std::string& script) {
         return "Screen opened: scripts/" + script;
@@ -148,14 +144,13 @@ protected:
     template <typename Test>
     bool CaptureUntil(const std::string& name, int x, int y, int w, int h, Test test,
                       std::chrono::milliseconds limit = kXOutputWait) {
-        const XClock::time_point start = XClock::now();
-        do {
-            Capture(name);
-            if (test(MeanColour(name, x, y, w, h)))
-                return true;
-            Wait(150);
-        } while (XClock::now() - start < limit);
-        return false;
+        return WaitWhileItRuns(
+            "a picture in the window that passes the test",
+            [&] {
+                Capture(name);
+                return test(MeanColour(name, x, y, w, h));
+            },
+            limit, std::chrono::milliseconds(150));
     }
 
     // The first start on an empty profile: the register screen, a name
@@ -235,14 +230,13 @@ protected:
 
     // Waits for a level of the board screen that takes clicks.
     bool WaitForPlayableBoard(TracedBoard& board, XClock::duration limit = kXOutputWait) const {
-        const XClock::time_point start = XClock::now();
-        while (XClock::now() - start < limit) {
-            board = ReadBoard();
-            if (board.Playing() && !board.busy)
-                return true;
-            Wait(100);
-        }
-        return false;
+        return WaitWhileItRuns(
+            "a board that takes clicks",
+            [&] {
+                board = ReadBoard();
+                return board.Playing() && !board.busy;
+            },
+            limit, std::chrono::milliseconds(100));
     }
 
     // Plays the standing level as a player who knows every face, until it
@@ -254,11 +248,16 @@ protected:
         const PictureFit fit = Fit();
         bool captured = false;
         while (XClock::now() - start < std::chrono::seconds(240)) {
+            const std::string why = WhyNothingMoreComes();
             const TracedBoard board = ReadBoard();
             if (board.read && board.closed)
                 return 2;
             if (board.read && !board.none && board.outcome == 1)
                 return 1;
+            if (!why.empty()) {
+                ADD_FAILURE() << "no use playing on: " << why;
+                return -1;
+            }
             if (IsOpen("lose_life.lua")) {
                 Capture(framePrefix + "-life-lost");
                 // A real-time level lost on a busy machine is played again,
@@ -295,6 +294,8 @@ protected:
             // game's fault: the move is not made again.
             const XClock::time_point clicked = XClock::now();
             while (ReadWholeFile(TracePath()) == before) {
+                if (!WhyNothingMoreComes().empty())
+                    break;
                 if (XClock::now() - clicked > kXOutputWait) {
                     ADD_FAILURE() << "a move's clicks got no answer from the board in "
                                   << kXOutputWait.count() << " s:\n"

@@ -54,16 +54,20 @@ inline std::pair<int, int> OnScreen(const PictureFit& fit, int x, int y) {
 
 // The window's picture into path, brought back to the game's 1024 x 768.
 inline void CaptureWindow(const std::string& window, const std::string& path) {
-    EXPECT_EQ(RunProgram({"import", "-window", window, path}), 0) << path;
+    // The window's place first, then one run of import that takes the
+    // picture, cuts the game's part out and brings it to 1024 x 768: on a
+    // machine busy with other work each program started waits its turn
+    // for a core, and a capture of three of them took seconds more.
     const PictureFit fit = FitOfWindow(window);
-    if (fit.scale == 1 && fit.left == 0 && fit.top == 0)
-        return;
-    const std::string area = std::to_string(static_cast<int>(1024 * fit.scale)) + "x" +
-                             std::to_string(static_cast<int>(768 * fit.scale)) + "+" +
-                             std::to_string(fit.left) + "+" + std::to_string(fit.top);
-    EXPECT_EQ(RunProgram({"convert", path, "-crop", area, "+repage", "-resize", "1024x768!", path}),
-              0)
-        << path;
+    std::vector<std::string> arguments{"import", "-window", window};
+    if (fit.scale != 1 || fit.left != 0 || fit.top != 0) {
+        const std::string area = std::to_string(static_cast<int>(1024 * fit.scale)) + "x" +
+                                 std::to_string(static_cast<int>(768 * fit.scale)) + "+" +
+                                 std::to_string(fit.left) + "+" + std::to_string(fit.top);
+        arguments.insert(arguments.end(), {"-crop", area, "+repage", "-resize", "1024x768!"});
+    }
+    arguments.push_back(path);
+    EXPECT_EQ(RunProgram(arguments), 0) << path;
 }
 
 // The mean red, green and blue (0 to 1) of a box of a picture; -1 each

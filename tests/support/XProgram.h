@@ -40,6 +40,10 @@ using XClock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kXOutputWait(120);
 constexpr std::chrono::seconds kXExitWait(120);
 
+// What the game says on its standard error, before it ends, when it
+// cannot make its main window (no X display it can open).
+constexpr const char* kNoMainWindow = ": cannot create the main window: ";
+
 // How a started program ended, or that it had not ended yet.
 struct Ending {
     enum Kind { kExited, kSignalled, kStillRunning } kind = kStillRunning;
@@ -167,6 +171,52 @@ protected:
 
     std::string Output() const { return ReadWholeFile(mOutput); }
 
+    // Why nothing more can come from the program started last: it has
+    // ended (how, and what it wrote on its standard error), or it has said
+    // that it cannot make its main window. Empty while it runs on, and
+    // when none was started or its end was waited for already. Every wait
+    // for the program asks this before it looks for what it waits for, so
+    // what the program wrote before it ended is still seen.
+    std::string WhyNothingMoreComes() const {
+        if (mChild <= 0)
+            return "";
+        siginfo_t ended{};
+        const bool exited =
+            waitid(P_PID, static_cast<id_t>(mChild), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == mChild;
+        const std::string errors = Errors();
+        if (exited) {
+            Ending ending;
+            ending.kind = ended.si_code == CLD_EXITED ? Ending::kExited : Ending::kSignalled;
+            ending.value = ended.si_status;
+            return ending.Describe() + "; its standard error:\n" + errors;
+        }
+        if (errors.find(kNoMainWindow) != std::string::npos)
+            return "it cannot make its main window; its standard error:\n" + errors;
+        return "";
+    }
+    // Waits, at most the limit, until the condition holds; a program that
+    // can give nothing more (WhyNothingMoreComes) ends the wait at once,
+    // failing the check and naming what was awaited and why.
+    template <typename Condition>
+    bool WaitWhileItRuns(const std::string& what, Condition condition,
+                         XClock::duration limit = kXOutputWait,
+                         std::chrono::milliseconds step = std::chrono::milliseconds(20)) const {
+        const XClock::time_point deadline = XClock::now() + limit;
+        for (;;) {
+            const std::string why = WhyNothingMoreComes();
+            if (condition())
+                return true;
+            if (!why.empty()) {
+                ADD_FAILURE() << "no use waiting for " << what << ": " << why;
+                return false;
+            }
+            if (XClock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(step);
+        }
+    }
+
     // The game's log in its user folder: among its lines the screens that
     // open ("Screen opened: scripts/...") and take clicks once their
     // curtains, fades or slides have ended ("Screen takes clicks: ...").
@@ -176,13 +226,8 @@ protected:
     std::string Log() const { return ReadWholeFile(LogPath()); }
     // Waits, within the one limit, until the line stands in the log n times.
     bool WaitForLog(const std::string& line, size_t n = 1) const {
-        const auto start = XClock::now();
-        while (XClock::now() - start < kXOutputWait) {
-            if (Occurrences(Log(), line) >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitWhileItRuns("\"" + line + "\" in the log",
+                               [&] { return Occurrences(Log(), line) >= n; });
     }
 
     // How often the game has opened its quit question in this run, from
@@ -199,13 +244,9 @@ protected:
 
     bool WaitForOutput(const std::string& line,
                        std::chrono::milliseconds limit = kXOutputWait) const {
-        XClock::time_point start = XClock::now();
-        while (XClock::now() - start < limit) {
-            if (Output().find(line) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitWhileItRuns(
+            "\"" + line + "\" in the output",
+            [&] { return Output().find(line) != std::string::npos; }, limit);
     }
 
     // The X window of the main window: "Nimbrel" until a game names it,
@@ -215,15 +256,13 @@ protected:
     // error: it looks again, within the one limit. Each search looks once
     // (a search that waits for the window would wait for ever on a program
     // that ended before it made one), and a program that has ended makes
-    // none: the search stops then, leaving its status to WaitForExit.
+    // none, nor does one that said it cannot make its window: the search
+    // stops then, leaving its status to WaitForExit and the reason to
+    // WhyNothingMoreComes.
     std::string FindWindow(const char* title = "^Nimbrel$") const {
         const XClock::time_point start = XClock::now();
         do {
-            siginfo_t ended{};
-            if (mChild > 0 &&
-                waitid(P_PID, static_cast<id_t>(mChild), &ended, WEXITED | WNOHANG | WNOWAIT) ==
-                    0 &&
-                ended.si_pid == mChild)
+            if (!WhyNothingMoreComes().empty())
                 return "";
             std::string found;
             if (Xdotool({"search", "--name", title}, &found) == 0 && !found.empty())

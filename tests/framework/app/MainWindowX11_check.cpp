@@ -150,4 +150,46 @@ TEST_F(RealMainWindow, TheGameRunsTheModalDemo) {
     EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << "\n" << Output();
 }
 
+// A game that cannot open its display ends at once with its error, on its
+// standard error and in its log, and puts up no message box to wait for a
+// click: neither where no X server answers, nor where the display answers
+// but the game's video system cannot start on it (a box of SDL's own
+// connection would stand there, and the game behind it).
+struct NoDisplay {
+    const char* what;
+    const char* variable; // set for the game only
+    const char* value;
+};
+
+class GameWithoutADisplay : public XProgramFixture,
+                            public ::testing::WithParamInterface<NoDisplay> {};
+
+TEST_P(GameWithoutADisplay, EndsWithItsErrorAndNoBox) {
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string before = std::getenv(GetParam().variable);
+    setenv(GetParam().variable, GetParam().value, 1);
+    Start(CORVALO_PROGRAM, nullptr);
+    setenv(GetParam().variable, before.c_str(), 1);
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(255)) << ending.Describe() << "\n" << Errors() << Log();
+    EXPECT_NE(Errors().find("Corvalo: cannot create the main window: Cannot start the video "
+                            "system: "),
+              std::string::npos)
+        << Errors();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Cannot create the main window: Cannot start the video system: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Message box not shown (no display is open): Error: Sorry, but this "
+                       "product isn't compatible with your display."),
+              std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GameWithoutADisplay,
+    ::testing::Values(NoDisplay{"NoServerOnTheDisplay", "DISPLAY", ":4711"},
+                      NoDisplay{"NoVideoDriverForTheDisplay", "SDL_VIDEODRIVER", "none_such"}),
+    [](const ::testing::TestParamInfo<NoDisplay>& info) { return info.param.what; });
+
 } // namespace

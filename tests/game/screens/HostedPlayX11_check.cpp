@@ -18,8 +18,8 @@
 //    its way to the menu (1) leaves the board.
 //  - MsnQuickGame: every waiting text is answered before the game goes
 //    on; the score card's full version; a new game and the way to the
-//    menu from the board; Pause, Main menu ends the game with its short
-//    score.
+//    menu from the board. MsnQuickGameLeftThroughPause: Pause, Main menu
+//    ends the game with its short score.
 //  - QuarrowQuestNode: a quest node's board reports the node's own level.
 //  - QuarrowRequestsOnTheScoreCard, MsnRequestsOnTheScoreCard: the page's
 //    way to the menu (1) and its new game (8, 7) while a won level's card
@@ -475,15 +475,15 @@ TEST_F(HostedPlay, MsnQuickGame) {
     const size_t menus = Count("menu Ann avatar");
     page.Code(1);
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
+    EndCleanly();
+}
 
-    // Another game, left through Pause: the short score, then the end,
-    // which waits for the page.
-    page.Code(7);
-    ASSERT_TRUE(PressUntil("btnQuickPlay", "open scripts/quickplay.lua"));
-    ASSERT_TRUE(PressUntil("PanelClassic/btnDifficulty1", "closed scripts/quickplay.lua: play"));
-    ASSERT_TRUE(WaitForText(kClassicReady));
-    page.Code(5);
-    ASSERT_TRUE(WaitForBoard(0));
+// A game of its own (the page's 7 from the menu, Quick play, Classic
+// easy), left through Pause: the short score, then the end, which waits
+// for the page. (A run of its own: the whole game above and this one in
+// one run took most of the check's limit on a loaded machine.)
+TEST_F(HostedPlay, MsnQuickGameLeftThroughPause) {
+    ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
     ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
     const size_t menusBefore = Count("menu Ann avatar");
     ASSERT_TRUE(PressUntil("btnMainMenu", "open scripts/confirm.lua"));
@@ -724,16 +724,20 @@ TEST_P(CelebrationEnding, KeepsTheWonLevel) {
 }
 
 // The same ways taken as the goal reaches 0, before the celebration: the
-// level was booked there with the total so far.
-TEST_P(CelebrationEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
+// level was booked there with the total so far. (No kill: a kill keeps
+// only what is on the disk, and the row that kills waits for the booking
+// line, which comes after this moment.)
+using GoalZeroEnding = CelebrationEnding;
+
+TEST_P(GoalZeroEnding, KeepsTheLevelLeftAsItsGoalReachesZero) {
     LeaveTheWonLevel(true);
 }
 
 void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
-    if (atGoalZero && way.how == kKilled)
-        GTEST_SKIP() << "a kill keeps what is on the disk: it waits for the booking line";
+    ASSERT_FALSE(atGoalZero && way.how == kKilled)
+        << "a kill keeps what is on the disk: it waits for the booking line, after goal 0";
     const std::string mode = way.mode;
     const bool blitz = mode == "Blitz";
     // Classic easy's first level (or the row's mode's), played to a win.
@@ -837,8 +841,21 @@ INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
                                            HostedWay{"QuarrowKilled", "-quarrow", kKilled},
                                            HostedWay{"MsnKilled", "-msn", kKilled}),
                          WayName);
+INSTANTIATE_TEST_SUITE_P(AsTheGoalReachesZero, GoalZeroEnding,
+                         ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
+                                           HostedWay{"MsnPageMenu", "-msn", kPageMenu},
+                                           HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+                                           HostedWay{"QuarrowPauseMainMenu", "-quarrow",
+                                                     kPauseMainMenu},
+                                           HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
+                                           HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
+                                           HostedWay{"MsnAltF4", "-msn", kAltF4},
+                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+                                           HostedWay{"MsnTerminated", "-msn", kTerminated}),
+                         WayName);
 // Blitz's goal met, then Pause right at the clock's end: Main menu, Yes.
-INSTANTIATE_TEST_SUITE_P(AsTheClockEnds, CelebrationEnding,
+INSTANTIATE_TEST_SUITE_P(AsTheClockEnds, GoalZeroEnding,
                          ::testing::Values(HostedWay{"QuarrowBlitzPauseMainMenu", "-quarrow",
                                                      kPauseMainMenu, "Blitz"}),
                          WayName);

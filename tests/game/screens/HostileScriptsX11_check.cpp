@@ -465,7 +465,8 @@ protected:
     // each are then added to it, as a mod once did.
     void PadTheSaveFile(int players, int bytes) {
         Launch();
-        ASSERT_TRUE(DrawsThePointer()) << RunLog();
+        // The first screen of a fresh profile: the save file is made.
+        ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << RunLog();
         ASSERT_EQ(kill(mChild, SIGTERM), 0);
         ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
         std::string output;

@@ -94,6 +94,16 @@ bool SdlDesktop::OpenUrlWith(const std::string& program, const std::string& url)
 
 int SdlDesktop::ShowMessageBox(const std::string& caption, const std::string& text,
                                uint32_t flags) {
+    // A box goes on the display the game has open. Without one (the video
+    // system did not start: no display could be opened) SDL would try a
+    // connection of its own, and a box it put up there would hold the game
+    // waiting for a click nobody is known to see: the text goes to the log
+    // and the caller goes on, as with any box that could not be shown.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        PlatformLog("Message box not shown (no display is open): %s: %s", caption.c_str(),
+                    text.c_str());
+        return 0;
+    }
     ButtonSet set = ButtonsFor(flags);
     SDL_MessageBoxData box{};
     box.flags = BoxKind(flags);
