@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +103,41 @@ ssize_t WriteSome(int fd, const Stream& stream, const char* data, size_t size) {
     return -1;
 }
 
+// A pipe whose reader has gone answers a write with SIGPIPE, whose default
+// action ends the program: a launcher that closed its end would take the
+// game down at its next line. The signal is held on this thread across the
+// write, and one the write raised is taken before it is let through again;
+// the write itself fails with EPIPE and the line is dropped.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&mPipe);
+        sigaddset(&mPipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        mWasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &mPipe, &mBefore);
+    }
+    ~PipeSignalHeld() {
+        const int error = errno;
+        if (!mWasPending) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&mPipe, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
+        errno = error;
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t mPipe;
+    sigset_t mBefore;
+    bool mWasPending = false;
+};
+
 } // namespace
 
 bool WriteLineWithoutWaiting(StandardStream which, std::string_view line) {
@@ -110,6 +147,7 @@ bool WriteLineWithoutWaiting(StandardStream which, std::string_view line) {
     size_t done = 0;
     if (lock.owns_lock()) {
         SeeWhatItIs(fd, stream);
+        const PipeSignalHeld held;
         while (done < line.size()) {
             const ssize_t written = WriteSome(fd, stream, line.data() + done, line.size() - done);
             if (written < 0 && errno == EINTR)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -152,4 +153,61 @@ TEST(LuaBaseLibrary, PrintIntoAPipeNobodyReadsDropsLinesAndTheScriptGoesOn) {
     const size_t first = log.find(said0);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(said0, first + 1), std::string::npos) << log;
+}
+
+// Standard output is a pipe whose reader went away after the first lines
+// (a launcher that closed its end): the script's later prints are dropped,
+// and the program is not ended by the broken pipe's signal.
+TEST(LuaBaseLibrary, PrintIntoAPipeWhoseReaderWentAwayDropsLinesAndTheProgramGoesOn) {
+    support::TempFolder folder("corvalo-print-gone-");
+    int out[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        dup2(out[1], 1);
+        close(out[1]);
+        // The broken pipe's default action, whatever the test runner set.
+        signal(SIGPIPE, SIG_DFL);
+        alarm(60);
+        StartLog(folder.Path().c_str());
+        {
+            LuaTestState state;
+            // The child holds the only reader while the first line goes in.
+            const bool first = state.Run("print('the first line')");
+            close(out[0]);
+            const bool later = state.Run("for i = 1, 50 do print('a line nobody can read') end");
+            const unsigned long long dropped =
+                platform::GetDroppedLines(platform::StandardStream::kOutput);
+            char line[64];
+            const int length = std::snprintf(line, sizeof line, "%d %d %llu", first ? 1 : 0,
+                                             later ? 1 : 0, dropped);
+            [[maybe_unused]] ssize_t said = write(report[1], line, static_cast<size_t>(length));
+        }
+        _exit(0);
+    }
+    close(out[0]);
+    close(out[1]);
+    close(report[1]);
+    char said[64] = {};
+    const ssize_t length = read(report[0], said, sizeof said - 1);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status
+        << (WIFSIGNALED(status) ? " (ended by signal " + std::to_string(WTERMSIG(status)) + ")"
+                                : std::string());
+    ASSERT_GT(length, 0);
+    int first = 0;
+    int later = 0;
+    unsigned long long dropped = 0;
+    ASSERT_EQ(std::sscanf(said, "%d %d %llu", &first, &later, &dropped), 3) << said;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(dropped, 50u);
 }
