@@ -336,15 +336,15 @@ TEST(RealFullScreen, CoversTheScreenWithoutAWindowManagerAndComesBack) {
     expectPlaced(windowed, "after the window's messages");
 }
 
-// A message box asked for while no display is open (the video system did
-// not start) is not put up on a connection of SDL's own, where it would
-// hold its caller waiting for a click: the call comes back with 0 and the
-// text goes to the log. On this live display such a box would stand, so
-// the call is made in a process of its own, which must end by itself.
+// A message box asked for where the video system cannot start (here: a
+// video driver that does not exist, beside a live X display) is not put up
+// on a connection of SDL's own, where it would hold its caller waiting for
+// a click: the call comes back with 0 and the text goes to the log. On
+// this live display such a box would stand, so the call is made in a
+// process of its own, which must end by itself.
 TEST(MessageBoxWithoutTheVideoSystem, ComesBackAtOnceWithItsTextInTheLog) {
     if (!std::getenv("DISPLAY"))
         GTEST_FAIL() << "no X display (run through run_under_xvfb.sh)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     int said[2];
     ASSERT_EQ(pipe(said), 0);
@@ -352,6 +352,7 @@ TEST(MessageBoxWithoutTheVideoSystem, ComesBackAtOnceWithItsTextInTheLog) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(said[0]);
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
         support::PlatformLogLines log;
         SdlDesktop desktop;
         const int answer =

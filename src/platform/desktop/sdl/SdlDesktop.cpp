@@ -11,6 +11,22 @@ namespace platform {
 
 namespace {
 
+// The video system for the length of one box: started here when nothing
+// else holds it, and let go again after.
+struct VideoForTheBox {
+    VideoForTheBox()
+        : ours(SDL_WasInit(SDL_INIT_VIDEO) == 0),
+          started(!ours || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoForTheBox() {
+        if (ours && started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    VideoForTheBox(const VideoForTheBox&) = delete;
+    VideoForTheBox& operator=(const VideoForTheBox&) = delete;
+    const bool ours;
+    const bool started;
+};
+
 struct ButtonSet {
     std::vector<SDL_MessageBoxButtonData> buttons;
 };
@@ -94,12 +110,15 @@ bool SdlDesktop::OpenUrlWith(const std::string& program, const std::string& url)
 
 int SdlDesktop::ShowMessageBox(const std::string& caption, const std::string& text,
                                uint32_t flags) {
-    // A box goes on the display the game has open. Without one (the video
-    // system did not start: no display could be opened) SDL would try a
+    // A box goes on a display the game's video system can open. Where it
+    // cannot start (no display, or none it can use) SDL would try a
     // connection of its own, and a box it put up there would hold the game
     // waiting for a click nobody is known to see: the text goes to the log
-    // and the caller goes on, as with any box that could not be shown.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    // and the caller goes on, as with any box that could not be shown. On
+    // a display that works, a failure after the start (a window or a GL
+    // context refused) is shown.
+    const VideoForTheBox video;
+    if (!video.started) {
         PlatformLog("Message box not shown (no display is open): %s: %s", caption.c_str(),
                     text.c_str());
         return 0;

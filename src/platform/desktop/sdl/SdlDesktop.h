@@ -11,9 +11,10 @@ namespace platform {
 
 // Desktop services on SDL2: the clipboard, SDL_OpenURL for links (after the
 // link rules), SDL_ShowMessageBox and SDL colour cursors. Cursors it made
-// are freed with it. Clipboard, cursors and message boxes need SDL's video
-// system running (a display opened); without it a message box is not
-// shown and its text goes to the log.
+// are freed with it. Clipboard and cursors need the main window to exist
+// (SDL's video system running); a message box starts the video system for
+// itself when it is not running, and where it cannot start (no display it
+// can use) the box is not shown and its text goes to the log.
 class SdlDesktop : public Desktop {
 public:
     SdlDesktop() = default;
