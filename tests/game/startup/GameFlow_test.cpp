@@ -213,18 +213,23 @@ protected:
         ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
     // ATDOWN, where given, runs as the button goes down.
-    void ClickAt(int x, int y, std::function<void()> atDown = {}) {
+    // `met` runs once the game has taken the button down, before it goes
+    // up: the game runs a frame between a pass that puts the button down
+    // and its taking it, so the board that pass sees may not be the one
+    // the button meets; the next pass sees that one.
+    void ClickAt(int x, int y, std::function<void()> met = {}) {
         const intptr_t at = platform::MakeLParam(x, y);
         mInput.push_back([this, x, y, at] {
             mWindow->SetPointerPosition(x, y, true);
             mWindow->Inject(platform::kWmMouseMove, 0, at);
         });
-        mInput.push_back([this, at, atDown] {
-            if (atDown)
-                atDown();
-            mWindow->Inject(platform::kWmLButtonDown, platform::kMkLButton, at);
+        mInput.push_back(
+            [this, at] { mWindow->Inject(platform::kWmLButtonDown, platform::kMkLButton, at); });
+        mInput.push_back([this, at, met] {
+            if (met)
+                met();
+            mWindow->Inject(platform::kWmLButtonUp, 0, at);
         });
-        mInput.push_back([this, at] { mWindow->Inject(platform::kWmLButtonUp, 0, at); });
     }
     void Key(uint32_t key, char character = 0) {
         mInput.push_back([this, key, character] {
@@ -1151,8 +1156,9 @@ protected:
         if (move.empty())
             return false;
         mMoveFellOnAClosedBoard = false;
-        // Whether the board still says it takes clicks as each button
-        // goes down.
+        // Whether the board still took clicks as each button went down
+        // (a miss that ends a held match stops it taking clicks in the
+        // frame before the next button comes).
         for (const support::TracedSlot* slot : move)
             ClickAt(slot->CentreX(), slot->CentreY(), [this] {
                 if (!Board().input)
@@ -1739,6 +1745,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeGame{"Strategy", "PanelStrategy", kModeStrategy, 0, true, "2"},
         WholeGame{"Joker", "PanelJoker", kModeJoker, 0, false, nullptr, LifeLost::kBefore},
         WholeGame{"Joker", "PanelJoker", kModeJoker, 2, false, nullptr, LifeLost::kAtTheLast},
+        WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr, LifeLost::kBefore},
         WholeGame{"Rome", "PanelCradleRome", kModeRome, 0, true, nullptr, LifeLost::kEarlier}),
     WholeGameName);
 
