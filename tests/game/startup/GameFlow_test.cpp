@@ -361,11 +361,18 @@ protected:
         // Between two screens only the curtain shows, never the menu under
         // them (a game that draws says in its log what each frame shows).
         if (mDrawing) {
-            EXPECT_EQ(support::MenuFramesBetweenScreens(mLog), "");
+            EXPECT_EQ(support::MenuFramesBetweenScreens(mLog), "") << ScreenLinesOfLog();
         }
         return mProblems.empty() && next + 1 >= steps.size();
     }
 
+    // The log's lines about screens, in turn, for a report.
+    std::string ScreenLinesOfLog() const {
+        std::string text = "the log's screens:";
+        for (const std::string& line : support::ScreenLines(mLog))
+            text += "\n  " + line;
+        return text;
+    }
     // The log's lines that tell of a fault.
     std::string LogFaults() const {
         std::istringstream lines(mLog);
@@ -446,8 +453,13 @@ protected:
                          [this] { return Shows("scripts/cutscene.lua", "wndCutscene"); }});
         steps.push_back({"Space goes on in the intro", Press(platform::kVkSpace, ' '),
                          [this] { return TopName() == "scripts/cutscene.lua"; }});
-        steps.push_back(
-            {"Skip ends the intro at the menu", Click("btnSkip"), [this] { return MenuReady(); }});
+        // The menu takes clicks once the log says so: the line waits for the
+        // new player's saves to reach the file, which on a busy machine is
+        // some passes after the curtains open. A close request or a host's
+        // request made before then would open its screen straight over the
+        // intro's end.
+        steps.push_back({"Skip ends the intro at the menu", Click("btnSkip"),
+                         [this] { return MenuReady() && TopTakesClicks(); }});
     }
     // The quest from the menu: the map (its first visit tells what the
     // quest is), node 1, the loading screen, the level and its
