@@ -161,9 +161,20 @@ protected:
             std::pair<int, int> first, second;
             ASSERT_TRUE(EasySlot(row, column, first) && EasySlot(row, column + 1, second))
                 << "no easy board in config.xml";
-            // A pair is played on a board that takes clicks.
+            // A pair is played on a board that takes clicks; a level the
+            // last pair won waits for its card, which a busy machine may
+            // bring some time after the win.
             TracedBoard board;
-            ASSERT_TRUE(WaitForPlayableBoard(board)) << ReadWholeFile(TracePath());
+            ASSERT_TRUE(WaitWhileItRuns(
+                "a board that takes clicks, or the level won",
+                [&] {
+                    board = ReadBoard();
+                    return (board.read && board.outcome == 1) || (board.Playing() && !board.busy);
+                },
+                kXOutputWait, std::chrono::milliseconds(100)))
+                << ReadWholeFile(TracePath());
+            if (board.outcome == 1)
+                break;
             ASSERT_NO_FATAL_FAILURE(ClickOnBoard(first));
             ASSERT_NO_FATAL_FAILURE(ClickOnBoard(second));
         }
