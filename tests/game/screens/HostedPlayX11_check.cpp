@@ -336,6 +336,32 @@ protected:
         // A frame's name holds no folder.
         std::replace(mFramePrefix.begin(), mFramePrefix.end(), '/', '-');
     }
+
+    // Classic easy's first level played to a win in a run of the row's
+    // kind, up to the won level's booking on the disk: the celebration
+    // plays from there to the card. mCards: the cards shown before.
+    void WinUpToTheBooking() {
+        ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(GetParam().portal));
+        mCards = Count("layout btnContinue ");
+        ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
+        ASSERT_NO_FATAL_FAILURE(WaitForTheBooking());
+    }
+    // Waits for the won level's booking line once the board said the level
+    // was won; the card must not have come before it.
+    void WaitForTheBooking() {
+        const XClock::time_point won = XClock::now();
+        ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
+            page.Gather();
+            return Said(kWonLevelOnDisk) > 0;
+        })) << Output();
+        std::printf("The booking was on the disk %lld ms after the board said the level was won\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - won)
+                            .count()));
+        ASSERT_EQ(Count("layout btnContinue "), mCards) << "the card came before the booking";
+    }
+
+    size_t mCards = 0;
 };
 
 TEST_F(HostedPlay, QuarrowQuickGame) {
@@ -742,28 +768,18 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     const bool blitz = mode == "Blitz";
     // Classic easy's first level (or the row's mode's), played to a win.
     ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal, mode));
-    const size_t cards = Count("layout btnContinue ");
+    mCards = Count("layout btnContinue ");
     if (blitz) {
         // The clock's end, as the board says it: the level is won there.
         EXPECT_EQ(1, PlayToTheEnd(true)) << "won as the clock ends, after " << mMoves << " moves";
     } else {
         ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
     }
-    if (!atGoalZero) {
-        const XClock::time_point won = XClock::now();
-        ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
-            page.Gather();
-            return Said(kWonLevelOnDisk) > 0;
-        })) << Output();
-        std::printf("The booking was on the disk %lld ms after the board said the level was won\n",
-                    static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(XClock::now() - won)
-                            .count()));
-        ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
-    }
     // (At goal 0 the way is taken at once: a picture takes time.)
-    if (!atGoalZero)
+    if (!atGoalZero) {
+        ASSERT_NO_FATAL_FAILURE(WaitForTheBooking());
         Capture("celebration");
+    }
     const size_t submits = page.Count("ScoreSubmit");
     const size_t menus = Count("menu Ann avatar");
 
@@ -807,7 +823,7 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     }
     if (way.how == kPageMenu || way.how == kPauseMainMenu) {
         ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
-        EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
+        EXPECT_EQ(Count("layout btnContinue "), mCards) << "left before the card";
         EndCleanly();
     } else {
         ending = WaitForExit();
@@ -817,7 +833,7 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
             EXPECT_TRUE(ending.ExitedWith(0)) << ending.Describe() << Errors();
             CheckQuiet();
         }
-        EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
+        EXPECT_EQ(Count("layout btnContinue "), mCards) << "left before the card";
     }
     const long stored = CheckLevelBooked(mode);
     if (pageHears) {
@@ -871,19 +887,13 @@ using CelebrationMenuMoment = HostedWays;
 TEST_P(CelebrationMenuMoment, KeepsTheWonLevel) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
-    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
-    const size_t cards = Count("layout btnContinue ");
-    ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
-    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
-        page.Gather();
-        return Said(kWonLevelOnDisk) > 0;
-    })) << Output();
+    ASSERT_NO_FATAL_FAILURE(WinUpToTheBooking());
     const XClock::time_point booked = XClock::now();
     while (XClock::now() - booked < std::chrono::milliseconds(way.how)) {
         page.Gather();
         usleep(2000);
     }
-    ASSERT_EQ(Count("layout btnContinue "), cards)
+    ASSERT_EQ(Count("layout btnContinue "), mCards)
         << "the card came before the moment " << way.how << " ms";
     const size_t submits = page.Count("ScoreSubmit");
     const size_t menus = Count("menu Ann avatar");
@@ -899,7 +909,7 @@ TEST_P(CelebrationMenuMoment, KeepsTheWonLevel) {
     if (msn)
         page.Code(5);
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", menus + 1)) << Output();
-    EXPECT_EQ(Count("layout btnContinue "), cards) << "left before the card";
+    EXPECT_EQ(Count("layout btnContinue "), mCards) << "left before the card";
     EndCleanly();
     EXPECT_EQ(heard, CheckLevelBooked()) << "the page hears the card's total";
     EXPECT_EQ(page.Count("ScoreSubmit"), submits + 1) << Texts();
@@ -999,15 +1009,8 @@ using CelebrationRequest = HostedWays;
 TEST_P(CelebrationRequest, ThePageHearsOnlyTheNewGamesScores) {
     const HostedWay way = GetParam();
     const bool msn = std::string(way.portal) == "-msn";
-    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel(way.portal));
-    const size_t cards = Count("layout btnContinue ");
+    ASSERT_NO_FATAL_FAILURE(WinUpToTheBooking());
     const size_t boards = Count("open scripts/game.lua");
-    ASSERT_EQ(1, PlayToTheEnd()) << "not won in " << mMoves << " moves";
-    ASSERT_TRUE(WaitUntil("the won level's booking on the disk", [&] {
-        page.Gather();
-        return Said(kWonLevelOnDisk) > 0;
-    })) << Output();
-    ASSERT_EQ(Count("layout btnContinue "), cards) << "the card came before the booking";
     page.Gather();
     const size_t asked = page.texts.size();
     const XClock::time_point requested = XClock::now();

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <signal.h>
 #include <string>
@@ -91,6 +93,53 @@ TEST(LuaBaseLibrary, SetFEnvChangesOrdinaryEnvironments) {
     EXPECT_EQ(state.Eval("getfenv(0).mark"), "new");
 }
 
+// What a child said of its run and how it ended.
+struct ChildReport {
+    int status = -1;
+    std::string said;
+};
+
+// Runs body in a child whose standard output is the write end of the pipe
+// out and whose log is in logFolder, with the broken pipe's default action
+// whatever the test runner set; the child reports what body gives back.
+// The parent lets go of the write end, and of the read end too unless it
+// keeps the reader (the child's copy is then the only one). A child held
+// in a write is ended by its alarm rather than hang the test.
+ChildReport RunWithOutputOn(const int out[2], bool keepReader,
+                            const std::filesystem::path& logFolder,
+                            const std::function<std::string()>& body) {
+    ChildReport result;
+    int report[2] = {-1, -1};
+    if (pipe(report) != 0)
+        return result;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        dup2(out[1], 1);
+        close(out[1]);
+        signal(SIGPIPE, SIG_DFL);
+        alarm(60);
+        StartLog(logFolder.c_str());
+        const std::string said = body();
+        [[maybe_unused]] ssize_t written = write(report[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(report[1]);
+    close(out[1]);
+    if (!keepReader)
+        close(out[0]);
+    if (child > 0) {
+        char buffer[64];
+        ssize_t got;
+        while ((got = read(report[0], buffer, sizeof buffer)) > 0)
+            result.said.append(buffer, static_cast<size_t>(got));
+        waitpid(child, &result.status, 0);
+    }
+    close(report[0]);
+    return result;
+}
+
 // Standard output is a pipe that nobody reads (a launcher that never
 // drains it): the script's prints go on, those the pipe does not take are
 // dropped and counted, and the log says so once.
@@ -99,47 +148,24 @@ TEST(LuaBaseLibrary, PrintIntoAPipeNobodyReadsDropsLinesAndTheScriptGoesOn) {
     constexpr int kLineBytes = 100;
     support::TempFolder folder("corvalo-print-pipe-");
     int out[2] = {-1, -1};
-    int report[2] = {-1, -1};
     ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(report), 0);
-    std::fflush(stdout);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(report[0]);
-        dup2(out[1], 1);
-        // A child held in its write is ended here rather than hang the test.
-        alarm(60);
-        StartLog(folder.Path().c_str());
-        {
-            LuaTestState state;
-            const bool ran =
-                state.Run("for i = 1, " + std::to_string(kLines) + " do print(string.rep('x', " +
-                          std::to_string(kLineBytes - 1) + ")) end");
-            const unsigned long long dropped =
-                platform::GetDroppedLines(platform::StandardStream::kOutput);
-            char line[64];
-            const int length = std::snprintf(line, sizeof line, "%d %llu", ran ? 1 : 0, dropped);
-            [[maybe_unused]] ssize_t said = write(report[1], line, static_cast<size_t>(length));
-        }
-        _exit(0);
-    }
-    close(out[1]);
-    close(report[1]);
-    char said[64] = {};
-    const ssize_t length = read(report[0], said, sizeof said - 1);
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const ChildReport child = RunWithOutputOn(out, true, folder.Path(), [&] {
+        LuaTestState state;
+        const bool ran =
+            state.Run("for i = 1, " + std::to_string(kLines) + " do print(string.rep('x', " +
+                      std::to_string(kLineBytes - 1) + ")) end");
+        return std::to_string(ran ? 1 : 0) + " " +
+               std::to_string(platform::GetDroppedLines(platform::StandardStream::kOutput));
+    });
     // What the pipe took, still in it: nobody read it.
     int inPipe = 0;
     ASSERT_EQ(ioctl(out[0], FIONREAD, &inPipe), 0);
     close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    ASSERT_GT(length, 0);
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0)
+        << "status " << child.status;
     int ran = 0;
     unsigned long long dropped = 0;
-    ASSERT_EQ(std::sscanf(said, "%d %llu", &ran, &dropped), 2) << said;
+    ASSERT_EQ(std::sscanf(child.said.c_str(), "%d %llu", &ran, &dropped), 2) << child.said;
     EXPECT_EQ(ran, 1);
     // Whole lines only, each written or dropped.
     EXPECT_EQ(inPipe % kLineBytes, 0);
@@ -161,52 +187,26 @@ TEST(LuaBaseLibrary, PrintIntoAPipeNobodyReadsDropsLinesAndTheScriptGoesOn) {
 TEST(LuaBaseLibrary, PrintIntoAPipeWhoseReaderWentAwayDropsLinesAndTheProgramGoesOn) {
     support::TempFolder folder("corvalo-print-gone-");
     int out[2] = {-1, -1};
-    int report[2] = {-1, -1};
     ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(report), 0);
-    std::fflush(stdout);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(report[0]);
-        dup2(out[1], 1);
-        close(out[1]);
-        // The broken pipe's default action, whatever the test runner set.
-        signal(SIGPIPE, SIG_DFL);
-        alarm(60);
-        StartLog(folder.Path().c_str());
-        {
-            LuaTestState state;
-            // The child holds the only reader while the first line goes in.
-            const bool first = state.Run("print('the first line')");
-            close(out[0]);
-            const bool later = state.Run("for i = 1, 50 do print('a line nobody can read') end");
-            const unsigned long long dropped =
-                platform::GetDroppedLines(platform::StandardStream::kOutput);
-            char line[64];
-            const int length = std::snprintf(line, sizeof line, "%d %d %llu", first ? 1 : 0,
-                                             later ? 1 : 0, dropped);
-            [[maybe_unused]] ssize_t said = write(report[1], line, static_cast<size_t>(length));
-        }
-        _exit(0);
-    }
-    close(out[0]);
-    close(out[1]);
-    close(report[1]);
-    char said[64] = {};
-    const ssize_t length = read(report[0], said, sizeof said - 1);
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "status " << status
-        << (WIFSIGNALED(status) ? " (ended by signal " + std::to_string(WTERMSIG(status)) + ")"
-                                : std::string());
-    ASSERT_GT(length, 0);
+    const ChildReport child = RunWithOutputOn(out, false, folder.Path(), [&] {
+        LuaTestState state;
+        // The child holds the only reader while the first line goes in.
+        const bool first = state.Run("print('the first line')");
+        close(out[0]);
+        const bool later = state.Run("for i = 1, 50 do print('a line nobody can read') end");
+        return std::to_string(first ? 1 : 0) + " " + std::to_string(later ? 1 : 0) + " " +
+               std::to_string(platform::GetDroppedLines(platform::StandardStream::kOutput));
+    });
+    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0)
+        << "status " << child.status
+        << (WIFSIGNALED(child.status)
+                ? " (ended by signal " + std::to_string(WTERMSIG(child.status)) + ")"
+                : std::string());
     int first = 0;
     int later = 0;
     unsigned long long dropped = 0;
-    ASSERT_EQ(std::sscanf(said, "%d %d %llu", &first, &later, &dropped), 3) << said;
+    ASSERT_EQ(std::sscanf(child.said.c_str(), "%d %d %llu", &first, &later, &dropped), 3)
+        << child.said;
     EXPECT_EQ(first, 1);
     EXPECT_EQ(later, 1);
     EXPECT_EQ(dropped, 50u);
