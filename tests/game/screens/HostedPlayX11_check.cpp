@@ -842,33 +842,31 @@ void CelebrationEnding::LeaveTheWonLevel(bool atGoalZero) {
     }
 }
 
+// The ways out a won level is left by, for each portal kind: the page's
+// menu, the page's socket closed, Pause's Main menu, Alt+F4, a SIGTERM.
+const std::vector<HostedWay> kWaysOut = {
+    HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
+    HostedWay{"MsnPageMenu", "-msn", kPageMenu},
+    HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
+    HostedWay{"MsnPageCloses", "-msn", kPageCloses},
+    HostedWay{"QuarrowPauseMainMenu", "-quarrow", kPauseMainMenu},
+    HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
+    HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
+    HostedWay{"MsnAltF4", "-msn", kAltF4},
+    HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
+    HostedWay{"MsnTerminated", "-msn", kTerminated}};
+
+// The same ways and a SIGKILL, which keeps what is on the disk.
+std::vector<HostedWay> WaysOutAndKills() {
+    std::vector<HostedWay> ways = kWaysOut;
+    ways.push_back(HostedWay{"QuarrowKilled", "-quarrow", kKilled});
+    ways.push_back(HostedWay{"MsnKilled", "-msn", kKilled});
+    return ways;
+}
+
 INSTANTIATE_TEST_SUITE_P(WhileTheCelebrationPlays, CelebrationEnding,
-                         ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
-                                           HostedWay{"MsnPageMenu", "-msn", kPageMenu},
-                                           HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
-                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
-                                           HostedWay{"QuarrowPauseMainMenu", "-quarrow",
-                                                     kPauseMainMenu},
-                                           HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
-                                           HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
-                                           HostedWay{"MsnAltF4", "-msn", kAltF4},
-                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
-                                           HostedWay{"MsnTerminated", "-msn", kTerminated},
-                                           HostedWay{"QuarrowKilled", "-quarrow", kKilled},
-                                           HostedWay{"MsnKilled", "-msn", kKilled}),
-                         WayName);
-INSTANTIATE_TEST_SUITE_P(AsTheGoalReachesZero, GoalZeroEnding,
-                         ::testing::Values(HostedWay{"QuarrowPageMenu", "-quarrow", kPageMenu},
-                                           HostedWay{"MsnPageMenu", "-msn", kPageMenu},
-                                           HostedWay{"QuarrowPageCloses", "-quarrow", kPageCloses},
-                                           HostedWay{"MsnPageCloses", "-msn", kPageCloses},
-                                           HostedWay{"QuarrowPauseMainMenu", "-quarrow",
-                                                     kPauseMainMenu},
-                                           HostedWay{"MsnPauseMainMenu", "-msn", kPauseMainMenu},
-                                           HostedWay{"QuarrowAltF4", "-quarrow", kAltF4},
-                                           HostedWay{"MsnAltF4", "-msn", kAltF4},
-                                           HostedWay{"QuarrowTerminated", "-quarrow", kTerminated},
-                                           HostedWay{"MsnTerminated", "-msn", kTerminated}),
+                         ::testing::ValuesIn(WaysOutAndKills()), WayName);
+INSTANTIATE_TEST_SUITE_P(AsTheGoalReachesZero, GoalZeroEnding, ::testing::ValuesIn(kWaysOut),
                          WayName);
 // Blitz's goal met, then Pause right at the clock's end: Main menu, Yes.
 INSTANTIATE_TEST_SUITE_P(AsTheClockEnds, GoalZeroEnding,
