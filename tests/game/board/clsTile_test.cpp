@@ -57,8 +57,7 @@ protected:
         // The list names every picture and clip the tile asks for.
         std::string list = "<assets><fixedAssets>";
         for (const char* face : {"star", "diamond", "bomb", "sidewinder", "showtime", "wild",
-                                 "freeze", "golden", "joker", "Card", "BonusCard",
-                                 "star marked"})
+                                 "freeze", "golden", "joker", "Card", "BonusCard", "star marked"})
             list += std::string("<image name=\"") + face + "\" path=\"::" + kSpin + ".png\"/>";
         for (const char* clip : clsTile::kClipNames)
             list += std::string("<image name=\"") + clip + "\" path=\"::" + kSpin + ".xml\"/>";
@@ -196,6 +195,35 @@ TEST_F(TileTest, SetState_EveryStateShowsItsClipOverItsLayer) {
             EXPECT_EQ(tile.GetCurrentClip()->GetAlpha(), row.alpha);
         }
     }
+}
+
+// The tiles belong to the game, which outlives the board's dialog whose
+// clock it plays on: the page's way to the menu deletes the dialog while
+// the golden cards' clips still play. Their scripts then stand on the task
+// list without reading the deleted clock (the sanitizers fail such a read),
+// and leave it with their tile.
+TEST_F(TileTest, ClipsPlayingAsTheDialogsClockGoesStandUntilTheirTileGoes) {
+    const size_t before = mTasks.Count();
+    auto dialogClock = std::make_unique<TClock>();
+    gGameClock = dialogClock.get();
+    clsTile& tile = Make(kTileGolden);
+    tile.SetState(2);
+    tile.SetState(kTileStateMatch);
+    ASSERT_NE(nullptr, tile.GetCurrentClip());
+    tile.PlayClip();
+    ASSERT_GT(mTasks.Count(), before) << "the clip's scripts are on the task list";
+    dialogClock->SetTime(50);
+    mTasks.RunAll(0);
+
+    dialogClock.reset();
+    for (int pass = 0; pass < 3; ++pass) {
+        mTasks.RunAll(0);
+        mTasks.RunAll(1);
+    }
+    EXPECT_EQ(mTasks.MsUntilReady(), TTask::kNotDue) << "the clip waits for good";
+    EXPECT_TRUE(tile.GetCurrentClip()->GetAnimatedSprite()->GetClock().IsGone());
+    mTiles.clear();
+    EXPECT_EQ(mTasks.Count(), before) << "the clip's scripts went with their tile";
 }
 
 // A marked card (one that counts in Rome) shows its marked face wherever
