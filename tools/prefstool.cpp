@@ -5,6 +5,7 @@
 //   prefstool [options] set <key> <value> [player]
 //   prefstool [options] get <key> [player]
 //   prefstool [options] players
+//   prefstool [options] player <name> <avatar>
 //   prefstool [options] delete-player <player>
 //   prefstool [options] quest <completed> <player>
 //   prefstool [options] pad <players> <bytes>
@@ -13,6 +14,13 @@
 //
 // player is the 0-based player index; leave it out (or give -1) for the
 // installation's global values.
+//
+// player adds a player after the last, as the register screen makes one
+// and the first visit leaves it: the name, the avatar ("boy", "girl",
+// "dog" or "cat"), the first visit's welcome and intro had
+// ("vlkFirstTime") and the profile marked as of the game's version; the
+// new player is the current one. A name that is empty or taken already is
+// refused, as the register screen refuses it.
 //
 // quest writes a player's quest map as if the first <completed> nodes had
 // been won in order, each opening already shown on the world map, and the
@@ -73,6 +81,7 @@ int Usage() {
                          "  set <key> <value> [player]\n"
                          "  get <key> [player]\n"
                          "  players\n"
+                         "  player <name> <avatar>\n"
                          "  delete-player <player>\n"
                          "  quest <completed> <player>   (--assets folder: the game's data)\n"
                          "  pad <players> <bytes>\n"
@@ -305,6 +314,45 @@ int main(int argc, char** argv) {
     }
     if (command == "players" && rest == 0) {
         std::printf("players: %d\n", db.GetUserCount());
+        return 0;
+    }
+    if (command == "player" && rest == 2) {
+        const TString name(argv[arg]);
+        const int avatar = dtGameSettings::AvatarCodeOf(TString(argv[arg + 1]));
+        if (avatar < 0) {
+            std::fprintf(stderr, "prefstool: \"%s\" is no avatar (boy, girl, dog or cat)\n",
+                         argv[arg + 1]);
+            return 2;
+        }
+        if (name.IsEmpty()) {
+            std::fprintf(stderr, "prefstool: a player needs a name\n");
+            return 2;
+        }
+        const int index = db.GetUserCount();
+        for (int other = 0; other < index; ++other) {
+            if (db.GetValue("vlkName", "", other).Equals(name)) {
+                std::fprintf(stderr, "prefstool: player %d is named \"%s\" already\n", other,
+                             argv[arg]);
+                return 1;
+            }
+        }
+        if (index >= TPrefsDB::kMaxUsers) {
+            std::fprintf(stderr, "prefstool: there are %d players already\n", index);
+            return 1;
+        }
+        const bool stored =
+            db.SetValue("vlkName", name, index, false) &&
+            db.SetInt("UserAvatar", avatar, index, false) &&
+            db.SetInt("vlkFirstTime", 1, index, false) &&
+            db.SetInt("UserDataVersion", dtGameSettings::kProfileVersion, index, false) &&
+            db.SetInt("vlkUser", index, -1, false);
+        if (!stored) {
+            std::fprintf(stderr, "prefstool: player %d was not stored\n", index);
+            return 1;
+        }
+        if (!db.Commit() || !db.Flush())
+            return Unsaved(db, "the player");
+        std::printf("player %d: %s\nplayers: %d\n", index, argv[arg], db.GetUserCount());
         return 0;
     }
     if (command == "delete-player" && rest == 1) {

@@ -4,6 +4,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/settings/TSettings.h"
+#include "game/progress/dtGameSettings.h"
 #include "velk/GameStartup.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,54 @@ TEST_F(PrefstoolTool, ChangesThatCannotBeSavedFailTheCommand) {
     result = Tool({"get", "k"});
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("NOT persistent"), std::string::npos) << result.output;
+}
+
+// A player as the register screen and the first visit leave one, made
+// without the game: a check that needs a player starts at the menu. Names
+// that are empty or taken, and avatars the game has not, are refused, and
+// nothing is stored for them.
+TEST_F(PrefstoolTool, PlayerAddsACurrentPlayerPastTheirFirstVisit) {
+    { TPrefsDB game(database, true); }
+    tools_test::ToolResult result = Tool({"player", "Ann", "girl"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("player 0: Ann"), std::string::npos) << result.output;
+    result = Tool({"player", "Bo", "cat"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    {
+        TPrefsDB game(database, true);
+        ASSERT_EQ(game.GetUserCount(), 2);
+        EXPECT_EQ(game.GetInt("vlkUser", -1, -1), 1) << "the new player is the current one";
+        const struct {
+            const char* name;
+            int avatar;
+        } players[] = {{"Ann", 1}, {"Bo", 3}};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(players[i].name);
+            EXPECT_EQ(game.GetValue("vlkName", "", i).ToStd(), players[i].name);
+            EXPECT_EQ(game.GetInt("UserAvatar", -1, i), players[i].avatar);
+            EXPECT_EQ(game.GetInt("vlkFirstTime", 0, i), 1);
+            EXPECT_EQ(game.GetInt("UserDataVersion", 0, i), dtGameSettings::kProfileVersion);
+        }
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* said;
+    } refused[] = {
+        {{"player", "Ann", "boy"}, 1, "player 0 is named \"Ann\" already"},
+        {{"player", "", "boy"}, 2, "a player needs a name"},
+        {{"player", "Cy", "robot"}, 2, "\"robot\" is no avatar"},
+        {{"player", "Cy"}, 2, "usage"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.said);
+        result = Tool(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.output;
+        EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+    }
+    TPrefsDB game(database, true);
+    EXPECT_EQ(game.GetUserCount(), 2);
+    EXPECT_EQ(game.GetInt("vlkUser", -1, -1), 1);
 }
 
 // The values of a stored quest map, split at its separators.

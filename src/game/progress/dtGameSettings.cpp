@@ -808,12 +808,16 @@ void dtGameSettings::SetDefaultUserData(dtUserState* user) {
         u.modeLevel[kModeRome][d] = gGameTuning.rome.index[d];
 }
 
-void dtGameSettings::ChangeAvatar(const TString& name) {
-    mAvatar = 0;
+int dtGameSettings::AvatarCodeOf(const TString& name) {
     for (int code = 0; code < 4; ++code) {
         if (name.Equals(TString(kAvatarNames[code])))
-            mAvatar = code;
+            return code;
     }
+    return -1;
+}
+
+void dtGameSettings::ChangeAvatar(const TString& name) {
+    mAvatar = std::max(AvatarCodeOf(name), 0);
     if (dtUserState* user = GetUserState())
         user->avatar = mAvatar;
     StoreNow(kAvatarKey, TString::Format("%d", mAvatar));

@@ -81,6 +81,9 @@ public:
     // "Strategy" 4, "Rome" 8, "Joker" 16): 1 when it was clear (it is set
     // and stored), 0 when it was set already or the name is none of these.
     int MarkInstructionShown(const TString& modeName);
+    // The "UserAvatar" code of an avatar's name ("boy", "girl", "dog",
+    // "cat"); -1 for any other name.
+    static int AvatarCodeOf(const TString& name);
     // The avatar name a player's "UserAvatar" gives; empty for an unknown
     // code.
     TString GetUserAvatarName(int userIndex);

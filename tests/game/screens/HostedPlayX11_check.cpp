@@ -1,11 +1,12 @@
 // The game hosted by a portal page, played in its own window on a 1280 x
 // 800 X server: the check is the page (support/PortalPage.h: it reads the
 // texts the game posts and answers with codes) and the player (xdotool and
-// the board trace's perfect memory). Each test registers a player in a run
-// of its own, doctors the profile with prefstool and then starts the
-// hosted run; what it waits for is a text from the game or a line it
-// prints, in the order the game must post or print them. Each test prints
-// the texts the page received.
+// the board trace's perfect memory). Each test makes a player with
+// prefstool (MsnQuickGameLeftThroughPause and the celebration's rows
+// register her on the register screen, in a run of its own), doctors the
+// profile with prefstool and then starts the hosted run; what it waits for
+// is a text from the game or a line it prints, in the order the game must
+// post or print them. Each test prints the texts the page received.
 //  - QuarrowQuickGame: the board's total goes out as the board opens and
 //    while the level is played; Pause, Main menu reports it with the
 //    level; the page's new game (8) opens the first level again at once;
@@ -87,6 +88,19 @@ protected:
         GameWindowFixture::TearDown();
     }
 
+    // The player Ann (a girl) of the runs that follow, as a first run
+    // leaves her: the next start greets her on the menu, with no register
+    // screen and no intro. Where the row asks for it, a first run, hosted
+    // by a page of its own, registers her on the register screen;
+    // otherwise prefstool writes her into the profile.
+    void MakePlayer() {
+        if (mRegisterOnTheScreen) {
+            ASSERT_NO_FATAL_FAILURE(RegisterAndClose());
+            return;
+        }
+        std::string said;
+        ASSERT_EQ(RunProgram(Prefstool({"player", "Ann", "girl"}), &said), 0) << said;
+    }
     // A first run, hosted by a page of its own, registers the player and
     // ends. (A hosted run keeps the profile in the program's folder.)
     void RegisterAndClose() {
@@ -100,7 +114,7 @@ protected:
     // An msn page's run up to the board of Classic's first level: each
     // waiting text holds the game until the page answers.
     void StartMsnClassic() {
-        RegisterAndClose();
+        ASSERT_NO_FATAL_FAILURE(MakePlayer());
         LaunchHosted({"-msn"});
         ASSERT_TRUE(WaitForText(kLoad));
         page.Code(5);
@@ -279,7 +293,7 @@ protected:
             ASSERT_EQ(mode, "Classic");
             ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
         } else {
-            RegisterAndClose();
+            ASSERT_NO_FATAL_FAILURE(MakePlayer());
             LaunchHosted({portal});
             ASSERT_TRUE(WaitForText(kReady));
             ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
@@ -307,6 +321,9 @@ protected:
     }
 
     PortalPage page;
+    // The player is registered on the register screen, in a run of its
+    // own, before the run that is checked.
+    bool mRegisterOnTheScreen = false;
     size_t mSeen = 0;
     std::string mText;
     XClock::time_point mBoardAt;
@@ -364,8 +381,18 @@ protected:
     size_t mCards = 0;
 };
 
+// The rows whose player is registered on the register screen of a run of
+// its own, as a player's first start made her.
+class HostedWaysOfARegisteredPlayer : public HostedWays {
+protected:
+    void SetUp() override {
+        HostedWays::SetUp();
+        mRegisterOnTheScreen = true;
+    }
+};
+
 TEST_F(HostedPlay, QuarrowQuickGame) {
-    RegisterAndClose();
+    ASSERT_NO_FATAL_FAILURE(MakePlayer());
     DoctorHosted("UserClassicLevelEasy", "2");
     DoctorHosted("UserScoreClassicSmall", "1234");
     LaunchHosted({"-quarrow", "-com_interval=0", "-upsell_levels=2", "-max_levels=2"});
@@ -419,7 +446,7 @@ TEST_F(HostedPlay, QuarrowQuickGame) {
 }
 
 TEST_F(HostedPlay, QuarrowLastLevel) {
-    RegisterAndClose();
+    ASSERT_NO_FATAL_FAILURE(MakePlayer());
     LaunchHosted({"-quarrow", "-upsell_levels=2", "-max_levels=2"});
     ASSERT_TRUE(WaitForText(kReady));
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
@@ -509,6 +536,8 @@ TEST_F(HostedPlay, MsnQuickGame) {
 // for the page. (A run of its own: the whole game above and this one in
 // one run took most of the check's limit on a loaded machine.)
 TEST_F(HostedPlay, MsnQuickGameLeftThroughPause) {
+    // The player registered on the register screen of a hosted run.
+    mRegisterOnTheScreen = true;
     ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
     ASSERT_TRUE(PressUntil("btnPause", "open scripts/pause.lua"));
     const size_t menusBefore = Count("menu Ann avatar");
@@ -523,7 +552,7 @@ TEST_F(HostedPlay, MsnQuickGameLeftThroughPause) {
 }
 
 TEST_F(HostedPlay, QuarrowQuestNode) {
-    RegisterAndClose();
+    ASSERT_NO_FATAL_FAILURE(MakePlayer());
     // Nodes 1 and 2 won: node 3, a Strategy level, is open.
     std::string said;
     ASSERT_EQ(RunProgram(Prefstool({"--assets", (Folder() / "assets").string(), "quest", "2", "0"}),
@@ -583,7 +612,7 @@ TEST_F(HostedPlay, QuarrowQuestNode) {
 }
 
 TEST_F(HostedPlay, QuarrowRequestsOnTheScoreCard) {
-    RegisterAndClose();
+    ASSERT_NO_FATAL_FAILURE(MakePlayer());
     LaunchHosted({"-quarrow"});
     ASSERT_TRUE(WaitForText(kReady));
     ASSERT_TRUE(WaitForGameLine("menu Ann avatar", 1)) << Output();
@@ -733,7 +762,7 @@ constexpr int kPauseMainMenu = 4;
 constexpr int kAltF4 = 5;
 constexpr int kKilled = 6;
 
-class CelebrationEnding : public HostedWays {
+class CelebrationEnding : public HostedWaysOfARegisteredPlayer {
 protected:
     // Classic easy's first level played to a win, then left by the way:
     // at once as the board says the level is won (its goal reached 0; the
@@ -880,7 +909,7 @@ INSTANTIATE_TEST_SUITE_P(AsTheClockEnds, GoalZeroEnding,
 // from the booking line on and sent before the card. Each way keeps the
 // level, the page hears its total once, and the game ends cleanly: nothing
 // from the sanitizers.
-using CelebrationMenuMoment = HostedWays;
+using CelebrationMenuMoment = HostedWaysOfARegisteredPlayer;
 
 TEST_P(CelebrationMenuMoment, KeepsTheWonLevel) {
     const HostedWay way = GetParam();

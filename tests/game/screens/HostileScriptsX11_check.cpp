@@ -460,18 +460,27 @@ protected:
         EXPECT_LT(Brightness(MeanColour("notice", 400, 600, 200, 100)), 0.1);
     }
 
-    // A first run of the laid-out game makes the save file with the game's
-    // own install key; players whose profiles hold one value of `bytes`
-    // each are then added to it, as a mod once did.
+    // A save file of players whose profiles hold one value of `bytes`
+    // each, as a mod once made one. (The laid-out game's "install.txt" is
+    // empty: the game takes the players of the install key the file used
+    // last, prefstool's.)
     void PadTheSaveFile(int players, int bytes) {
-        Launch();
-        // The first screen of a fresh profile: the save file is made.
-        ASSERT_TRUE(WaitForLog(Opened("register.lua"))) << RunLog();
-        ASSERT_EQ(kill(mChild, SIGTERM), 0);
-        ASSERT_TRUE(WaitForExit().ExitedWith(0)) << RunLog();
+        std::filesystem::create_directories(UserFolder());
         std::string output;
         ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(), "pad",
                               std::to_string(players), std::to_string(bytes)},
+                             &output),
+                  0)
+            << output;
+    }
+
+    // A player past their first visit, written into the save file: the
+    // game starts at the menu, with no register screen and no intro.
+    void MakePlayer(const std::string& name) {
+        std::filesystem::create_directories(UserFolder());
+        std::string output;
+        ASSERT_EQ(RunProgram({CORVALO_BINARY_DIR "/tools/prefstool", "--dir", UserFolder(),
+                              "player", name, "boy"},
                              &output),
                   0)
             << output;
@@ -879,8 +888,8 @@ TEST_F(ModFilledACap, TheRegisterScreenMakesAPlayerAfterAModFilledTheSaveFile) {
 // game states: the shipped board screen still opens, its game mode set.
 TEST_F(ModFilledACap, TheBoardOpensAfterAModFilledTheGameStates) {
     LayOutWithFirstLine(kScreensLimitMs, "mainmenu.lua", kFillTheGameStates);
+    MakePlayer("Ann");
     Launch();
-    Register("Ann");
     ASSERT_TRUE(ClickWhenReady(kQuestX, kQuestY, kMenuTakesClicks, 1, Opened("worldmap.lua")))
         << RunLog();
     // The first visit's quest panel, then node 1.
@@ -1098,9 +1107,9 @@ protected:
 
 TEST_P(ModFilledItsRoom, TheQuestMapAndABoardOpenAfterIt) {
     LayOutWithFirstLine(kScreensLimitMs, "main.lua", FillLine());
+    MakePlayer("Ann");
     Launch();
     ASSERT_TRUE(WaitForLog(FilledLine())) << RunLog();
-    Register("Ann");
     ASSERT_TRUE(WaitForLog(kMenuTakesClicks)) << RunLog();
     Capture("menu");
     OpenQuest();
