@@ -12,6 +12,7 @@
 #include "framework/script/host/TScript.h"
 #include "framework/ui/manager/TWindowManager.h"
 #include "framework/ui/script/TWindowScript.h"
+#include "platform/process/QuitSignals.h"
 #include "velk/assets/MenuMusic.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
@@ -380,6 +381,8 @@ int GameMain(TApplication* application, const char*) {
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
                 gExitCode = 1;
+                // A signal's forced end tells the failure too.
+                platform::SetQuitSignalExitStatus(gExitCode);
                 const TString error =
                     gStartupError.IsEmpty() ? GetGameScript()->CoroutineError() : gStartupError;
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
@@ -409,6 +412,7 @@ int GameEntry(uintptr_t instance, uintptr_t previousInstance, const char* comman
     ApplyStartupRecord(MakeGameStartupRecord());
     SetGameWindowTypes(windowTypes);
     gExitCode = 0;
+    platform::SetQuitSignalExitStatus(gExitCode);
     ApplicationMain(instance, previousInstance, commandLine, showCommand, GameMain, false);
     return gExitCode;
 }

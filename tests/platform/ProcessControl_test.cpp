@@ -96,7 +96,7 @@ template <typename Body> ChildRun RunChildSaying(Body body) {
 int gRowSignal = 0;
 bool gRowWhileWriting = false;
 
-void RowLastResort(const platform::QuitSignalEnding& ending) {
+bool RowLastResort(const platform::QuitSignalEnding& ending) {
     char line[64];
     const int length = std::snprintf(line, sizeof line, "last resort %d %d\n",
                                      static_cast<int>(ending.why), ending.quitTaken ? 1 : 0);
@@ -108,6 +108,7 @@ void RowLastResort(const platform::QuitSignalEnding& ending) {
         const char done[] = "written\n";
         written = write(1, done, sizeof done - 1);
     }
+    return true;
 }
 
 // A child that gets the signals of a row and never gets through its quit
@@ -228,6 +229,41 @@ TEST(QuitSignals, OneSignalEndsAMainThreadThatNeverTakesItsQuitWithinTheBound) {
     }
 }
 
+// The forced end tells what the program would have told by itself: the
+// status it noted (a failure it met before the signal), and 1 where its
+// last resort could not write its saves; 0 only when all went well.
+bool gRowWritten = true;
+
+bool RowLastResortWriting(const platform::QuitSignalEnding&) {
+    return gRowWritten;
+}
+
+TEST(QuitSignals, TheForcedEndEndsWithTheProgramsStatusOrOneForSavesNotWritten) {
+    struct Row {
+        int noted; // -1: none noted
+        bool written;
+        int status;
+    };
+    const Row rows[] = {{-1, true, 0},  {0, true, 0},  {1, true, 1},
+                        {-1, false, 1}, {0, false, 1}, {3, false, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.noted) + (row.written ? " written" : " not written"));
+        const ChildRun run = RunChildSaying([&row] {
+            gRowWritten = row.written;
+            if (row.noted >= 0)
+                platform::SetQuitSignalExitStatus(row.noted);
+            platform::SetQuitSignalBound(50);
+            platform::SetQuitSignalLastResort(&RowLastResortWriting);
+            platform::InstallQuitSignals();
+            std::raise(SIGTERM);
+            for (;;)
+                pause();
+        });
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == row.status)
+            << "status " << run.status;
+    }
+}
+
 TEST(QuitSignals, AShutDownThatOutlastsTheBoundAfterTheQuitIsEndedToo) {
     const ChildRun run = RunChildSaying([] {
         gRowWhileWriting = false;
@@ -288,7 +324,7 @@ void RowGiveUp(const platform::QuitSignalGivingUp& givingUp) {
 }
 
 // The last resort of a disk that never takes the saves.
-void WritesForEver(const platform::QuitSignalEnding& ending) {
+bool WritesForEver(const platform::QuitSignalEnding& ending) {
     RowLastResort(ending);
     for (;;)
         pause();

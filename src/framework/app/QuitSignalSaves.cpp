@@ -3,7 +3,7 @@
 #include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
 
-void WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending) {
+bool WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending) {
     switch (ending.why) {
     case platform::QuitSignalEnd::kQuitNotTaken:
         LogWithoutWaitingPrintf(
@@ -27,11 +27,12 @@ void WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending) {
     }
     if (TPrefsDB::FlushAll()) {
         LogWithoutWaitingPrintf("The saves are written; the game ends");
-        return;
+        return true;
     }
     const TString waiting = TPrefsDB::DescribeUnwritten();
     LogWithoutWaitingPrintf("Some saves could not be written (not written: %s); the game ends",
                             waiting.IsEmpty() ? "see above" : waiting.CStr());
+    return false;
 }
 
 bool SayTheSavesWaitForTheDisk(uint32_t sinceSignalMs) {

@@ -15,8 +15,8 @@
 // a line goes to standard error where the log does not take it at once.
 
 // The last resort: says why it runs, writes the saves, says whether they
-// are in the file.
-void WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending);
+// are in the file, and gives that.
+bool WriteSavesBeforeTheEnd(const platform::QuitSignalEnding& ending);
 // The notice: true, once it said so, while saves wait for the disk.
 bool SayTheSavesWaitForTheDisk(uint32_t sinceSignalMs);
 // The give up: says what the disk has not taken.

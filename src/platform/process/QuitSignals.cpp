@@ -41,7 +41,8 @@ std::atomic<int> gWakeWrite{-1};
 // When the first signal of the current request came (CLOCK_MONOTONIC, ns).
 std::atomic<int64_t> gFirstSignalNs{0};
 std::atomic<uint32_t> gBoundMs{7000};
-std::atomic<void (*)(const QuitSignalEnding&)> gLastResort{nullptr};
+std::atomic<bool (*)(const QuitSignalEnding&)> gLastResort{nullptr};
+std::atomic<int> gExitStatus{0};
 // When the disk last took some of the saves (steady clock, ns; 0 never).
 std::atomic<int64_t> gDiskProgressNs{0};
 
@@ -109,9 +110,11 @@ std::atomic<bool> gEndClaimed{false};
 }
 
 void RunLastResort(const QuitSignalEnding& ending) {
-    if (void (*lastResort)(const QuitSignalEnding&) = gLastResort.load())
-        lastResort(ending);
-    EndClaimed(0);
+    bool written = true;
+    if (bool (*lastResort)(const QuitSignalEnding&) = gLastResort.load())
+        written = lastResort(ending);
+    const int status = gExitStatus.load();
+    EndClaimed(status != 0 ? status : written ? 0 : 1);
 }
 
 // On a thread of its own, so that the watcher hears the signals that come
@@ -416,8 +419,12 @@ void SetQuitSignalBound(uint32_t ms) {
     gBoundMs = ms;
 }
 
-void SetQuitSignalLastResort(void (*lastResort)(const QuitSignalEnding&)) {
+void SetQuitSignalLastResort(bool (*lastResort)(const QuitSignalEnding&)) {
     gLastResort = lastResort;
+}
+
+void SetQuitSignalExitStatus(int status) {
+    gExitStatus = status;
 }
 
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait) {

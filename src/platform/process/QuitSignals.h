@@ -75,8 +75,13 @@ struct QuitSignalEnding {
 // step that can be stopped).
 void SetQuitSignalBound(uint32_t ms);
 // Run before the forced end, on a thread of its own so that the watcher
-// still hears signals while it writes; none by default.
-void SetQuitSignalLastResort(void (*lastResort)(const QuitSignalEnding& ending));
+// still hears signals while it writes; none by default. It gives whether
+// what it wrote is on the disk.
+void SetQuitSignalLastResort(bool (*lastResort)(const QuitSignalEnding& ending));
+// The status the program ends with once its last resort has run: the one
+// it would end with by itself (0 until it meets a failure), or 1 where the
+// last resort could not write what it had to.
+void SetQuitSignalExitStatus(int status);
 
 constexpr uint32_t kQuitSignalDiskNoticeMs = 5000;
 constexpr uint32_t kQuitSignalDiskBoundMs = 60000;

@@ -99,7 +99,7 @@ inline void Say(const char* line) {
 
 // The game's last resort (its saves written before the forced end), saying
 // why and what it did.
-inline void SaverLastResort(const platform::QuitSignalEnding& ending) {
+inline bool SaverLastResort(const platform::QuitSignalEnding& ending) {
     switch (ending.why) {
     case platform::QuitSignalEnd::kQuitNotTaken:
         Say("last resort quit not taken");
@@ -111,7 +111,9 @@ inline void SaverLastResort(const platform::QuitSignalEnding& ending) {
         Say("last resort another signal");
         break;
     }
-    Say(TPrefsDB::FlushAll() ? "written" : "not written");
+    const bool written = TPrefsDB::FlushAll();
+    Say(written ? "written" : "not written");
+    return written;
 }
 
 inline bool SaverNotice(uint32_t sinceSignalMs) {
