@@ -18,9 +18,10 @@
 //    page's next game (7) starts it again from the choosing screen, and
 //    its way to the menu (1) leaves the board.
 //  - MsnQuickGame: every waiting text is answered before the game goes
-//    on; the score card's full version; a new game and the way to the
-//    menu from the board. MsnQuickGameLeftThroughPause: Pause, Main menu
-//    ends the game with its short score.
+//    on; the score card's full version. MsnNewGameAndTheMenuFromTheBoard:
+//    a new game and the way to the menu from the board.
+//    MsnQuickGameLeftThroughPause: Pause, Main menu ends the game with its
+//    short score.
 //  - QuarrowQuestNode: a quest node's board reports the node's own level.
 //  - QuarrowRequestsOnTheScoreCard, MsnRequestsOnTheScoreCard: the page's
 //    way to the menu (1) and its new game (8, 7) while a won level's card
@@ -516,7 +517,14 @@ TEST_F(HostedPlay, MsnQuickGame) {
     ASSERT_TRUE(WaitForText(std::string(kBreak) + "1</breakpoint>"));
     page.Code(5);
     ASSERT_TRUE(WaitForBoard(1));
+    EndCleanly();
+}
 
+// A new game from the page while a board is played, then the page's way to
+// the menu from the new board. (A run of its own: with the won level above
+// it took most of the check's limit on a loaded machine.)
+TEST_F(HostedPlay, MsnNewGameAndTheMenuFromTheBoard) {
+    ASSERT_NO_FATAL_FAILURE(StartMsnClassic());
     // A new game from the page: the first level, its game announced.
     const size_t boards = Count("open scripts/game.lua");
     page.Code(8);
