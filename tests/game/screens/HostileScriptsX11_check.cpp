@@ -7,8 +7,8 @@
 // script that runs on is stopped once the limit has passed, naming the
 // file and line), the game goes on drawing (the pointer moves in its
 // picture) and one SIGTERM ends it: with exit 0, or with 1 and the game's
-// notice on the screen where the line ended the start-up script. ctest
-// runs the cases in shards side by side.
+// notice on the screen where the line ended the start-up script. Each test
+// is a ctest entry of its own, so that ctest runs them side by side.
 
 #include "support/LuaCollidingKeys.h"
 #include "support/PinnedBusyThreads.h"
