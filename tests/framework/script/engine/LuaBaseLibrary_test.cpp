@@ -110,12 +110,24 @@ ChildReport RunWithOutputOn(const int out[2], bool keepReader,
                             const std::function<std::string()>& body) {
     ChildReport result;
     int report[2] = {-1, -1};
+    // The child starts once the parent has let go of its ends: a reader the
+    // parent still held would keep the pipe open under the child.
+    int go[2] = {-1, -1};
     if (pipe(report) != 0)
         return result;
+    if (pipe(go) != 0) {
+        close(report[0]);
+        close(report[1]);
+        return result;
+    }
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
+        close(go[1]);
+        char started = 0;
+        [[maybe_unused]] ssize_t heard = read(go[0], &started, 1);
+        close(go[0]);
         dup2(out[1], 1);
         close(out[1]);
         signal(SIGPIPE, SIG_DFL);
@@ -126,9 +138,11 @@ ChildReport RunWithOutputOn(const int out[2], bool keepReader,
         _exit(0);
     }
     close(report[1]);
+    close(go[0]);
     close(out[1]);
     if (!keepReader)
         close(out[0]);
+    close(go[1]);
     if (child > 0) {
         char buffer[64];
         ssize_t got;
