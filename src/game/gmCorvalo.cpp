@@ -17,6 +17,7 @@
 #include "game/progress/dtGameSettings.h"
 #include "game/state/dtUserState.h"
 #include "velk/assets/TAssetLists.h"
+#include "velk/game/GameStepGuard.h"
 #include "velk/game/GameTuning.h"
 #include "velk/game/vlkGameLevel.h"
 #include "velk/globals/GameGlobals.h"
@@ -60,12 +61,14 @@ gmCorvalo* CurrentGame() {
 
 // "onEndLevel(true)": the level just won was the last the host allows.
 int ScriptOnEndLevel(lua_State* state) {
-    if (gmCorvalo* game = CurrentGame()) {
-        if (lua_toboolean(state, 1))
-            game->EndGameAfterThisLevel();
-        game->onEndLevel();
-    }
-    return 0;
+    const bool lastLevel = lua_toboolean(state, 1) != 0;
+    return GuardedScriptCall(state, "onEndLevel", GameStepGuard::Touches::kLevel, [lastLevel] {
+        if (gmCorvalo* game = CurrentGame()) {
+            if (lastLevel)
+                game->EndGameAfterThisLevel();
+            game->onEndLevel();
+        }
+    });
 }
 
 // "gfn_endGameAfterThisLevel()": the won level about to be booked is the
@@ -86,10 +89,11 @@ int ScriptBookScoreCard(lua_State* state) {
     return 1;
 }
 
-int ScriptCreateLevel(lua_State*) {
-    if (gmCorvalo* game = CurrentGame())
-        game->gfn_CreateLevel();
-    return 0;
+int ScriptCreateLevel(lua_State* state) {
+    return GuardedScriptCall(state, "gfn_CreateLevel", GameStepGuard::Touches::kLevel, [] {
+        if (gmCorvalo* game = CurrentGame())
+            game->gfn_CreateLevel();
+    });
 }
 
 int LevelCount(int mode) {
@@ -316,6 +320,8 @@ void gmCorvalo::gfn_CreateLevel() {
     // Read after the level is made: a quest level takes its lives from the
     // quest map's node.
     SetLivesAtStart(mUser->lives);
+    // The level's start calls scripts with the new level on the stack.
+    GameStepGuard::Hold hold(StepGuard());
     level->Start();
 }
 

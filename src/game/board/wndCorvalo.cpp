@@ -21,6 +21,7 @@
 #include "velk/display/vlkClip.h"
 #include "velk/display/vlkLookHash.h"
 #include "velk/game/FxMap.h"
+#include "velk/game/GameStepGuard.h"
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
 #include "velk/particles/TParticleSystem.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include <lua.h>
 
@@ -42,10 +44,12 @@ wndCorvalo* CurrentBoard() {
 }
 
 // "qvd_CorvaloQuit": the board that lives closes; none, nothing happens.
-int ScriptQuit(lua_State*) {
-    if (wndCorvalo* board = CurrentBoard())
-        board->CloseBoard();
-    return 0;
+int ScriptQuit(lua_State* state) {
+    // Closing replaces the board's curtains, which its frame may be running.
+    return GuardedScriptCall(state, "qvd_CorvaloQuit", GameStepGuard::Touches::kLevel, [] {
+        if (wndCorvalo* board = CurrentBoard())
+            board->CloseBoard();
+    });
 }
 
 TString StateValue(const char* name) {
@@ -262,6 +266,11 @@ void wndCorvalo::OnBeforeFrame() {
 }
 
 void wndCorvalo::Step(uint32_t now) {
+    // The frame's calls into scripts run with the board and its level on
+    // the stack: what they would free waits until the frame has ended.
+    std::optional<GameStepGuard::Hold> hold;
+    if (mGame)
+        hold.emplace(mGame->StepGuard());
     const uint32_t elapsed = now - mLastUpdate;
 
     mPausedStep = StateValue("pause") == TString("1") ? 1 : 0;

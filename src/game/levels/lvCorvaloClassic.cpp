@@ -13,6 +13,7 @@
 #include "game/state/dtLevelState.h"
 #include "game/state/dtUserState.h"
 #include "game/timers/IntervalTimer.h"
+#include "velk/game/GameStepGuard.h"
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
 
@@ -29,16 +30,19 @@ lvCorvaloClassic* CurrentClassic() {
     return gCurrentGame ? dynamic_cast<lvCorvaloClassic*>(gCurrentGame->GetLevel()) : nullptr;
 }
 
-int ScriptOnNewRow(lua_State*) {
-    if (lvCorvaloClassic* level = CurrentClassic())
-        level->gfn_onNewRow();
-    return 0;
+int ScriptOnNewRow(lua_State* state) {
+    return GuardedScriptCall(state, "gfn_onNewRow", GameStepGuard::Touches::kLevel, [] {
+        if (lvCorvaloClassic* level = CurrentClassic())
+            level->gfn_onNewRow();
+    });
 }
 
-int ScriptClassicOnStart(lua_State*) {
-    if (lvCorvaloClassic* level = CurrentClassic())
-        level->Start();
-    return 0;
+int ScriptClassicOnStart(lua_State* state) {
+    return GuardedScriptCall(state, "gfn_ClassicOnStart", GameStepGuard::Touches::kLevel, [] {
+        // Through the game, which holds its guard while the start runs.
+        if (CurrentClassic())
+            gCurrentGame->StartLevel();
+    });
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/progress/clsMetamap.h"
 #include "game/state/dtUserState.h"
 #include "velk/game/GameConfig.h"
+#include "velk/game/GameStepGuard.h"
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
 
@@ -438,13 +439,15 @@ int DifficultyIndexFromName(const TString& name) {
 
 dtGameSettings::dtGameSettings() {
     if (TScript* script = GetGameScript()) {
-        BindScriptFunction(*script, "gfn_changeUserData", this, &dtGameSettings::ChangePlayer);
+        BindScriptFunction(*script, "gfn_changeUserData", this,
+                           &dtGameSettings::ScriptChangePlayer);
         BindScriptFunction(*script, "gnf_changeAvatar", this, &dtGameSettings::ChangeAvatar);
         BindScriptFunction(*script, "gfn_isShownInstruction", this,
                            &dtGameSettings::MarkInstructionShown);
         BindScriptFunction(*script, "gfn_getCurrentUserAvatar", this,
                            &dtGameSettings::GetCurrentUserAvatarName);
-        BindScriptFunction(*script, "gfn_startGameAgain", this, &dtGameSettings::StartGameAgain);
+        BindScriptFunction(*script, "gfn_startGameAgain", this,
+                           &dtGameSettings::ScriptStartGameAgain);
     }
     GetLevelServices().progress = this;
 }
@@ -693,6 +696,16 @@ void dtGameSettings::ChangeUserData() {
 void dtGameSettings::ChangePlayer() {
     ChangeUserData();
     HoldInputUntilSaved("the player's change goes on");
+}
+
+int dtGameSettings::ScriptChangePlayer(lua_State* state) {
+    return GuardedScriptCall(state, "gfn_changeUserData", GameStepGuard::Touches::kPlayer,
+                             [this] { ChangePlayer(); });
+}
+
+int dtGameSettings::ScriptStartGameAgain(lua_State* state) {
+    return GuardedScriptCall(state, "gfn_startGameAgain", GameStepGuard::Touches::kLevel,
+                             [this] { StartGameAgain(); });
 }
 
 void dtGameSettings::StartGameAgain() {

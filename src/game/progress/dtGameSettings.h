@@ -67,6 +67,11 @@ public:
     // with full lives from its first round. Works on the record loaded
     // last, which a board that still stands shares.
     void StartGameAgain();
+    // The two as scripts call them, through the game's guard: the player's
+    // change is refused while a game lives, the new start waits for the
+    // end of the game's step (see GameStepGuard).
+    int ScriptChangePlayer(lua_State* state);
+    int ScriptStartGameAgain(lua_State* state);
     // Stores the quest map alone as "UserMetamap".
     void SaveMetamap() override;
     // One value of the current player, committed at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/tasks/TClock.h"
+#include "velk/game/GameStepGuard.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,9 +59,17 @@ public:
     void SetLivesAtStart(int lives) { mLivesAtStart = lives; }
     int GetLivesAtStart() const { return mLivesAtStart; }
 
+    // Held while code of the game that may call scripts runs (every
+    // forward to the level here; the board's frame): see GameStepGuard.
+    GameStepGuard& StepGuard() { return mStepGuard; }
+
     // The clock of the owner window becomes the game clock, by which the
     // tiles time themselves; the board screen calls it when it starts.
     void PublishGameClock(TClockRef ownerClock);
+
+private:
+    // Before the level: a script its deletion calls still finds it.
+    GameStepGuard mStepGuard;
 
 protected:
     std::unique_ptr<vlkGameLevel> mLevel;
