@@ -1,10 +1,20 @@
 #include "game/gmCorvalo.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/script/host/TScript.h"
+#include "framework/ui/manager/TWindowManager.h"
+#include "framework/ui/script/TWindowScript.h"
+#include "game/data/GameIds.h"
+#include "game/levels/lvCorvaloClassic.h"
+#include "game/progress/dtGameSettings.h"
 #include "game/support/LevelFixture.h"
 #include "velk/globals/GameGlobals.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -691,5 +701,190 @@ TEST_F(GameObjectTest, QuickPlayRunsPastTheTable) {
     }
     EXPECT_EQ(N + 4, starts);
 }
+
+// The script functions that free, replace or reset what the game runs,
+// called by a script at the moments a script runs: inside the level's step
+// (its lost level's "ShowLoseLife"), inside a forward to the level (the
+// pause screen that pausing opens), and with nothing of the game on the
+// stack (a timer's or a window's command between frames). A real Classic
+// level plays on the fake board; the functions are the game's own
+// bindings in a real script state, with the player's progress in the real
+// progress store.
+enum class Moment { kLoseLife, kPause, kBetweenFrames };
+enum class Expect { kAtOnce, kAfterTheStep, kRefused };
+
+struct ScriptCallRow {
+    const char* call;
+    Moment moment;
+    Expect expect;
+    // A level is made by the call (none: it shows in the log alone).
+    bool makesLevel;
+};
+
+using M = Moment;
+using X = Expect;
+const ScriptCallRow kScriptCallRows[] = {
+    {"gfn_CreateLevel()", M::kLoseLife, X::kAfterTheStep, true},
+    {"onEndLevel()", M::kLoseLife, X::kAfterTheStep, true},
+    {"gfn_onNewRow()", M::kLoseLife, X::kAfterTheStep, false},
+    {"gfn_ClassicOnStart()", M::kLoseLife, X::kAfterTheStep, false},
+    {"gfn_startGameAgain()", M::kLoseLife, X::kAfterTheStep, false},
+    {"gfn_changeUserData()", M::kLoseLife, X::kRefused, false},
+    {"gfn_CreateLevel()", M::kPause, X::kAfterTheStep, true},
+    {"onEndLevel()", M::kPause, X::kAfterTheStep, true},
+    {"gfn_onNewRow()", M::kPause, X::kAfterTheStep, false},
+    {"gfn_startGameAgain()", M::kPause, X::kAfterTheStep, false},
+    {"gfn_changeUserData()", M::kPause, X::kRefused, false},
+    {"gfn_CreateLevel()", M::kBetweenFrames, X::kAtOnce, true},
+    {"onEndLevel()", M::kBetweenFrames, X::kAtOnce, true},
+    {"gfn_startGameAgain()", M::kBetweenFrames, X::kAtOnce, false},
+    {"gfn_changeUserData()", M::kBetweenFrames, X::kRefused, false},
+};
+
+class ScriptCallMomentTest : public LevelTest, public testing::WithParamInterface<ScriptCallRow> {
+protected:
+    void SetUp() override {
+        mManager = std::make_unique<TWindowManager>();
+        mManager->Init(new TWindowScript(nullptr));
+        LevelTest::SetUp();
+        // The game anew, on the progress store's own player.
+        gCurrentGame = nullptr;
+        game.reset();
+        fakes.progress.user = nullptr;
+        user.reset();
+        mSettings = std::make_unique<dtGameSettings>();
+        mPreviousMaker =
+            gmCorvalo::SetLevelMaker([this](int mode, gmCorvalo& owner) -> vlkGameLevel* {
+                ++made;
+                return mode == kModeClassic ? new lvCorvaloClassic(owner) : nullptr;
+            });
+        game = std::make_unique<gmCorvalo>(screen.get());
+        gCurrentGame = game.get();
+        // Borrowed from the store, which owns it.
+        user.reset(mSettings->GetUserState());
+    }
+    void TearDown() override {
+        fakes.scripts.onRun = nullptr;
+        gCurrentGame = nullptr;
+        game.reset();
+        (void)user.release();
+        gmCorvalo::SetLevelMaker(std::move(mPreviousMaker));
+        mSettings.reset();
+        LevelTest::TearDown();
+        mManager.reset();
+    }
+
+    // A quick Classic level, its opening show over, that a row overflow
+    // ends unless the player acts.
+    void OpenLosingLevel() {
+        Open("Classic", "quick", "easy");
+        ASSERT_NE(nullptr, Level());
+        ASSERT_TRUE(WaitForInput());
+        FixBoard({1, 2, 3});
+        user->quota = 10;
+        Frame();
+    }
+
+    // The statement the game runs at the moment.
+    static const char* StatementOf(Moment moment) {
+        switch (moment) {
+        case Moment::kLoseLife:
+            return "ShowLoseLife(";
+        case Moment::kPause:
+            return "DoModal('scripts/pause.lua')";
+        case Moment::kBetweenFrames:
+            break;
+        }
+        return "";
+    }
+
+    std::unique_ptr<TWindowManager> mManager;
+    std::unique_ptr<dtGameSettings> mSettings;
+    gmCorvalo::LevelMaker mPreviousMaker;
+    int made = 0;
+};
+
+TEST_P(ScriptCallMomentTest, WhatAScriptWouldFreeWaitsForTheStepOrIsRefused) {
+    const ScriptCallRow& row = GetParam();
+    SCOPED_TRACE(testing::Message() << row.call << " at moment " << static_cast<int>(row.moment));
+    OpenLosingLevel();
+    if (HasFatalFailure())
+        return;
+    const size_t mark = support::ReadLogText().size();
+    auto logged = [mark](const std::string& text) {
+        const std::string log = support::ReadLogText();
+        return log.size() > mark && log.find(text, mark) != std::string::npos;
+    };
+    const std::string function = std::string(row.call).substr(0, std::strlen(row.call) - 2);
+    const int classic = kModeClassic;
+    user->score[classic][E] = 500;
+    int madeBefore = -1;
+    int madeInside = -1;
+    int scoreInside = -1;
+    bool ran = false;
+    bool answered = true;
+    auto call = [&] {
+        ran = true;
+        madeBefore = made;
+        answered = GetGameScript()->DoLuaString(TString(row.call));
+        madeInside = made;
+        scoreInside = user->score[classic][E];
+    };
+    if (row.moment == M::kBetweenFrames) {
+        call();
+    } else {
+        fakes.scripts.onRun = [&](const std::string& statement) {
+            if (!ran && statement.rfind(StatementOf(row.moment), 0) == 0)
+                call();
+        };
+        if (row.moment == M::kPause)
+            game->SetPaused(true);
+        for (int i = 0; i < 3000 && !ran; ++i)
+            Frame();
+    }
+    ASSERT_TRUE(ran);
+    fakes.scripts.onRun = nullptr;
+    // The game goes on, on the player's progress it plays.
+    game->SetPaused(false);
+    Frames(20);
+    EXPECT_EQ(user.get(), mSettings->GetUserState());
+    EXPECT_EQ(user.get(), game->GetUser());
+    const bool waited = logged("GameStepGuard: " + function + " waits until");
+    switch (row.expect) {
+    case X::kRefused:
+        EXPECT_FALSE(answered);
+        EXPECT_TRUE(logged(function + ": refused while a level is played"));
+        break;
+    case X::kAfterTheStep:
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(logged("GameStepGuard: " + function + " runs now that the step"));
+        if (row.makesLevel) {
+            EXPECT_EQ(madeBefore, madeInside);
+            EXPECT_EQ(madeBefore + 1, made);
+        }
+        if (function == "gfn_startGameAgain") {
+            EXPECT_EQ(500, scoreInside);
+            EXPECT_EQ(0, user->score[classic][E]);
+        }
+        break;
+    case X::kAtOnce:
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(waited);
+        if (row.makesLevel) {
+            EXPECT_EQ(madeBefore + 1, madeInside);
+        }
+        if (function == "gfn_startGameAgain") {
+            EXPECT_EQ(0, scoreInside);
+        }
+        break;
+    }
+    if (row.makesLevel) {
+        EXPECT_FALSE(Level()->IsEnded());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FunctionsAndMoments, ScriptCallMomentTest,
+                         testing::ValuesIn(kScriptCallRows));
 
 } // namespace

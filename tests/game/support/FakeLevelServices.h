@@ -17,6 +17,8 @@ class FakeScripts : public GameScripts {
 public:
     bool RunString(const TString& statement) override {
         statements.push_back(statement.ToStd());
+        if (onRun)
+            onRun(statements.back());
         return true;
     }
     TString GetGlobalString(const char* name) override {
@@ -37,6 +39,8 @@ public:
 
     std::map<std::string, std::string> globals;
     std::vector<std::string> statements;
+    // Answers each statement as a script would, inside the call that ran it.
+    std::function<void(const std::string&)> onRun;
 };
 
 class FakeSounds : public GameSounds {
