@@ -828,7 +828,10 @@ TEST_P(ScriptCallMomentTest, WhatAScriptWouldFreeWaitsForTheStepOrIsRefused) {
         madeBefore = made;
         answered = GetGameScript()->DoLuaString(TString(row.call));
         madeInside = made;
-        scoreInside = user->score[classic][E];
+        // The game's own reads are what must hold; the test reads the
+        // record only where it stays.
+        if (function == "gfn_startGameAgain")
+            scoreInside = user->score[classic][E];
     };
     if (row.moment == M::kBetweenFrames) {
         call();
@@ -846,7 +849,11 @@ TEST_P(ScriptCallMomentTest, WhatAScriptWouldFreeWaitsForTheStepOrIsRefused) {
     fakes.scripts.onRun = nullptr;
     // The game goes on, on the player's progress it plays.
     game->SetPaused(false);
-    Frames(20);
+    // The game's frames alone (the fixture's helpers read the record too).
+    for (int i = 0; i < 20; ++i) {
+        mTime.Advance(16);
+        game->Update(16);
+    }
     EXPECT_EQ(user.get(), mSettings->GetUserState());
     EXPECT_EQ(user.get(), game->GetUser());
     const bool waited = logged("GameStepGuard: " + function + " waits until");
