@@ -17,6 +17,7 @@
 #include "velk/assets/TAssetLists.h"
 #include "velk/container/TDraw2dScope.h"
 #include "velk/display/vlkClip.h"
+#include "velk/game/GameStepGuard.h"
 #include "velk/game/GameTuning.h"
 #include "velk/globals/GameGlobals.h"
 
@@ -52,10 +53,13 @@ topCorvalo::CardBuilder& Builder() {
 }
 
 // "gfn_ClearTopWindow": the living panel clears its card.
-int ScriptClearTopWindow(lua_State*) {
-    if (sLivePanel)
-        sLivePanel->ClearTopWindow();
-    return 0;
+int ScriptClearTopWindow(lua_State* state) {
+    // The card's avatar clip goes with it, which the board's frame may be
+    // running.
+    return GuardedScriptCall(state, "gfn_ClearTopWindow", GameStepGuard::Touches::kLevel, [] {
+        if (sLivePanel)
+            sLivePanel->ClearTopWindow();
+    });
 }
 
 // A text child of the card; the card's script may leave any out.
