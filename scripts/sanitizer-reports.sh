@@ -47,6 +47,7 @@ failed_tries() {
   ' $logs 2>/dev/null | head -n 5 | tr '\n' ' ' | sed 's/ $//'
 }
 found=0
+others=0
 if [ -d "$folder" ]; then
   for file in $(find "$folder" -type f | sort); do
     name=${file#"$folder"/}
@@ -67,10 +68,18 @@ if [ -d "$folder" ]; then
            "memory (the test that met it ran again):"
       grep -E "$fault" "$file" | head -n 2 | sed 's/^/   /'
     else
-      echo "== $name: sanitizer output that is no report:"
-      grep -Ev '^[[:space:]]*$' "$file" | head -n 3 | sed 's/^/   /'
+      # Such as the leak checker's list of the suppressions it used: the
+      # first few are shown.
+      others=$((others + 1))
+      if [ $others -le 3 ]; then
+        echo "== $name: sanitizer output that is no report:"
+        grep -Ev '^[[:space:]]*$|^-+$' "$file" | head -n 2 | sed 's/^/   /'
+      fi
     fi
   done
+  if [ $others -gt 3 ]; then
+    echo "== and $((others - 3)) more files of sanitizer output that is no report"
+  fi
 fi
 for log in "$@"; do
   [ -f "$log" ] || continue

@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             1,
             {"report.GameFlow_test.99: the leak checker's own fault", "== report.corvalo.4242"}},
+        // The leak checker's list of the suppressions it used is no report.
+        ScanCase{"TheSuppressionsUsed",
+                 {{"report.app_probe.5", "-----------------------------------------------------\n"
+                                         "Suppressions used:\n  count      bytes template\n"
+                                         "      1         96 libGLX_mesa.so\n"}},
+                 "",
+                 0,
+                 {"report.app_probe.5: sanitizer output that is no report", "Suppressions used:"}},
         // An undefined behaviour report in a first try that failed, the
         // second try passed.
         ScanCase{
