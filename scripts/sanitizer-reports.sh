@@ -14,11 +14,11 @@
 # when there is one, 0 otherwise. A report file's name says the program
 # that wrote it (and, for a game a real-window check started, that check);
 # the tests that run that program and failed a try in the logs are named
-# beside it. The leak checker's own fault at a
-# program's end (its tracer stopped by a signal while it stops the
-# program's threads: "Tracer caught signal", "LeakSanitizer has
-# encountered a fatal error") is no report of the program's memory: it is
-# printed, and the run's repeat of the test that met it stands.
+# beside it. The leak checker's own fault at a program's end (its tracer
+# stopped by a signal while it stops the program's threads: "Tracer caught
+# signal", "LeakSanitizer has encountered a fatal error") is no report of
+# the program's memory: it is printed, and the run's repeat of the test
+# that met it stands.
 folder="$1"
 [ -n "$folder" ] || { echo "usage: sanitizer-reports.sh FOLDER [CTEST_LOG...]" >&2; exit 2; }
 shift
