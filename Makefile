@@ -30,11 +30,24 @@ run: build
 # program starts two), and a test that fails runs once more. A test that
 # fails for any other reason fails twice; the optimised build's tests run
 # once, with the program's own thread count.
+# A sanitizer report fails the run even where the repeat of its test
+# passed: the address sanitizer and its leak checker write every report to
+# a file of SANITIZER_REPORTS (the program's name and process number in its
+# name), the undefined behaviour sanitizer's stand in ctest's log of every
+# try, and scripts/sanitizer-reports.sh looks through both once the tests
+# have run, printing each report's first lines. The leak checker's own
+# fault at a program's end is printed there and not counted.
+SANITIZER_REPORTS := $(abspath $(TEST_DIR))/sanitizer-reports
 test: setup
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCORVALO_WERROR=ON \
 	  -DCORVALO_SHARED_LAYERS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && LP_NUM_THREADS=4 ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
+	cd $(TEST_DIR) && LP_NUM_THREADS=4 CORVALO_SANITIZER_REPORTS=$(SANITIZER_REPORTS) \
+	  ASAN_OPTIONS=log_path=$(SANITIZER_REPORTS)/report:log_exe_name=1 \
+	  ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; tests=$$?; \
+	  cd $(CURDIR) && scripts/sanitizer-reports.sh $(SANITIZER_REPORTS) \
+	    $(TEST_DIR)/Testing/Temporary/LastTest.log && exit $$tests; exit 1
 	$(MAKE) --no-print-directory release-test
 
 # The same optimised code as make run's build (RelWithDebInfo is -O2 -g

@@ -4,10 +4,14 @@
 // run on a virtual X server (tests/platform/run_under_xvfb.sh) start the program
 // with its output going to a file, wait for lines of it and for its window,
 // and see how it ended. The process is killed at the end of the test if it
-// still runs.
+// still runs. A check that fails prints, as it ends, what the program said
+// on its standard error (the sanitizers' reports with it), the last lines
+// of its log and how it ended; so does one whose program reported to the
+// sanitizers, failed or not.
 
 #include <gtest/gtest.h>
 
+#include "support/SanitizerReports.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
@@ -17,10 +21,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,7 +129,7 @@ inline size_t Occurrences(const std::string& text, const std::string& piece) {
 // libraries' own allocations outlive the program (the game's leaks are
 // checked on the offscreen display), and it plays to no sound card.
 inline void UseGameEnvironment() {
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    AddSanitizerOptions("detect_leaks=0");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
@@ -138,19 +145,44 @@ protected:
     }
 
     void TearDown() override {
+        std::string ending = mEnding.Describe();
         if (mChild > 0) {
+            ending = HowItEnded("the program was still running as its check ended, which "
+                                "killed it (SIGKILL)");
             kill(mChild, SIGKILL);
             waitpid(mChild, nullptr, 0);
+            mChild = 0;
         }
+        ReportTheRunIfNeeded(ending);
     }
 
     // Starts a program with its output going to a file of its own and its
     // errors to another; probeMode, when given, goes into
     // "CORVALO_PROBE_MODE"; the arguments follow "--multiple".
+    // The run before, whose files this start writes anew, is reported
+    // first if the check has failed by now. The program's sanitizer
+    // reports go to files of its own in the run's folder for them (see
+    // support/SanitizerReports.h), which Errors() reads with its standard
+    // error.
     void Start(const std::string& program, const char* probeMode,
                std::vector<std::string> arguments = {}) {
+        if (!mErrors.empty())
+            ReportTheRunIfNeeded(HowItEnded("the program was still running as another started"));
+        mEnding = Ending();
         mOutput = (mRoot.Path() / "out.txt").string();
         mErrors = (mRoot.Path() / "errors.txt").string();
+        mReports.clear();
+        if (!SanitizerReportsFolder().empty()) {
+            const ::testing::TestInfo* info =
+                ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string test =
+                info ? std::string(info->test_suite_name()) + "." + info->name() : "program";
+            std::replace(test.begin(), test.end(), '/', '_');
+            static int starts = 0;
+            mReports = SanitizerReportsFolder() + "/" + test + "-" + std::to_string(getpid()) +
+                       "-" + std::to_string(++starts);
+        }
+        const std::string sanitizerOptions = SanitizerOptionsWritingTo(mReports);
         mChild = fork();
         if (mChild == 0) {
             int fd = open(mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -159,6 +191,8 @@ protected:
             dup2(errors, 2);
             if (probeMode)
                 setenv("CORVALO_PROBE_MODE", probeMode, 1);
+            if (!sanitizerOptions.empty())
+                setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(program.c_str()),
                                     const_cast<char*>("--multiple")};
             for (std::string& argument : arguments)
@@ -240,7 +274,36 @@ protected:
             return -1;
         return static_cast<long>(Occurrences(Log(), "Screen opened: scripts/quit_verify.lua"));
     }
-    std::string Errors() const { return ReadWholeFile(mErrors); }
+    // What the program started last said on its standard error, and the
+    // sanitizers' reports it wrote to files of its own.
+    std::string Errors() const { return ReadWholeFile(mErrors) + ReadSanitizerReports(mReports); }
+
+    // How the program started last ended; `running` when it runs on. Its
+    // end stays for WaitForExit.
+    std::string HowItEnded(const std::string& running) const {
+        if (mChild <= 0)
+            return mEnding.Describe();
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(mChild), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == mChild) {
+            Ending ending;
+            ending.kind = ended.si_code == CLD_EXITED ? Ending::kExited : Ending::kSignalled;
+            ending.value = ended.si_status;
+            return ending.Describe();
+        }
+        return running;
+    }
+
+    // What the run of the program started last leaves to read when its
+    // check fails: how it ended, its standard error (with its sanitizer
+    // reports) and the last lines of its log.
+    std::string RunReport(const std::string& ending) const {
+        std::string report = "--- the program's run: " + ending + "\n";
+        report += "--- its standard error:\n" + Lines(Errors(), 100, 300);
+        report += "--- the last lines of its log (" + LogPath() + "):\n";
+        report += access(LogPath().c_str(), F_OK) == 0 ? Lines(Log(), 0, 40) : "(no log)\n";
+        return report + "--- end of the program's run\n";
+    }
 
     bool WaitForOutput(const std::string& line,
                        std::chrono::milliseconds limit = kXOutputWait) const {
@@ -284,6 +347,7 @@ protected:
                 mChild = 0;
                 ending.kind = WIFEXITED(status) ? Ending::kExited : Ending::kSignalled;
                 ending.value = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
+                mEnding = ending;
                 break;
             }
             const auto left =
@@ -334,18 +398,56 @@ protected:
         start = XClock::now();
         ending = WaitForExit(kXExitWait);
         if (ending.kind == Ending::kStillRunning)
-            ADD_FAILURE() << "one Enter on the quit question (scripts/quit_verify.lua), which "
-                             "stood and took keys, did not end the game in "
-                          << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - start)
-                                 .count()
-                          << " s";
+            ADD_FAILURE()
+                << "one Enter on the quit question (scripts/quit_verify.lua), which "
+                   "stood and took keys, did not end the game in "
+                << std::chrono::duration_cast<std::chrono::seconds>(XClock::now() - start).count()
+                << " s";
         return ending;
     }
 
     TempFolder mRoot{"corvalo-x11-"};
     std::string mOutput;
     std::string mErrors;
+    // The start of the names of the files the program's sanitizer reports
+    // go to; empty where they go to its standard error.
+    std::string mReports;
     pid_t mChild = 0;
+    // How the program ended, once WaitForExit has seen it end.
+    Ending mEnding;
+
+private:
+    // The first `head` lines and the last `tail` lines of text, with a line
+    // that says how many were left out between.
+    static std::string Lines(const std::string& text, size_t head, size_t tail) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::string kept;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i == head && lines.size() > head + tail)
+                kept += "... (" + std::to_string(lines.size() - head - tail) + " lines) ...\n";
+            if (i < head || i + tail >= lines.size())
+                kept += lines[i] + "\n";
+        }
+        return kept.empty() ? "(nothing)\n" : kept;
+    }
+
+    // Prints the run's report (RunReport) when the check has failed, or
+    // when the program reported to the sanitizers: the run's ctest output
+    // keeps the report either way.
+    void ReportTheRunIfNeeded(const std::string& ending) const {
+        if (mErrors.empty())
+            return;
+        const std::string errors = Errors();
+        const bool reported = errors.find("ERROR: AddressSanitizer") != std::string::npos ||
+                              errors.find("ERROR: LeakSanitizer") != std::string::npos ||
+                              errors.find(": runtime error: ") != std::string::npos;
+        if (!::testing::Test::HasFailure() && !reported)
+            return;
+        std::cout << RunReport(ending) << std::flush;
+    }
 };
 
 } // namespace support

@@ -756,47 +756,59 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         return 0;
     });
     LuaSetRunLimit(kLimitMs);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ask = &c.ask;
+    // One row: a check that fails ends its row only; the rows after it
+    // run all the same.
+    const auto row = [&](const auto& c) {
         const size_t logged = support::ReadLogText().size();
         const char* code = "ask() while true do end";
         ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
         LuaNoteProgress();
-        ASSERT_NE(LuaPCall(L, 0, 0, 0), 0);
-        const std::string error = lua_tostring(L, -1);
-        lua_pop(L, 1);
+        const int status = LuaPCall(L, 0, 0, 0);
+        const char* said = lua_gettop(L) > 0 ? lua_tostring(L, -1) : nullptr;
+        const std::string error = said ? said : "";
+        lua_settop(L, 0);
+        ASSERT_NE(status, 0) << "the script ended by itself";
         const std::string log = support::ReadLogText().substr(logged);
         if (!c.ask) {
             EXPECT_EQ(error, "scripts/mod.lua:1: script ran for 1000 ms without yielding or "
                              "returning");
             EXPECT_EQ(log.find("Quit requested"), std::string::npos) << log;
-            continue;
+            return;
         }
         EXPECT_NE(error.find("scripts/mod.lua:1: script stopped: the game quits (it held the "
                              "game "),
                   std::string::npos)
             << error;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(
-            log, m,
-            std::regex("Script stopped: scripts/mod.lua:1 held the game ([0-9]+) ms, past the "
-                       "limit of 1000 ms, when the player asked to quit \\(charged ([0-9]+) "
-                       "ms, of which [0-9]+ ms running\\); the game ends")))
-            << log;
-        // Stopped past the limit on the steady clock, long before it was
-        // charged the limit.
-        EXPECT_GE(std::stoi(m[1].str()), kLimitMs) << log;
-        EXPECT_LT(std::stoi(m[2].str()), kLimitMs) << log;
-        std::printf("%s: the script was stopped after it held the game %s ms, charged %s ms\n",
-                    c.what, m[1].str().c_str(), m[2].str().c_str());
+        if (std::regex_search(
+                log, m,
+                std::regex("Script stopped: scripts/mod.lua:1 held the game ([0-9]+) ms, past the "
+                           "limit of 1000 ms, when the player asked to quit \\(charged ([0-9]+) "
+                           "ms, of which [0-9]+ ms running\\); the game ends"))) {
+            // Stopped past the limit on the steady clock, long before it
+            // was charged the limit.
+            EXPECT_GE(std::stoi(m[1].str()), kLimitMs) << log;
+            EXPECT_LT(std::stoi(m[2].str()), kLimitMs) << log;
+            std::printf("%s: the script was stopped after it held the game %s ms, charged %s ms\n",
+                        c.what, m[1].str().c_str(), m[2].str().c_str());
+        } else {
+            ADD_FAILURE() << "no stop line in the log:\n" << log;
+        }
         const TEvent event = Next();
         EXPECT_EQ(event.type, kEventQuit) << Describe(event);
         EXPECT_NE(support::ReadLogText().find(c.quitLine, logged), std::string::npos);
         // The quit is taken once; the messages stay for whoever reads on.
         EXPECT_NE(Next().type, kEventQuit);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ask = &c.ask;
+        row(c);
+        if (!c.ask)
+            continue;
         // What the request left (Alt+F4's close message, the close
-        // request it makes) is taken before the next row.
+        // request it makes) is taken before the next row, whatever the
+        // row found.
         for (int i = 0; i < 8; ++i)
             Next();
         EXPECT_FALSE(mPlatformObject->mCloseRequestPending);

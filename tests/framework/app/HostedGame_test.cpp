@@ -8,6 +8,7 @@
 
 #include "platform/host/HostChannel.h"
 #include "support/PortalPage.h"
+#include "support/SanitizerReports.h"
 #include "support/SqliteIntegrity.h"
 #include "support/TempFolder.h"
 
@@ -81,7 +82,7 @@ public:
             setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            support::AddSanitizerOptions("detect_leaks=0");
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
             const std::string program = (folder / "corvalo").string();

@@ -58,7 +58,7 @@ TEST_F(RealMainWindow, TypingAndClickingBecomeEventsAndAltF4Ends) {
 TEST_F(RealMainWindow, TheGameOpensItsWindowAsksOnCloseAndEndsWithZeroOnYes) {
     // The sanitizers' leak report would turn the exit code; the probe's run
     // above checks for leaks.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    support::AddSanitizerOptions("detect_leaks=0");
     Start(CORVALO_PROGRAM, nullptr);
     std::string window = FindWindow("^Corvalo$");
     ASSERT_FALSE(window.empty());
@@ -82,7 +82,7 @@ TEST_F(RealMainWindow, TheGameOpensItsWindowAsksOnCloseAndEndsWithZeroOnYes) {
 // key answer as a player expects, its second dialog opens over it, and
 // Alt+F4 and Yes to the game's question end the game with 0.
 TEST_F(RealMainWindow, TheGameRunsTheModalDemo) {
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    support::AddSanitizerOptions("detect_leaks=0");
     const std::string folder = (mRoot.Path() / "game").string();
     ASSERT_EQ(RunProgram({"sh", CORVALO_MODAL_DEMO "/layout.sh", folder, CORVALO_PROGRAM,
                           CORVALO_ASSETS, "--no-run"}),
@@ -165,7 +165,7 @@ class GameWithoutADisplay : public XProgramFixture,
                             public ::testing::WithParamInterface<NoDisplay> {};
 
 TEST_P(GameWithoutADisplay, EndsWithItsErrorAndNoBox) {
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    support::AddSanitizerOptions("detect_leaks=0");
     const std::string before = std::getenv(GetParam().variable);
     setenv(GetParam().variable, GetParam().value, 1);
     Start(CORVALO_PROGRAM, nullptr);

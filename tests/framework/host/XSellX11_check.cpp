@@ -74,7 +74,7 @@ TEST_F(XSellScreen, TheScreenShowsItsGamesAndItsLinksReachTheHostProgram) {
         if (RunProgram({"sh", "-c", std::string("command -v ") + tool + " >/dev/null"}) != 0)
             GTEST_FAIL() << tool << " (ImageMagick) is not installed: scripts/setup.sh installs it";
     }
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    support::AddSanitizerOptions("detect_leaks=0");
     const fs::path folder = mRoot.Path() / "game";
     fs::create_directories(folder);
     fs::copy_file(CORVALO_PROGRAM, folder / "corvalo");
