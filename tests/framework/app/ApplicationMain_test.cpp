@@ -369,6 +369,10 @@ TEST_F(ProbeFolder, SecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(Has(second.output, "step second instance")) << second.output;
     EXPECT_FALSE(Has(second.output, "step callback")) << second.output;
+    // Standard error says why the start ended.
+    EXPECT_TRUE(Has(second.errors, "Corvalo is already running; it was asked to come to the "
+                                   "front, and this start ends."))
+        << second.errors;
     // The first takes the request in its event loop, which it may not have
     // reached yet; a quit signal before that would leave the request unread.
     EXPECT_TRUE(WaitForLine(first, "front requests taken 1"));
