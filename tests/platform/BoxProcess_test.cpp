@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -112,7 +114,10 @@ protected:
 
     std::string Report(const char* who) const { return (mRuntime.Path() / who).string(); }
 
-    void StartGame() {
+    // ownProcess: the box goes up from a process made for it; otherwise
+    // the game forks the box's process itself (as a message box library
+    // does) under the guard, and waits for it.
+    void StartGame(bool ownProcess = true) {
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
         mGame = fork();
@@ -127,6 +132,20 @@ protected:
                 _exit(3);
             platform::InstallQuitSignals();
             const std::string child = Report("child"), grandchild = Report("grandchild");
+            if (!ownProcess) {
+                const platform::ForkedBoxGuard guard;
+                const pid_t forked = fork();
+                if (forked == 0) {
+                    WriteReport(child);
+                    for (;;)
+                        pause();
+                }
+                int status = 0;
+                waitpid(forked, &status, 0);
+                std::printf("box ended %d\n", WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+                std::fflush(stdout);
+                _exit(0);
+            }
             const BoxOutcome outcome = ShowBoxInChildProcess(
                 [&](std::string&) {
                     const pid_t forked = fork();
@@ -156,10 +175,19 @@ protected:
         prctl(PR_GET_PDEATHSIG, &deathSignal);
         char out[256] = "";
         (void)!readlink("/proc/self/fd/1", out, sizeof out - 1);
+        // The program's files: files on disk (the name's lock) and
+        // listening sockets (the name itself).
         int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            (void)entry;
-            ++files;
+        for (int fd = 3; fd < 1024; ++fd) {
+            struct stat info;
+            if (fstat(fd, &info) != 0)
+                continue;
+            int listening = 0;
+            socklen_t length = sizeof listening;
+            if (S_ISREG(info.st_mode) ||
+                (S_ISSOCK(info.st_mode) &&
+                 getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening))
+                ++files;
         }
         const std::string temporary = path + ".part";
         FILE* file = std::fopen(temporary.c_str(), "w");
@@ -245,7 +273,8 @@ TEST_F(BoxOfAGame, NothingOfTheBoxOutlivesTheGameHoweverItEnds) {
         EXPECT_EQ(grandchild.deathSignal, SIGKILL);
         EXPECT_EQ(child.output, "/dev/null");
         EXPECT_EQ(grandchild.output, "/dev/null");
-        EXPECT_LE(child.files, 6) << "standard streams, the pipe, the listing and the report";
+        EXPECT_EQ(child.files, 0) << "the box's process holds files of the game";
+        EXPECT_EQ(grandchild.files, 0) << "the box's own process holds files of the game";
         // While the game runs, its name is held.
         {
             platform::SingleInstance later;
@@ -273,6 +302,47 @@ TEST_F(BoxOfAGame, NothingOfTheBoxOutlivesTheGameHoweverItEnds) {
         EXPECT_TRUE(Within([&] { return IsGone(child.pid) && IsGone(grandchild.pid); }))
             << "the box's process " << child.pid << " or its own " << grandchild.pid
             << " outlived the game";
+        platform::SingleInstance next;
+        EXPECT_EQ(next.Acquire(mName), platform::SingleInstance::Result::kFirst) << next.GetError();
+    }
+}
+
+// A box the library forks from the game itself, while the guard stands:
+// its process takes signals as any program does, holds nothing of the
+// game's, and dies with the game.
+TEST_F(BoxOfAGame, AProcessForkedUnderTheGuardEndsWithTheGame) {
+    struct Case {
+        const char* what;
+        bool signalTheBox; // else the game is ended
+    } cases[] = {
+        {"the box's process takes a TERM, and the game goes on", true},
+        {"the game ends by force", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Report("child"));
+        StartGame(false);
+        ASSERT_TRUE(Within([&] { return std::filesystem::exists(Report("child")); }));
+        const Reported box = ReadReport("child");
+        ASSERT_GT(box.pid, 0);
+        EXPECT_EQ(box.termDefault, 1);
+        EXPECT_EQ(box.deathSignal, SIGKILL);
+        EXPECT_EQ(box.output, "/dev/null");
+        EXPECT_EQ(box.files, 0) << "the box's process holds files of the game";
+        kill(c.signalTheBox ? box.pid : mGame, c.signalTheBox ? SIGTERM : SIGKILL);
+        int status = 0;
+        ASSERT_TRUE(Within([&] { return waitpid(mGame, &status, WNOHANG) == mGame; }));
+        mGame = -1;
+        std::string output;
+        EXPECT_TRUE(OutputEnds(output)) << "a process of the game still holds its output";
+        if (c.signalTheBox) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_NE(output.find("box ended 15"), std::string::npos) << output;
+        }
+        close(mOutput);
+        mOutput = -1;
+        EXPECT_TRUE(Within([&] { return IsGone(box.pid); }))
+            << "the box's process " << box.pid << " outlived the game";
         platform::SingleInstance next;
         EXPECT_EQ(next.Acquire(mName), platform::SingleInstance::Result::kFirst) << next.GetError();
     }

@@ -1,13 +1,18 @@
 #include "platform/desktop/BoxProcess.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,33 +52,50 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// The child: set up so that nothing of it outlives the program or holds
-// what the program holds, then the box, and its answer down the pipe.
-[[noreturn]] void RunChild(pid_t program, int answerPipe,
-                           const std::function<int(std::string& error)>& show) {
+// A forked process dies with its parent: false when the parent has ended
+// already (before the parent-death signal was set).
+bool DieWith(pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The program may have ended before the line above.
-    if (getppid() != program)
-        _exit(1);
-    gBoxChild = getpid();
-    pthread_atfork(nullptr, nullptr, &DieWithTheBoxChild);
-    // The program's handlers (a quit signal only raises a flag there) mean
-    // nothing here: every signal takes its default action.
+    return getppid() == parent;
+}
+
+// The program's handlers (a quit signal only raises a flag there) mean
+// nothing in a process of the box: every signal takes its default action.
+void TakeDefaultSignals() {
     for (int number = 1; number < NSIG; ++number)
         if (number != SIGKILL && number != SIGSTOP)
             signal(number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The program's output pipes stay with the program alone.
+void StandardStreamsToNowhere() {
+    const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere < 0)
+        return;
+    for (int stream = 0; stream < 3; ++stream)
+        dup2(nowhere, stream);
+    if (nowhere > 2)
+        close(nowhere);
+}
+
+// The child: set up so that nothing of it outlives the program or holds
+// what the program holds, then the box, and its answer down the pipe.
+[[noreturn]] void RunChild(pid_t program, int answerPipe,
+                           const std::function<int(std::string& error)>& show) {
+    if (!DieWith(program))
+        _exit(1);
+    gBoxChild = getpid();
+    pthread_atfork(nullptr, nullptr, &DieWithTheBoxChild);
+    TakeDefaultSignals();
     // None of the program's files: the single-instance name, the log and
-    // the output pipes stay with the program alone.
-    // The pipe is above the standard streams, which the program holds open.
+    // the output pipes stay with the program alone. The pipe is above the
+    // standard streams, which the program holds open.
     if (answerPipe < 3)
         _exit(1);
-    const int nowhere = open("/dev/null", O_RDWR);
-    for (int stream = 0; stream < 3; ++stream)
-        if (nowhere >= 0 && nowhere != stream)
-            dup2(nowhere, stream);
+    StandardStreamsToNowhere();
     if (answerPipe > 3)
         close_range(3, static_cast<unsigned>(answerPipe) - 1, 0);
     close_range(static_cast<unsigned>(answerPipe) + 1, ~0u, 0);
@@ -84,6 +106,43 @@ bool WriteAll(int fd, const void* data, size_t size) {
     const bool sent = WriteAll(answerPipe, &header, sizeof header) &&
                       WriteAll(answerPipe, error.data(), error.size());
     _exit(sent ? 0 : 1);
+}
+
+// The program that forked processes are to die with while the guard
+// stands; 0 when none stands.
+std::atomic<pid_t> gGuardedProgram{0};
+
+// Listening sockets (the single-instance name) and files on disk (its
+// lock, the log, the saves) are the program's; pipes and connected
+// sockets may be what the forking library needs (its answer, the display).
+void CloseTheProgramsFiles() {
+    rlimit limit{};
+    const long highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536
+                             ? static_cast<long>(limit.rlim_cur)
+                             : 65536;
+    for (int fd = 3; fd < highest; ++fd) {
+        struct stat info;
+        if (fstat(fd, &info) != 0)
+            continue;
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (S_ISREG(info.st_mode) ||
+            (S_ISSOCK(info.st_mode) &&
+             getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening))
+            close(fd);
+    }
+}
+
+void GuardForkedProcess() {
+    const pid_t program = gGuardedProgram.load();
+    if (program == 0)
+        return;
+    gGuardedProgram = 0;
+    if (!DieWith(program))
+        _exit(1);
+    TakeDefaultSignals();
+    StandardStreamsToNowhere();
+    CloseTheProgramsFiles();
 }
 
 void EndChild(pid_t child) {
@@ -159,6 +218,16 @@ BoxOutcome ShowBoxInChildProcess(const std::function<int(std::string& error)>& s
     outcome.ending =
         header.result < 0 ? BoxOutcome::Ending::kNotShown : BoxOutcome::Ending::kAnswered;
     return outcome;
+}
+
+ForkedBoxGuard::ForkedBoxGuard() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, &GuardForkedProcess); });
+    gGuardedProgram = getpid();
+}
+
+ForkedBoxGuard::~ForkedBoxGuard() {
+    gGuardedProgram = 0;
 }
 
 } // namespace platform

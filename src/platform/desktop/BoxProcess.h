@@ -37,4 +37,20 @@ BoxOutcome ShowBoxInChildProcess(const std::function<int(std::string& error)>& s
                                  const std::function<bool()>& stop);
 constexpr int kStopLookMs = 20;
 
+// Where the box must stand in this process (a window of the game runs,
+// and the message box library forks a process of its own for the box's
+// window): while the guard stands, a process this program forks dies with
+// it, takes the default action of every signal, has /dev/null for its
+// standard streams and holds neither listening sockets (the
+// single-instance name) nor files on disk (the lock, the log); pipes and
+// connected sockets (its answer, its display) it keeps. One guard at a
+// time, on the thread that shows the box.
+class ForkedBoxGuard {
+public:
+    ForkedBoxGuard();
+    ~ForkedBoxGuard();
+    ForkedBoxGuard(const ForkedBoxGuard&) = delete;
+    ForkedBoxGuard& operator=(const ForkedBoxGuard&) = delete;
+};
+
 } // namespace platform

@@ -159,7 +159,9 @@ int SdlDesktop::ShowMessageBox(const std::string& caption, const std::string& te
     std::string error;
     int answer = 0;
     if (videoRuns) {
-        // The window's box, on the window's display.
+        // The window's box, on the window's display; the process SDL puts
+        // it up from ends with the game.
+        const ForkedBoxGuard guard;
         answer = show(mOwner, error);
     } else {
         // No window of the game runs: the box goes up from a process of its
