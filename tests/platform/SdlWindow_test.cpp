@@ -1,5 +1,6 @@
 #include "platform/log/PlatformLog.h"
 #include "platform/time/manual/ManualTimeSource.h"
+#include "platform/window/VideoDriverChoice.h"
 #include "platform/window/sdl/SdlWindow.h"
 
 #include "support/DriverLeaks.h"
@@ -264,6 +265,94 @@ TEST(SdlWindow, CreateWithoutAVideoDriver_FailsWithAReason) {
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_VIDEODRIVER");
+}
+
+// The environment of a start with no display, as SDL reads it: each row
+// sets or clears the variables and puts them back after.
+class DisplayEnvironment {
+public:
+    DisplayEnvironment() {
+        for (Saved& saved : mSaved) {
+            const char* value = std::getenv(saved.name);
+            saved.was = value != nullptr;
+            if (value)
+                saved.value = value;
+        }
+    }
+    ~DisplayEnvironment() {
+        for (const Saved& saved : mSaved) {
+            if (saved.was)
+                setenv(saved.name, saved.value.c_str(), 1);
+            else
+                unsetenv(saved.name);
+        }
+    }
+    DisplayEnvironment(const DisplayEnvironment&) = delete;
+    DisplayEnvironment& operator=(const DisplayEnvironment&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        bool was = false;
+        std::string value;
+    };
+    Saved mSaved[3] = {
+        {"SDL_VIDEODRIVER", false, ""}, {"DISPLAY", false, ""}, {"WAYLAND_DISPLAY", false, ""}};
+};
+
+TEST(SdlWindow, NoDisplay_EndsTheStartUnlessADriverWithoutOneWasAskedFor) {
+    // ends: the start ends as one without a display does. A driver asked
+    // for serves, though the window may still fail there (dummy has no GL).
+    struct Case {
+        const char* what;
+        const char* videoDriver; // null: unset
+        bool ends;
+    } cases[] = {
+        {"unset, SDL falls back", nullptr, true},        {"x11 alone", "x11", true},
+        {"offscreen asked for", "offscreen", false},     {"dummy asked for", "dummy", false},
+        {"offscreen after x11", "x11,offscreen", false},
+    };
+    struct SinkBack {
+        LogSink before = SetLogSink(&KeepLine);
+        ~SinkBack() { SetLogSink(before); }
+    } sink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayEnvironment environment;
+        // No X server answers there, and no Wayland display is named.
+        setenv("DISPLAY", ":4711", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        if (c.videoDriver)
+            setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        gLog.clear();
+        SdlWindow window;
+        const bool created = window.Create(support::TestWindowSpec());
+        if (created && !IsDriverWithoutDisplay(SDL_GetCurrentVideoDriver())) {
+            // A console with its own display (KMSDRM) serves as one.
+            GTEST_SKIP() << "this machine has a display for " << SDL_GetCurrentVideoDriver();
+        }
+        const bool ended = window.LastError().rfind("Cannot start the video system: ", 0) == 0;
+        EXPECT_EQ(ended, c.ends) << window.LastError();
+        if (!c.ends) {
+            EXPECT_EQ(window.LastError().find("no display could be opened"), std::string::npos)
+                << window.LastError();
+            if (std::string(c.videoDriver) != "dummy") {
+                EXPECT_TRUE(created) << window.LastError();
+            }
+            continue;
+        }
+        EXPECT_FALSE(created);
+        EXPECT_FALSE(window.IsCreated());
+        if (!c.videoDriver) {
+            EXPECT_NE(window.LastError().find("no display could be opened (SDL fell back to its "
+                                              "\"offscreen\" driver"),
+                      std::string::npos)
+                << window.LastError();
+        }
+        EXPECT_EQ(gLog, std::vector<std::string>{window.LastError()});
+    }
 }
 
 } // namespace

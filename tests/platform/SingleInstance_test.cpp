@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -214,6 +216,35 @@ TEST_P(SingleInstanceTest, StartsAtTheSameMomentLetExactlyOneRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RuntimeFolderOrAbstract, SingleInstanceTest, ::testing::Bool());
+
+// A later start tells whether the instance that holds the name took its
+// request: one that holds the lock but does not listen (hung, or still
+// starting) did not.
+TEST(SingleInstance, ALaterStartKnowsWhetherItsRequestWasTaken) {
+    support::TempFolder runtime{"corvalo-run-"};
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const std::string name = "taken" + std::to_string(getpid()) + "_MUTEX";
+    {
+        platform::SingleInstance first;
+        ASSERT_EQ(first.Acquire(name), Result::kFirst) << first.GetError();
+        platform::SingleInstance later;
+        EXPECT_EQ(later.Acquire(name), Result::kSecond) << later.GetError();
+        EXPECT_TRUE(later.FrontRequestTaken());
+        EXPECT_EQ(first.PollFrontRequests(), 1);
+    }
+    const std::string lockFile = runtime.Path().string() + "/" + name + ".lock";
+    const int holder = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    platform::SingleInstance later;
+    EXPECT_EQ(later.Acquire(name), Result::kSecond) << later.GetError();
+    EXPECT_FALSE(later.FrontRequestTaken());
+    close(holder);
+    platform::SingleInstance next;
+    EXPECT_EQ(next.Acquire(name), Result::kFirst) << next.GetError();
+    EXPECT_FALSE(next.FrontRequestTaken());
+    unsetenv("XDG_RUNTIME_DIR");
+}
 
 TEST(SingleInstance, AFileInTheWayIsNotTakenOver) {
     support::TempFolder runtime{"corvalo-run-"};

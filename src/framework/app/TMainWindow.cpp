@@ -683,10 +683,11 @@ void TPlatform::KeepOnTop() {
     } else {
         mTopmostReported = false;
     }
-    // 3. There is no error number to show; 0 stands for it.
-    if (!mWindow->IsForeground() && !mWindow->SetForeground()) {
-        LogPrintf("Error using BringWindowToTop: %x", 0);
-    }
+    // 3.
+    if (!mWindow->IsForeground())
+        NoteBroughtToFront(mWindow->SetForeground());
+    else
+        NoteBroughtToFront(true);
     // 4.
     int32_t x = 0, y = 0;
     mWindow->GetPosition(x, y);
@@ -701,8 +702,19 @@ void TPlatform::KeepOnTop() {
         GetDisplayMode(width, height, fullScreen);
         mWindow->SetPosition(0, 0);
         mWindow->SetClientSize(width, height);
-        if (!mWindow->SetForeground()) {
-            LogPrintf("Error using BringWindowToTop: %x", 0);
-        }
+        NoteBroughtToFront(mWindow->SetForeground());
     }
+}
+
+void TPlatform::NoteBroughtToFront(bool inFront) {
+    // The idle pass asks again and again: the failure is said once until
+    // the window is in front again. There is no error number to show; 0
+    // stands for it.
+    if (inFront) {
+        mForegroundFailureReported = false;
+        return;
+    }
+    if (!mForegroundFailureReported)
+        LogPrintf("Error using BringWindowToTop: %x", 0);
+    mForegroundFailureReported = true;
 }

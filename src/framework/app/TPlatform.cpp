@@ -81,6 +81,33 @@ TString WithoutTrailingSlash(const TString& folder) {
                                                           : folder;
 }
 
+TString ProductNameOf(const platform::VersionInfo& version) {
+    TString name;
+    if (HasSetting(GetSettingKeyName(TSettingKey::kGameName))) {
+        name = GetSetting(TSettingKey::kGameName);
+    } else {
+        size_t first = version.productName.find_first_not_of(" \t\r\n");
+        name = first == std::string::npos ? TString() : TString(version.productName.substr(first));
+    }
+    if (name.IsEmpty()) {
+        name = GetSetting(TSettingKey::kGameName);
+        if (name.IsEmpty()) {
+            name = kFallbackProductName;
+        }
+    }
+    return name;
+}
+
+// A start that ends because a copy already runs says so: the log does not
+// run yet, so standard error has it.
+void SayHandedOver(const TString& product, bool asked) {
+    std::fprintf(stderr, "%s is already running; %s\n", product.CStr(),
+                 asked ? "it was asked to come to the front, and this start ends."
+                       : "it did not take the request to come to the front, and this start "
+                         "ends.");
+    std::fflush(stderr);
+}
+
 } // namespace
 
 TPlatform::TPlatform(const StartInfo& start) {
@@ -126,6 +153,8 @@ TPlatform::TPlatform(const StartInfo& start) {
             break;
         case platform::SingleInstance::Result::kSecond:
             TraceStartup("second instance");
+            SayHandedOver(ProductNameOf(platform::ReadVersionInfo()),
+                          mInstanceGuard.FrontRequestTaken());
             platform::ExitProcess(0);
         case platform::SingleInstance::Result::kFailed:
             LogPrintf("Single-instance guard not set up: %s", mInstanceGuard.GetError().c_str());
@@ -143,19 +172,7 @@ TPlatform::TPlatform(const StartInfo& start) {
     platform::VersionInfo version = platform::ReadVersionInfo();
     mVersion = TString(platform::FormatVersion(version.fileVersion));
     mInternalName = TString(version.internalName);
-    if (HasSetting(GetSettingKeyName(TSettingKey::kGameName))) {
-        mProductName = GetSetting(TSettingKey::kGameName);
-    } else {
-        size_t first = version.productName.find_first_not_of(" \t\r\n");
-        mProductName =
-            first == std::string::npos ? TString() : TString(version.productName.substr(first));
-    }
-    if (mProductName.IsEmpty()) {
-        mProductName = GetSetting(TSettingKey::kGameName);
-        if (mProductName.IsEmpty()) {
-            mProductName = kFallbackProductName;
-        }
-    }
+    mProductName = ProductNameOf(version);
     SetQuitSignalSaves(kLuaDefaultRunLimitMs + kQuitSignalMarginMs);
     platform::InstallQuitSignals();
     gAskedAboutQuit = this;

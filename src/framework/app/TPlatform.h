@@ -250,6 +250,8 @@ public:
     int32_t mScreenHeight = 0;
 
 private:
+    // Logs a failure to bring the window to the front once until it is.
+    void NoteBroughtToFront(bool inFront);
     friend class TPlatformHostServices;
 
     void RunHelperThread(platform::HelperThread& thread);
@@ -324,6 +326,9 @@ private:
     uint8_t mVideoModeSet = 0;
     // "Window does NOT have topmost style" is logged once per loss.
     bool mTopmostReported = false;
+    // "Error using BringWindowToTop" is logged once until the window is in
+    // front again.
+    bool mForegroundFailureReported = false;
     platform::SingleInstance mInstanceGuard;
     // The host sends only its codes and the record that says it is ready:
     // the channel keeps its records in step by those kinds.

@@ -150,6 +150,7 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Result SingleInstance::Acquire(const std::string& instanceName) {
     Release();
     mError.clear();
+    mFrontRequestTaken = false;
     std::string folder = RuntimeFolder();
     if (!folder.empty() && folder.size() + 2 < kAddressRoom) {
         mAddress = folder + "/" + Fitted(instanceName, kAddressRoom - folder.size() - 1);
@@ -181,7 +182,7 @@ SingleInstance::Result SingleInstance::AcquireInFolder() {
             return Result::kFailed;
         }
         // A running instance holds it; it hears the request once it listens.
-        AskRunningInstance(mAddress);
+        mFrontRequestTaken = AskRunningInstance(mAddress) == Answer::kAsked;
         return Result::kSecond;
     }
     // The name is ours: a socket file still there was left by an instance
@@ -216,6 +217,7 @@ SingleInstance::Result SingleInstance::AcquireAbstract() {
     mError.clear();
     switch (AskRunningInstance(mAddress)) {
     case Answer::kAsked:
+        mFrontRequestTaken = true;
         return Result::kSecond;
     case Answer::kStranger:
         mError = "the instance name " + mAddress + " is held by another user";

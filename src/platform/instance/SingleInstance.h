@@ -31,6 +31,10 @@ public:
     // Stops listening and removes the socket file this instance made.
     void Release();
     bool IsHeld() const { return mListener >= 0; }
+    // After kSecond: whether the running instance took the request to come
+    // to the front (it may hold the name without listening: hung, or still
+    // starting past the wait).
+    bool FrontRequestTaken() const { return mFrontRequestTaken; }
 
     // Takes the requests that later starts sent, without waiting; gives how
     // many asked to bring this instance to the front.
@@ -66,6 +70,7 @@ private:
     int mBindError = 0;
     uint32_t mLastFrontPoll = 0;
     bool mFrontPolled = false;
+    bool mFrontRequestTaken = false;
     std::string mAddress;
     std::string mSocketFile;
     std::string mError;

@@ -72,8 +72,11 @@ protected:
             }
             if (videoDriver) {
                 // No X or Wayland display either: a message box there would
-                // wait for an answer.
-                setenv("SDL_VIDEODRIVER", videoDriver, 1);
+                // wait for an answer. "" asks for no driver: SDL picks.
+                if (*videoDriver)
+                    setenv("SDL_VIDEODRIVER", videoDriver, 1);
+                else
+                    unsetenv("SDL_VIDEODRIVER");
                 unsetenv("DISPLAY");
                 unsetenv("WAYLAND_DISPLAY");
             }
@@ -318,27 +321,39 @@ TEST_F(ProbeFolder, HostSwitchErrorsNameTheReason) {
 }
 
 // Without a main window the game cannot run: the program ends with -1
-// instead of idling without a window, and says why once.
+// instead of idling without a window, and says why once. With no display
+// and no driver asked for, SDL would fall back to its offscreen driver,
+// where the game would run unseen for ever: that start ends the same way.
 TEST_F(ProbeFolder, NoMainWindowEndsTheProgramAndSaysWhy) {
-    // SDL's dummy video driver makes no OpenGL windows.
-    Finished run = Wait(Start({}, nullptr, -1, "dummy"));
-    EXPECT_EQ(run.exitCode, 255) << run.output << run.errors;
-    EXPECT_TRUE(Has(run.output, "step no main window")) << run.output;
-    EXPECT_FALSE(Has(run.output, "step callback")) << run.output;
-    EXPECT_TRUE(Has(run.output, "step application deleted")) << run.output;
-    EXPECT_NE(run.errors.find("Corvalo: cannot create the main window: "), std::string::npos)
-        << run.errors;
-    std::string log =
-        Read((mRoot.Path() / "data" / "Halvenmark" / "Corvalo").string() + "/logfile.txt");
-    const std::string line = "Cannot create the main window: ";
-    size_t first = log.find(line);
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said twice:\n" << log;
-    EXPECT_EQ(log.find(line + line), std::string::npos) << log;
-    // No display: the message box's text goes to the log.
-    EXPECT_NE(log.find("Sorry, but this product isn't compatible with your display."),
-              std::string::npos)
-        << log;
+    struct Case {
+        const char* videoDriver;
+        const char* reason;
+    } cases[] = {
+        // SDL's dummy video driver makes no OpenGL windows.
+        {"dummy", "Corvalo: cannot create the main window: "},
+        {"", "Corvalo: cannot create the main window: Cannot start the video system: no display "
+             "could be opened (SDL fell back to its \"offscreen\" driver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.videoDriver ? c.videoDriver : "no driver asked for");
+        Finished run = Wait(Start({}, nullptr, -1, c.videoDriver));
+        EXPECT_EQ(run.exitCode, 255) << run.output << run.errors;
+        EXPECT_TRUE(Has(run.output, "step no main window")) << run.output;
+        EXPECT_FALSE(Has(run.output, "step callback")) << run.output;
+        EXPECT_TRUE(Has(run.output, "step application deleted")) << run.output;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+        std::string log =
+            Read((mRoot.Path() / "data" / "Halvenmark" / "Corvalo").string() + "/logfile.txt");
+        const std::string line = "Cannot create the main window: ";
+        size_t first = log.find(line);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said twice:\n" << log;
+        EXPECT_EQ(log.find(line + line), std::string::npos) << log;
+        // No display: the message box's text goes to the log.
+        EXPECT_NE(log.find("Sorry, but this product isn't compatible with your display."),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(ProbeFolder, LiveHostSocketHostsTheGameAndAllowsASecondInstance) {
@@ -369,6 +384,10 @@ TEST_F(ProbeFolder, SecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(Has(second.output, "step second instance")) << second.output;
     EXPECT_FALSE(Has(second.output, "step callback")) << second.output;
+    // Standard error says why the start ended.
+    EXPECT_TRUE(Has(second.errors, "Corvalo is already running; it was asked to come to the "
+                                   "front, and this start ends."))
+        << second.errors;
     // The first takes the request in its event loop, which it may not have
     // reached yet; a quit signal before that would leave the request unread.
     EXPECT_TRUE(WaitForLine(first, "front requests taken 1"));

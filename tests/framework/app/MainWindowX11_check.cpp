@@ -9,8 +9,14 @@
 #include "support/XProgram.h"
 
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -191,5 +197,120 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoDisplay{"NoServerOnTheDisplay", "DISPLAY", ":4711"},
                       NoDisplay{"NoVideoDriverForTheDisplay", "SDL_VIDEODRIVER", "none_such"}),
     [](const ::testing::TestParamInfo<NoDisplay>& info) { return info.param.what; });
+
+// A private X server without GLX, on a free display: the game cannot make
+// its GL window there and puts up its box.
+class XServerWithoutGlx {
+public:
+    XServerWithoutGlx() {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        mServer = fork();
+        if (mServer == 0) {
+            close(ready[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-screen", "0",
+                   "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its display number once it takes connections.
+        std::string number;
+        char c;
+        while (mServer > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty())
+            mDisplay = ":" + number;
+    }
+    ~XServerWithoutGlx() {
+        if (mServer > 0) {
+            kill(mServer, SIGTERM);
+            waitpid(mServer, nullptr, 0);
+        }
+    }
+    XServerWithoutGlx(const XServerWithoutGlx&) = delete;
+    XServerWithoutGlx& operator=(const XServerWithoutGlx&) = delete;
+
+    const std::string& Display() const { return mDisplay; }
+    bool ShowsWindowNamed(const std::string& name) const {
+        std::string tree;
+        RunProgram({"xwininfo", "-display", mDisplay, "-root", "-tree"}, &tree);
+        return tree.find("\"" + name + "\"") != std::string::npos;
+    }
+
+private:
+    pid_t mServer = -1;
+    std::string mDisplay;
+};
+
+// The processes a process started, and theirs.
+std::vector<pid_t> Descendants(pid_t pid) {
+    std::vector<pid_t> found;
+    std::istringstream children(ReadWholeFile("/proc/" + std::to_string(pid) + "/task/" +
+                                              std::to_string(pid) + "/children"));
+    for (pid_t child = 0; children >> child;) {
+        found.push_back(child);
+        for (pid_t below : Descendants(child))
+            found.push_back(below);
+    }
+    return found;
+}
+
+bool IsGone(pid_t pid) {
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 4, ") Z ") == 0;
+}
+
+template <typename Condition> bool Within(XClock::duration limit, Condition condition) {
+    const XClock::time_point deadline = XClock::now() + limit;
+    while (!condition()) {
+        if (XClock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// On a display without GLX the game's box stands in processes of the
+// game's own (the box's and the one the message box library forks for its
+// window): a quit signal takes it down, the game ends as the box's OK
+// would, and nothing of it stays on the screen or in the process table.
+TEST_F(RealMainWindow, OnADisplayWithoutGlxAQuitSignalTakesTheBoxDownWithTheGame) {
+    XServerWithoutGlx server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb without GLX did not start";
+    UseGameEnvironment();
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    // As a player starts it: SDL picks its driver.
+    unsetenv("SDL_VIDEODRIVER");
+    Start(CORVALO_PROGRAM, nullptr);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const pid_t game = mChild;
+    ASSERT_TRUE(Within(kXOutputWait, [&] { return server.ShowsWindowNamed("Error"); }))
+        << Errors() << Log();
+    const std::vector<pid_t> box = Descendants(game);
+    EXPECT_GE(box.size(), 1u);
+    EXPECT_NE(Errors().find(kNoMainWindow), std::string::npos) << Errors();
+
+    kill(game, SIGTERM);
+    const Ending ending = WaitForExit();
+    EXPECT_TRUE(ending.ExitedWith(255)) << ending.Describe() << "\n" << Errors() << Log();
+    EXPECT_NE(Log().find("Message box taken down: a quit signal came: Error: Sorry, but this "
+                         "product isn't compatible with your display."),
+              std::string::npos)
+        << Log();
+    for (pid_t pid : box)
+        EXPECT_TRUE(Within(kXExitWait, [&] { return IsGone(pid); }))
+            << "process " << pid << " of the box outlived the game";
+    EXPECT_TRUE(Within(kXExitWait, [&] { return !server.ShowsWindowNamed("Error"); }))
+        << "the box stayed on the screen";
+}
 
 } // namespace

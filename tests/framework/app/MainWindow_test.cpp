@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace platform;
@@ -433,6 +434,48 @@ TEST_F(MainWindow, KeepOnTop_FrontAndLoggedOnce) {
     mWindow->ClearCalls();
     Next();
     EXPECT_EQ(mWindow->CountCalls("SetForeground"), 0u);
+}
+
+// The idle pass asks for the front again and again: a failure is said once
+// until the window is in front again, then once for the next failure.
+TEST_F(MainWindow, KeepOnTop_AFailureToComeToTheFrontIsSaidOnceUntilItWorks) {
+    ASSERT_TRUE(mApplication->SetFullScreen(true));
+    const auto said = [this] {
+        const std::string log = ReadFile((UserFolder() / "logfile.txt").string());
+        size_t count = 0;
+        for (size_t at = log.find("Error using BringWindowToTop: 0"); at != std::string::npos;
+             at = log.find("Error using BringWindowToTop: 0", at + 1))
+            ++count;
+        return count;
+    };
+    // asked: how often the window is asked to come to the front in five
+    // passes (once it came, the next pass finds it there).
+    struct Step {
+        const char* what;
+        bool foreground;
+        bool comesToFront;
+        std::optional<bool> frontmost;
+        size_t asked;
+        size_t saidAfter;
+    } steps[] = {
+        {"refused on many passes", false, false, std::nullopt, 5, 1},
+        {"refused at the top of the stack too", false, false, false, 10, 1},
+        {"in front again", true, true, std::nullopt, 0, 1},
+        {"refused again", false, false, std::nullopt, 5, 2},
+        {"brought to the front", false, true, std::nullopt, 1, 2},
+        {"refused once more", false, false, false, 10, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        mWindow->SetForegroundAnswer(step.foreground);
+        mWindow->SetSetForegroundResult(step.comesToFront);
+        mWindow->SetFrontmostAnswer(step.frontmost);
+        mWindow->ClearCalls();
+        for (int pass = 0; pass < 5; ++pass)
+            mPlatformObject->KeepOnTop();
+        EXPECT_EQ(mWindow->CountCalls("SetForeground"), step.asked);
+        EXPECT_EQ(said(), step.saidAfter);
+    }
 }
 
 // Hosted in a window of another program: a socket stands for the host.

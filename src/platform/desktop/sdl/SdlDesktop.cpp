@@ -1,7 +1,10 @@
 #include "platform/desktop/sdl/SdlDesktop.h"
 
+#include "platform/desktop/BoxProcess.h"
 #include "platform/desktop/LinkRules.h"
 #include "platform/log/PlatformLog.h"
+#include "platform/process/QuitSignals.h"
+#include "platform/window/VideoDriverChoice.h"
 
 #include <SDL.h>
 
@@ -13,10 +16,14 @@ namespace {
 
 // The video system for the length of one box: started here when nothing
 // else holds it, and let go again after.
+// A driver SDL fell back to that shows nothing counts as no display.
 struct VideoForTheBox {
     VideoForTheBox()
         : ours(SDL_WasInit(SDL_INIT_VIDEO) == 0),
-          started(!ours || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+          started(!ours || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0),
+          usable(started &&
+                 VideoDriverRefusal(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))
+                     .empty()) {}
     ~VideoForTheBox() {
         if (ours && started)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -25,6 +32,7 @@ struct VideoForTheBox {
     VideoForTheBox& operator=(const VideoForTheBox&) = delete;
     const bool ours;
     const bool started;
+    const bool usable;
 };
 
 struct ButtonSet {
@@ -117,31 +125,62 @@ int SdlDesktop::ShowMessageBox(const std::string& caption, const std::string& te
     // and the caller goes on, as with any box that could not be shown. On
     // a display that works, a failure after the start (a window or a GL
     // context refused) is shown.
-    const VideoForTheBox video;
-    if (!video.started) {
-        PlatformLog("Message box not shown (no display is open): %s: %s", caption.c_str(),
-                    text.c_str());
-        return 0;
+    bool videoRuns = false;
+    {
+        const VideoForTheBox video;
+        if (!video.usable) {
+            PlatformLog("Message box not shown (no display is open): %s: %s", caption.c_str(),
+                        text.c_str());
+            return 0;
+        }
+        videoRuns = !video.ours;
     }
-    ButtonSet set = ButtonsFor(flags);
-    SDL_MessageBoxData box{};
-    box.flags = BoxKind(flags);
-    box.window = mOwner;
-    box.title = caption.c_str();
-    box.message = text.c_str();
-    box.numbuttons = static_cast<int>(set.buttons.size());
-    box.buttons = set.buttons.data();
+    const ButtonSet set = ButtonsFor(flags);
+    int escapeAnswer = 0;
+    for (const SDL_MessageBoxButtonData& button : set.buttons)
+        if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
+            escapeAnswer = button.buttonid;
+    const auto show = [&](SDL_Window* owner, std::string& error) {
+        SDL_MessageBoxData box{};
+        box.flags = BoxKind(flags);
+        box.window = owner;
+        box.title = caption.c_str();
+        box.message = text.c_str();
+        box.numbuttons = static_cast<int>(set.buttons.size());
+        box.buttons = set.buttons.data();
+        int answer = 0;
+        if (SDL_ShowMessageBox(&box, &answer) != 0) {
+            error = SDL_GetError();
+            return -1;
+        }
+        // Closing the box without a button counts as its escape answer.
+        return answer < 0 ? escapeAnswer : answer;
+    };
+    std::string error;
     int answer = 0;
-    if (SDL_ShowMessageBox(&box, &answer) != 0) {
-        PlatformLog("Message box not shown (%s): %s: %s", SDL_GetError(), caption.c_str(),
+    if (videoRuns) {
+        // The window's box, on the window's display; the process SDL puts
+        // it up from ends with the game.
+        const ForkedBoxGuard guard;
+        answer = show(mOwner, error);
+    } else {
+        // No window of the game runs: the box goes up from a process of its
+        // own that ends with the game, and a quit signal takes it down as
+        // its escape answer would.
+        const BoxOutcome outcome = ShowBoxInChildProcess(
+            [&](std::string& childError) { return show(nullptr, childError); }, &QuitSignalCame);
+        if (outcome.ending == BoxOutcome::Ending::kStopped) {
+            PlatformLog("Message box taken down: a quit signal came: %s: %s", caption.c_str(),
+                        text.c_str());
+            return escapeAnswer;
+        }
+        answer = outcome.ending == BoxOutcome::Ending::kAnswered ? outcome.answer : -1;
+        error = outcome.error;
+    }
+    if (answer < 0) {
+        PlatformLog("Message box not shown (%s): %s: %s", error.c_str(), caption.c_str(),
                     text.c_str());
         return 0;
-    }
-    // Closing the box without a button counts as its escape answer.
-    if (answer < 0) {
-        for (const SDL_MessageBoxButtonData& button : set.buttons)
-            if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
-                answer = button.buttonid;
     }
     return answer;
 }

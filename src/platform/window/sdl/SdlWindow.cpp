@@ -9,6 +9,7 @@
 #include "platform/time/TimeSource.h"
 #include "platform/window/PictureFit.h"
 #include "platform/window/ProgramIcon.h"
+#include "platform/window/VideoDriverChoice.h"
 #include "platform/window/WindowPlacement.h"
 #include "platform/window/sdl/X11Placement.h"
 
@@ -68,6 +69,13 @@ bool SdlWindow::Create(const WindowSpec& spec) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Fail("Cannot start the video system");
     mVideoStarted = true;
+    // With no display to open SDL falls back to a driver that shows nothing.
+    const std::string refusal =
+        VideoDriverRefusal(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    if (!refusal.empty()) {
+        SDL_SetError("%s", refusal.c_str());
+        return Fail("Cannot start the video system");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
