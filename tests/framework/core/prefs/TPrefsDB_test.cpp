@@ -1845,6 +1845,10 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_NoLockOfAnotherProgramHoldsTheGame) {
     // Far below the lock's 2 s a statement, well above a frame's share, so
     // that a loaded machine passes.
     constexpr double kBound = 1.0;
+    // Booked in the global table: a value next to a player's 1 MiB one
+    // costs its reading (a comparison reads the whole record), lock or no
+    // lock, which is not what is measured here.
+    constexpr int kBooked = -1;
     for (const LockKind kind :
          {LockKind::kShared, LockKind::kReserved, LockKind::kPending, LockKind::kExclusive}) {
         SCOPED_TRACE(NameOf(kind));
@@ -1858,7 +1862,8 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_NoLockOfAnotherProgramHoldsTheGame) {
             // Taken after a commit, before the game reads again: while it
             // reads, it holds a reader's lock that keeps "BEGIN EXCLUSIVE"
             // out.
-            ASSERT_TRUE(db.SetInt("level", 1, 0, true));
+            ASSERT_TRUE(db.SetInt("sound", 40, -1, true));
+            ASSERT_TRUE(db.SetInt("level", 1, kBooked, true));
             ASSERT_TRUE(db.Flush());
             std::optional<HeldLock> lock(std::in_place, mPath, kind);
 
@@ -1866,20 +1871,21 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_NoLockOfAnotherProgramHoldsTheGame) {
                 SCOPED_TRACE("a booking");
                 const auto start = Clock::now();
                 for (int i = 0; i < kBookedValues; ++i)
-                    EXPECT_TRUE(db.SetInt(TString::Format("booked%d", i), i, 0, false));
-                EXPECT_TRUE(db.SetInt("level", 2, 0, false));
+                    EXPECT_TRUE(db.SetInt(TString::Format("booked%d", i), i, kBooked, false));
+                EXPECT_TRUE(db.SetInt("level", 2, kBooked, false));
                 EXPECT_TRUE(db.Commit());
                 EXPECT_LT(SecondsSince(start), kBound);
             }
             {
                 SCOPED_TRACE("reads");
                 const auto start = Clock::now();
+                EXPECT_EQ(db.GetValue("vlkName", "", 0).ToStd(), "Ann");
                 for (int i = 0; i < kBookedValues; ++i) {
-                    EXPECT_EQ(db.GetValue("vlkName", "", 0).ToStd(), "Ann");
-                    EXPECT_EQ(db.GetInt("level", 0, 0), 2);
+                    EXPECT_EQ(db.GetInt("level", 0, kBooked), 2);
                     EXPECT_EQ(db.GetInt("vlkUser", -1, -1), -1);
+                    EXPECT_EQ(db.GetInt("sound", 0, -1), 40);
                 }
-                EXPECT_EQ(db.GetInt("booked7", 0, 0), 7);
+                EXPECT_EQ(db.GetInt("booked7", 0, kBooked), 7);
                 EXPECT_EQ(db.GetUserCount(), players);
                 EXPECT_LT(SecondsSince(start), kBound);
             }
@@ -1901,13 +1907,13 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_NoLockOfAnotherProgramHoldsTheGame) {
             const auto released = Clock::now();
             EXPECT_TRUE(WaitUntilWritten(db));
             EXPECT_LT(SecondsSince(released), kBound);
-            EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key LIKE 'booked%'"),
+            EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key LIKE 'booked%'"),
                       std::to_string(kBookedValues));
-            EXPECT_EQ(db.GetInt("level", 0, 0), 2);
+            EXPECT_EQ(db.GetInt("level", 0, kBooked), 2);
         }
         TPrefsDB reopened(mPath, true);
-        EXPECT_EQ(reopened.GetInt("level", 0, 0), 2);
-        EXPECT_EQ(reopened.GetInt("booked89", 0, 0), 89);
+        EXPECT_EQ(reopened.GetInt("level", 0, kBooked), 2);
+        EXPECT_EQ(reopened.GetInt("booked89", 0, kBooked), 89);
     }
 }
 
@@ -1927,7 +1933,7 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_ABookingKeptOutToTheEndIsReportedUnsaved)
             TPrefsDB db(mPath, true);
             lock.emplace(mPath, kind);
             for (int i = 0; i < kBookedValues; ++i)
-                EXPECT_TRUE(db.SetInt(TString::Format("booked%d", i), i, 0, false));
+                EXPECT_TRUE(db.SetInt(TString::Format("booked%d", i), i, -1, false));
             EXPECT_TRUE(db.Commit());
             EXPECT_FALSE(TPrefsDB::FlushAll());
         }
@@ -1936,7 +1942,7 @@ TEST_F(TPrefsDBBackgroundTest, InPlace_ABookingKeptOutToTheEndIsReportedUnsaved)
                   std::string::npos)
             << Log();
         lock.reset();
-        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key LIKE 'booked%'"), "0");
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key LIKE 'booked%'"), "0");
     }
 }
 
