@@ -163,17 +163,18 @@ void TPrefsDB::StartInPlace() {
     if (gWritesInBackground && mAutoCommit) {
         auto sync = std::make_unique<TPrefsFileSync>(mFile->GetPath());
         if (sync->IsOpen()) {
+            // The caller draws frames: no statement of its waits for
+            // another program's lock longer than a frame's share.
+            mFile->SetLockWait(TPrefsStore::kFrameLockWaitMs);
             if (mFile->SetSyncOnCommit(false)) {
                 mFileSync = std::move(sync);
-                // The caller draws frames: no statement of its waits for
-                // another program's lock longer than a frame's share.
-                mFile->SetLockWait(TPrefsStore::kFrameLockWaitMs);
                 LogPrintf("TPrefsDB: each save goes to \"%s\" at once and to the disk in the "
                           "background",
                           mFile->GetPath().CStr());
                 StartWriter();
                 return;
             }
+            mFile->SetLockWait(TPrefsStore::kBusyTimeoutMs);
             mFile->SetSyncOnCommit(true);
         }
     }

@@ -838,7 +838,14 @@ TPrefsStore::CommitResult TPrefsStore::CommitOrHold(bool wait) {
     // together.
     if (mHeld && !Exec((std::string("RELEASE ") + kCallerSavepoint).c_str()))
         return CommitResult::kFailed;
-    if (!EnsureInstall())
+    // Another program's write lock may keep out the install row alone (the
+    // changes it keeps out are kept): the row is stored with the first
+    // commit the file takes.
+    mQuietLocks = true;
+    const bool installed = EnsureInstall();
+    mQuietLocks = false;
+    if (!installed &&
+        !(mLastError == SQLITE_BUSY && sqlite3_txn_state(mDb, "main") != SQLITE_TXN_WRITE))
         return CommitResult::kFailed;
     if (sqlite3_get_autocommit(mDb) == 0) {
         WaitForLocks(wait ? LockWait::kLast : LockWait::kNone);

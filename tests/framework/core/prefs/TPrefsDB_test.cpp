@@ -2024,6 +2024,32 @@ TEST_F(TPrefsDBBackgroundTest, ALockAtTheStartHidesNoPlayer) {
     }
 }
 
+// A file used in place that another program holds for writing as the game
+// starts is read as well, and its saves, written in the background, follow
+// the lock once it goes.
+TEST_F(TPrefsDBBackgroundTest, InPlace_AWriteLockAtTheStartHidesNoPlayer) {
+    const int players = MakeOversizedFile();
+    StartLog(mDir.c_str());
+    std::optional<HeldLock> lock(std::in_place, mPath, LockKind::kReserved);
+    {
+        TPrefsDB db(mPath, true);
+        EXPECT_TRUE(db.IsPersistent());
+        EXPECT_NE(Log().find("at once and to the disk in the background"), std::string::npos)
+            << Log();
+        ASSERT_EQ(db.GetUserCount(), players);
+        EXPECT_EQ(db.GetValue("big", "", 0).Length(), size_t{1} << 20);
+        EXPECT_TRUE(db.SetValue("vlkName", "Cy", players, true));
+        EXPECT_TRUE(db.SetInt("vlkUser", players, -1, true));
+        EXPECT_FALSE(db.IsWritten());
+        lock.reset();
+        EXPECT_TRUE(WaitUntilWritten(db));
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetUserCount(), players + 1);
+    EXPECT_EQ(reopened.GetValue("vlkName", "", players).ToStd(), "Cy");
+    EXPECT_EQ(reopened.GetInt("vlkUser", -1, -1), players);
+}
+
 // A file another program keeps from being read past the start's wait is
 // left as it is, and the database says so, for the game to show: the run
 // goes on in memory. (The wait passes without taking its time here.)
