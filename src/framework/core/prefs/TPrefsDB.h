@@ -71,8 +71,12 @@
 // kHeldRetry and whenever asked, until the file takes it. Nor does a
 // change wait for another program's write lock: it is kept, with the
 // changes after it, where reads find them (TPrefsStore), and written the
-// same way. Until then the commits are not written: Flush and FlushAll say
-// so, and so does the log at the end when they never were.
+// same way. Nor does a read wait for a lock that keeps reads out (another
+// program's "BEGIN EXCLUSIVE", or its commit waiting for a reader): it is
+// answered with what the store read or wrote last of the value. No call
+// waits for another program's lock longer than TPrefsStore::kFrameLockWaitMs. Until
+// then the commits are not written: Flush and FlushAll say so, and so does
+// the log at the end when they never were.
 //
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
