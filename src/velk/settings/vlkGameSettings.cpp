@@ -1,6 +1,7 @@
 #include "velk/settings/vlkGameSettings.h"
 
 #include "framework/app/TApplication.h"
+#include "framework/app/TPlatform.h"
 #include "framework/core/log/TLog.h"
 #include "framework/core/prefs/TPrefsDB.h"
 #include "framework/script/engine/LuaApi.h"
@@ -12,13 +13,17 @@
 #include "velk/assets/TGameAssetMap.h"
 #include "velk/globals/GameGlobals.h"
 
+#include "platform/desktop/Desktop.h"
+
 #include <lauxlib.h>
 #include <lua.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,6 +181,8 @@ int CallMember(lua_State* L) {
 vlkGameSettings::vlkGameSettings() {
     RegisterScriptFunctions();
     mPrefs = std::make_unique<TPrefsDB>(true);
+    if (mPrefs->WasHeldAtOpening())
+        SayTheSaveFileIsHeld();
     ReadStoreRoomBase();
     LoadSoundSettings();
 }
@@ -184,6 +191,20 @@ vlkGameSettings::~vlkGameSettings() {
     UnregisterScriptFunctions();
     mPrefs.reset();
     mProgress.reset();
+}
+
+void vlkGameSettings::SayTheSaveFileIsHeld() {
+    const std::string text =
+        "Another program holds the save file (" + mPrefs->GetPath().ToStd() +
+        "), so the players cannot be read. The game starts without them, and nothing done in "
+        "this run will be kept. Close that program and start the game again to play with them.";
+    LogPrintf("vlkGameSettings: %s", text.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    TApplication* application = TApplication::Get();
+    TPlatform* platform = application ? application->GetPlatform() : nullptr;
+    if (platform::Desktop* desktop = platform ? platform->GetDesktop() : nullptr)
+        desktop->ShowMessageBox("Corvalo", text, platform::kMbOk | platform::kMbIconWarning);
 }
 
 void vlkGameSettings::RegisterScriptFunctions() {

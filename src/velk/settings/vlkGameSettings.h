@@ -149,6 +149,10 @@ private:
     int64_t StoreLimit(lua_State* L);
     // Reads the base of the game's room from the file (see kGameStoreRoom).
     void ReadStoreRoomBase();
+    // Another program held the save file through the start so that its
+    // players could not be read: says so on standard error, in the log and
+    // in a message box, rather than showing the start as a first one.
+    void SayTheSaveFileIsHeld();
     // Refuses, with a Lua error, a store of the text at valueIndex under
     // the key for the player that the save file has no room for.
     void CheckStoreRoom(lua_State* L, const TString& key, int valueIndex, int user);

@@ -11,6 +11,7 @@
 #include "velk/globals/GameGlobals.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "support/GameFileChunk.h"
 #include "support/SqliteFaults.h"
@@ -271,6 +272,38 @@ TEST_F(GameSettingsTest, FullDisk_ANewPlayerIsKeptForTheRunAndTheSavedOnesStay) 
 // The usual data folder cannot be written, so the log goes elsewhere: the
 // players saved there are still the ones the screens list, a new one lives
 // for the run, and the file stays as it was.
+// A save file another program keeps from being read through the start (its
+// "BEGIN EXCLUSIVE" held past the start's wait, which passes here without
+// taking its time) is said on the screen and on standard error, never shown
+// as a first start without a word; the next start finds the players.
+TEST_F(GameSettingsTest, ASaveFileHeldThroughTheStartIsSaidOnTheScreen) {
+    support::InstallSqliteFaults();
+    Run("qvd_createNewUser('Ann')");
+    const std::string path = GetUserDataFolderText().ToStd() + "/prefsdb.dat";
+    mSettings.reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    mDesktop->ClearCalls();
+    testing::internal::CaptureStderr();
+    mSettings = std::make_unique<vlkGameSettings>();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Another program holds the save file"), std::string::npos) << said;
+    const auto boxes = std::count_if(
+        mDesktop->Calls().begin(), mDesktop->Calls().end(), [](const std::string& call) {
+            return call.find("ShowMessageBox") == 0 &&
+                   call.find("the players cannot be read") != std::string::npos;
+        });
+    EXPECT_EQ(boxes, 1);
+    mSettings.reset();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    mDesktop->ClearCalls();
+    mSettings = std::make_unique<vlkGameSettings>();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann"}));
+    EXPECT_TRUE(mDesktop->Calls().empty());
+}
+
 TEST_F(GameSettingsTest, UnwritableDataFolder_ItsPlayersAreListedAndChangesAreNotKept) {
     Run("qvd_createNewUser('Ann') qvd_createNewUser('Bob')");
     const std::filesystem::path usual(GetUserDataFolderText().ToStd());

@@ -163,6 +163,9 @@ void TPrefsDB::StartInPlace() {
     if (gWritesInBackground && mAutoCommit) {
         auto sync = std::make_unique<TPrefsFileSync>(mFile->GetPath());
         if (sync->IsOpen()) {
+            // The caller draws frames: no statement of its waits for
+            // another program's lock longer than a frame's share.
+            mFile->SetLockWait(TPrefsStore::kFrameLockWaitMs);
             if (mFile->SetSyncOnCommit(false)) {
                 mFileSync = std::move(sync);
                 LogPrintf("TPrefsDB: each save goes to \"%s\" at once and to the disk in the "
@@ -171,6 +174,7 @@ void TPrefsDB::StartInPlace() {
                 StartWriter();
                 return;
             }
+            mFile->SetLockWait(TPrefsStore::kBusyTimeoutMs);
             mFile->SetSyncOnCommit(true);
         }
     }
@@ -485,8 +489,11 @@ void TPrefsDB::WriteInBackground() {
             if (!retry || held == 0)
                 written = mFileSync->Sync() && written;
         } else {
-            mFile->SetLockWait(last ? TPrefsStore::kBusyTimeoutMs
-                                    : static_cast<int>(kAttemptLockWait.count()));
+            // A try again after a lock kept the last one out asks for the
+            // lock without waiting: it comes again soon.
+            mFile->SetLockWait(last              ? TPrefsStore::kBusyTimeoutMs
+                               : lockedOutBefore ? 0
+                                                 : static_cast<int>(kAttemptLockWait.count()));
             written = WriteOut(lockedOutBefore);
             mPersistent = mFile->IsPersistent();
             // Kept out by another program's lock: tried again unasked too,

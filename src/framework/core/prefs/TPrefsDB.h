@@ -71,8 +71,12 @@
 // kHeldRetry and whenever asked, until the file takes it. Nor does a
 // change wait for another program's write lock: it is kept, with the
 // changes after it, where reads find them (TPrefsStore), and written the
-// same way. Until then the commits are not written: Flush and FlushAll say
-// so, and so does the log at the end when they never were.
+// same way. Nor does a read wait for a lock that keeps reads out (another
+// program's "BEGIN EXCLUSIVE", or its commit waiting for a reader): it is
+// answered with what the store read or wrote last of the value. No call
+// waits for another program's lock longer than TPrefsStore::kFrameLockWaitMs. Until
+// then the commits are not written: Flush and FlushAll say so, and so does
+// the log at the end when they never were.
 //
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
@@ -168,6 +172,10 @@ public:
     bool IsHeldByAnotherProgram();
 
     bool IsPersistent() const;
+    // Whether another program held the file so that it could not be read
+    // when the database opened, past the wait opening allows: the run's
+    // values are in memory, and its players are not those of the file.
+    bool WasHeldAtOpening() const { return mFile->WasHeldAtOpening(); }
     const TString& GetPath() const { return mFile->GetPath(); }
     // The install key whose row this database reads and writes.
     const TString& GetInstallKey() const { return Reads().GetInstallKey(); }
@@ -186,8 +194,11 @@ public:
     // The game's own data stays far below it.
     static constexpr uint64_t kMaxCopiedFileBytes = uint64_t{32} << 20;
     // How often the writing thread tries again commits that another
-    // program's lock keeps out of a file used in place.
-    static constexpr std::chrono::milliseconds kHeldRetry{250};
+    // program's lock keeps out of the file: so often that they are in it
+    // within about a tenth of a second of the lock going, and a try costs
+    // next to nothing (the lock is asked for without waiting once it has
+    // kept a statement out).
+    static constexpr std::chrono::milliseconds kHeldRetry{50};
     // How long the writing thread's attempts on a file read into memory,
     // all but the last, wait for another program's lock: one the lock
     // keeps out is tried again (kHeldRetry) rather than held up, and a

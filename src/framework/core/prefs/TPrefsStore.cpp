@@ -266,6 +266,8 @@ void TPrefsStore::Close() {
 
 void TPrefsStore::LogError(const char* what) {
     mLastError = mDb ? sqlite3_errcode(mDb) : SQLITE_ERROR;
+    if (mLastError == SQLITE_BUSY)
+        NoteLockedOut(true);
     if ((mQuietLocks || !mLogsLocks) && mLastError == SQLITE_BUSY)
         return;
     LogPrintf("TPrefsDB: %s failed in \"%s\": %s", what, mPath.CStr(),
@@ -277,6 +279,8 @@ bool TPrefsStore::Exec(const char* sql) {
     if (sqlite3_exec(mDb, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
     mLastError = sqlite3_errcode(mDb);
+    if (mLastError == SQLITE_BUSY)
+        NoteLockedOut(true);
     if (!((mQuietLocks || !mLogsLocks) && mLastError == SQLITE_BUSY))
         LogPrintf("TPrefsDB: \"%.60s\" failed in \"%s\": %s", sql, mPath.CStr(),
                   message ? message : "unknown error");
@@ -302,13 +306,28 @@ bool TPrefsStore::OpenFile(bool mayRebuild) {
         mDb = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(mDb, mLockWaitMs);
+    WaitForLocks(LockWait::kUsual);
     sqlite3_extended_result_codes(mDb, 0);
 
     // The first read also rolls back a transaction that a crash left open.
-    Statement id(mDb, "PRAGMA application_id");
-    int rc = id.Step();
-    int64_t applicationId = rc == SQLITE_ROW ? id.Int(0) : 0;
+    // Tried without waiting first, so that a wait is said when it begins.
+    int64_t applicationId = 0;
+    WaitForLocks(LockWait::kNone);
+    int rc = ReadApplicationId(applicationId);
+    WaitForLocks(LockWait::kUsual);
+    if (rc == SQLITE_BUSY) {
+        // Another program writes the file or holds it exclusively: the
+        // players are in it, so the start waits for them a while.
+        LogAlwaysPrintf("TPrefsDB: another program holds \"%s\" so that it cannot be read; the "
+                        "game waits up to %d s for it",
+                        mPath.CStr(), kOpenReadWaitMs / 1000);
+        WaitForLocks(LockWait::kOpening);
+        rc = ReadApplicationId(applicationId);
+        WaitForLocks(LockWait::kUsual);
+        mHeldAtOpening = rc == SQLITE_BUSY;
+        if (rc == SQLITE_ROW)
+            LogAlwaysPrintf("TPrefsDB: \"%s\" can be read again", mPath.CStr());
+    }
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
             Close();
@@ -370,6 +389,13 @@ bool TPrefsStore::OpenFile(bool mayRebuild) {
     }
     mPersistent = true;
     return true;
+}
+
+int TPrefsStore::ReadApplicationId(int64_t& id) {
+    Statement read(mDb, "PRAGMA application_id");
+    const int rc = read.Step();
+    id = rc == SQLITE_ROW ? read.Int(0) : 0;
+    return rc;
 }
 
 bool TPrefsStore::CopyIntoMemory() {
@@ -579,53 +605,75 @@ TString TPrefsStore::DetermineInstallKey() {
 
 bool TPrefsStore::OpenInstall() {
     mInstallKey = DetermineInstallKey();
-    return StoreInstall(mAutoCommit);
+    if (!mPersistent)
+        return StoreInstall(mAutoCommit);
+    // Another program holding the file for writing keeps out only these
+    // writes: the players are read, and the install row is stored with
+    // the first commit the file takes.
+    mQuietLocks = true;
+    const bool stored = StoreInstall(mAutoCommit, LockWait::kNone);
+    mQuietLocks = false;
+    if (stored || mLastError != SQLITE_BUSY)
+        return stored;
+    LogPrintf("TPrefsDB: another program holds \"%s\" for writing; its players are read, and "
+              "the install key is stored once it lets go",
+              mPath.CStr());
+    if (!sqlite3_get_autocommit(mDb))
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    mInstallPending = true;
+    return Begin() && LoadUsers();
 }
 
-bool TPrefsStore::StoreInstall(bool commitNewRow) {
+bool TPrefsStore::StoreInstall(bool commitNewRow, LockWait writes) {
+    // Read first: a lock that keeps out only the writes leaves the row
+    // found.
+    Statement find(mDb, "SELECT id FROM install WHERE key=?1");
+    find.Bind(1, mInstallKey);
+    const int rc = find.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        LogError("finding the installation");
+        return false;
+    }
+    const bool found = rc == SQLITE_ROW;
+    mInstallId = found ? find.Int(0) : 0;
+
+    WaitForLocks(writes);
     // "lastkey" holds the install key in use, with its NUL, not enciphered.
     std::string lastKey(mInstallKey.CStr(), static_cast<size_t>(mInstallKey.Length()) + 1);
     Statement setLast(mDb, "INSERT INTO metaglobals(key, value) VALUES('lastkey', ?1) "
                            "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     setLast.BindBlob(1, lastKey.data(), static_cast<int>(lastKey.size()));
-    if (setLast.Step() != SQLITE_DONE) {
+    bool stored = setLast.Step() == SQLITE_DONE;
+    if (!stored)
         LogError("storing the install key");
-        return false;
-    }
-
-    Statement find(mDb, "SELECT id FROM install WHERE key=?1");
-    find.Bind(1, mInstallKey);
-    int rc = find.Step();
-    if (rc == SQLITE_ROW) {
-        mInstallId = find.Int(0);
-    } else if (rc == SQLITE_DONE) {
+    if (stored && !found) {
         Statement add(mDb, "INSERT INTO install(key) VALUES(?1)");
         add.Bind(1, mInstallKey);
-        if (add.Step() != SQLITE_DONE) {
+        stored = add.Step() == SQLITE_DONE;
+        if (stored)
+            mInstallId = sqlite3_last_insert_rowid(mDb);
+        else
             LogError("adding the installation");
-            return false;
-        }
-        mInstallId = sqlite3_last_insert_rowid(mDb);
-        if (commitNewRow && !Commit())
-            return false;
-    } else {
-        LogError("finding the installation");
-        return false;
+        stored = stored && (!commitNewRow || Commit());
     }
-    return LoadUsers();
+    WaitForLocks(LockWait::kUsual);
+    return stored && LoadUsers();
 }
 
 bool TPrefsStore::LoadUsers() {
-    mUsers.clear();
+    // A list that cannot be read (another program's lock) leaves the one
+    // the store holds.
+    std::vector<int64_t> users;
     Statement list(mDb, "SELECT id FROM users WHERE install=?1 ORDER BY id");
     list.Bind(1, mInstallId);
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
-        mUsers.push_back(list.Int(0));
+        users.push_back(list.Int(0));
     if (rc != SQLITE_DONE) {
         LogError("listing the players");
         return false;
     }
+    mUsers = std::move(users);
     if (!CountValueBytes())
         return false;
     // Kept changes are seen over the file's players.
@@ -659,7 +707,18 @@ int64_t TPrefsStore::ValueBytes(int64_t user, const TString& key) {
               "key=?2";
     Statement find(mDb, sql);
     find.Bind(1, user == 0 ? mInstallId : user).Bind(2, key);
-    return find.Step() == SQLITE_ROW ? find.Int(0) : 0;
+    const int rc = find.Step();
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        NoteLockedOut(false);
+        return rc == SQLITE_ROW ? find.Int(0) : 0;
+    }
+    if (rc == SQLITE_BUSY)
+        NoteLockedOut(true);
+    // Not read now: what the store holds for it, and the bytes are counted
+    // again once the file can be read.
+    mBytesUnsure = true;
+    std::optional<TString> held;
+    return FindHeldValue(user, key, held) && held ? StoredBytes(key, *held) : 0;
 }
 
 bool TPrefsStore::IsStorageFailure() const {
@@ -754,7 +813,7 @@ bool TPrefsStore::WriteBack() {
     }
     Close();
     mDb = file;
-    sqlite3_busy_timeout(mDb, mLockWaitMs);
+    WaitForLocks(LockWait::kUsual);
     sqlite3_extended_result_codes(mDb, 0);
     mPersistent = true;
     mWriteBack = false;
@@ -779,12 +838,19 @@ TPrefsStore::CommitResult TPrefsStore::CommitOrHold(bool wait) {
     // together.
     if (mHeld && !Exec((std::string("RELEASE ") + kCallerSavepoint).c_str()))
         return CommitResult::kFailed;
-    if (!EnsureInstall())
+    // Another program's write lock may keep out the install row alone (the
+    // changes it keeps out are kept): the row is stored with the first
+    // commit the file takes.
+    mQuietLocks = true;
+    const bool installed = EnsureInstall();
+    mQuietLocks = false;
+    if (!installed &&
+        !(mLastError == SQLITE_BUSY && sqlite3_txn_state(mDb, "main") != SQLITE_TXN_WRITE))
         return CommitResult::kFailed;
     if (sqlite3_get_autocommit(mDb) == 0) {
-        sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
+        WaitForLocks(wait ? LockWait::kLast : LockWait::kNone);
         const int rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(mDb, mLockWaitMs);
+        NoteLockedOut(rc == SQLITE_BUSY);
         if (rc == SQLITE_BUSY && sqlite3_get_autocommit(mDb) == 0) {
             // Still open, with every change: held, and tried again later.
             if (!mHeld)
@@ -870,8 +936,77 @@ bool TPrefsStore::WriteHeld(bool wait) {
 
 void TPrefsStore::SetLockWait(int milliseconds) {
     mLockWaitMs = milliseconds;
-    if (mDb)
-        sqlite3_busy_timeout(mDb, mLockWaitMs);
+    // A new run of statements waits its usual time once.
+    mLockedOut = false;
+    WaitForLocks(LockWait::kUsual);
+}
+
+void TPrefsStore::WaitForLocks(LockWait wait) {
+    if (!mDb)
+        return;
+    int milliseconds = 0;
+    switch (wait) {
+    case LockWait::kNone:
+        break;
+    case LockWait::kUsual:
+        milliseconds = mLockedOut ? 0 : mLockWaitMs;
+        break;
+    case LockWait::kLast:
+        milliseconds = kBusyTimeoutMs;
+        break;
+    case LockWait::kOpening:
+        milliseconds = kOpenReadWaitMs;
+        break;
+    }
+    sqlite3_busy_timeout(mDb, milliseconds);
+}
+
+void TPrefsStore::NoteLockedOut(bool lockedOut) {
+    if (lockedOut == mLockedOut)
+        return;
+    mLockedOut = lockedOut;
+    if (!lockedOut)
+        mReadsFromHeld = false;
+    WaitForLocks(LockWait::kUsual);
+}
+
+void TPrefsStore::DropHeldValues(std::optional<int64_t> user) {
+    for (auto it = mHeldValues.begin(); it != mHeldValues.end();) {
+        if (user && it->first.first != *user) {
+            ++it;
+            continue;
+        }
+        mHeldValuesBytes -= static_cast<int64_t>(it->first.second.size()) +
+                            static_cast<int64_t>(it->second ? it->second->Length() : 0);
+        it = mHeldValues.erase(it);
+    }
+}
+
+bool TPrefsStore::FindHeldValue(int64_t user, const TString& key,
+                                std::optional<TString>& text) const {
+    const auto held = mHeldValues.find({user, KeyBytes(key)});
+    if (held == mHeldValues.end())
+        return false;
+    text = held->second;
+    return true;
+}
+
+void TPrefsStore::HoldValue(int64_t user, const TString& key, std::optional<TString> text) {
+    if (!mHoldLocked)
+        return;
+    const auto at = mHeldValues.find({user, KeyBytes(key)});
+    if (at != mHeldValues.end()) {
+        mHeldValuesBytes -= static_cast<int64_t>(key.Length()) +
+                            static_cast<int64_t>(at->second ? at->second->Length() : 0);
+        mHeldValues.erase(at);
+    }
+    const int64_t bytes =
+        static_cast<int64_t>(key.Length()) + static_cast<int64_t>(text ? text->Length() : 0);
+    // Past the bound, a value read under a lock answers its default.
+    if (mHeldValuesBytes + bytes > kHeldValueBytes)
+        return;
+    mHeldValuesBytes += bytes;
+    mHeldValues.emplace(std::make_pair(user, KeyBytes(key)), std::move(text));
 }
 
 bool TPrefsStore::WasLockedOut() const {
@@ -907,9 +1042,13 @@ bool TPrefsStore::ShowKept(const Change& change) {
             Statement values(mDb, "SELECT key, length(CAST(key AS BLOB)) + length(value) FROM "
                                   "uservalues WHERE user=?1");
             values.Bind(1, user);
-            while (values.Step() == SQLITE_ROW)
+            int rc = SQLITE_ROW;
+            while ((rc = values.Step()) == SQLITE_ROW)
                 if (!mKeptValues.count({user, KeyBytes(values.Text(0))}))
                     bytes += values.Int(1);
+            // Not read now: counted again once the file can be read.
+            if (rc != SQLITE_DONE)
+                mBytesUnsure = true;
         }
         auto it = mKeptValues.lower_bound({user, std::string()});
         while (it != mKeptValues.end() && it->first.first == user) {
@@ -958,24 +1097,40 @@ void TPrefsStore::ShowAllKept() {
 }
 
 bool TPrefsStore::MakeKeptChanges(bool wait) {
-    // Made on the file as it stands, without them: should the lock still
-    // keep them out, they are kept as they were.
+    // The file's write lock first, in a transaction of its own (the open
+    // one holds no change): while another program holds the file, a try
+    // costs no more than asking for it, and the kept changes stay as they
+    // are shown.
+    if (!sqlite3_get_autocommit(mDb))
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    WaitForLocks(wait ? LockWait::kLast : LockWait::kNone);
+    const int locked = sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (locked != SQLITE_OK) {
+        mLastError = sqlite3_errcode(mDb);
+        NoteLockedOut(mLastError == SQLITE_BUSY);
+        WaitForLocks(LockWait::kUsual);
+        Begin();
+        return false;
+    }
+    // Made on the file as it stands, without them: should they fail yet,
+    // they are kept as they were.
     std::vector<Change> kept;
     kept.swap(mKept);
     const size_t committed = std::exchange(mKeptCommitted, 0);
     mKeptValues.clear();
     mUsers = mFileUsers;
     mValueBytes = mFileValueBytes;
-    sqlite3_busy_timeout(mDb, wait ? kBusyTimeoutMs : 0);
     mQuietLocks = true;
     bool made = true;
     for (size_t i = 0; made && i < kept.size(); ++i) {
         mLastError = SQLITE_OK;
         made = Apply(kept[i]);
     }
-    sqlite3_busy_timeout(mDb, mLockWaitMs);
     mQuietLocks = false;
+    WaitForLocks(LockWait::kUsual);
     if (made) {
+        // Counted on the file as it stands.
+        mBytesUnsure = false;
         mChanges.insert(mChanges.end(), kept.begin(), kept.end());
         LogPrintf("TPrefsDB: \"%s\" can be written again; the %zu changes kept out of it are "
                   "made on it",
@@ -1072,6 +1227,7 @@ bool TPrefsStore::Rollback() {
         Exec((std::string("ROLLBACK TO ") + kCallerSavepoint).c_str())) {
         mChanges.erase(mChanges.begin() + static_cast<std::ptrdiff_t>(mHeldChanges),
                        mChanges.end());
+        DropHeldValues(std::nullopt);
         mInstallPending = true;
         LoadUsers();
         return true;
@@ -1088,15 +1244,17 @@ bool TPrefsStore::Rollback() {
     if (sqlite3_get_autocommit(mDb) == 0)
         sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
     mChanges.clear();
+    DropHeldValues(std::nullopt);
     mInstallPending = mInstallPending || wrote;
     LoadUsers();
     return Begin();
 }
 
 int64_t TPrefsStore::TableFor(int userIndex, bool addPlayers) {
-    // Kept changes store the install row again, if need be, when they are
-    // made on the file: a read now must not write.
-    if (mKept.empty() && !EnsureInstall())
+    // A read never writes: it finds nothing of an install row a failure
+    // dropped, as it would of the row stored again. Kept changes store it
+    // again, if need be, when they are made on the file.
+    if (addPlayers && mKept.empty() && !EnsureInstall())
         return kNoTable;
     if (userIndex == -1)
         return 0;
@@ -1140,12 +1298,34 @@ bool TPrefsStore::FindValue(int64_t user, const TString& key, std::vector<uint8_
     Statement find(mDb, sql);
     find.Bind(1, user == 0 ? mInstallId : user).Bind(2, key);
     int rc = find.Step();
-    if (rc == SQLITE_ROW) {
-        bytes = find.Blob(0);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        NoteLockedOut(false);
+        if (rc == SQLITE_ROW)
+            bytes = find.Blob(0);
+        HoldValue(user, key,
+                  rc == SQLITE_ROW
+                      ? std::optional<TString>(TextOf(DecryptToBytes(
+                            mCipher, bytes.data(), static_cast<int>(bytes.size()), false)))
+                      : std::nullopt);
+        return rc == SQLITE_ROW;
+    }
+    std::optional<TString> held;
+    if (rc == SQLITE_BUSY && mHoldLocked) {
+        // Another program's lock keeps the read out: the game goes on with
+        // what it read or wrote last, without waiting.
+        NoteLockedOut(true);
+        if (!mReadsFromHeld)
+            LogPrintf("TPrefsDB: another program holds \"%s\" so that it cannot be read now; "
+                      "the game goes on with the values it read or saved (\"%s\" and any it "
+                      "holds none of read as their defaults) until it can",
+                      mPath.CStr(), key.CStr());
+        mReadsFromHeld = true;
+        if (!FindHeldValue(user, key, held) || !held)
+            return false;
+        bytes = EncryptToBytes(mCipher, held->CStr(), static_cast<int>(held->Length()), false);
         return true;
     }
-    if (rc != SQLITE_DONE)
-        LogError("reading a value");
+    LogError("reading a value");
     return false;
 }
 
@@ -1186,6 +1366,7 @@ bool TPrefsStore::StoreValue(const TString& key, const TString& text, int userIn
         return false;
     }
     mValueBytes += key.Length() + static_cast<int64_t>(bytes.size()) - before;
+    HoldValue(user, key, text);
     return true;
 }
 
@@ -1204,6 +1385,7 @@ bool TPrefsStore::EraseValue(const TString& key, int userIndex) {
         return false;
     }
     mValueBytes -= before;
+    HoldValue(user, key, std::nullopt);
     return true;
 }
 
@@ -1227,6 +1409,7 @@ bool TPrefsStore::RemoveUser(int index) {
     }
     mUsers.erase(mUsers.begin() + index);
     mValueBytes -= before;
+    DropHeldValues(user);
     return true;
 }
 
@@ -1254,13 +1437,13 @@ bool TPrefsStore::MakeChange(const Change& change) {
     const bool unwaited = mHoldLocked && mPersistent && !mWriteBack &&
                           sqlite3_txn_state(mDb, "main") != SQLITE_TXN_WRITE;
     if (unwaited) {
-        sqlite3_busy_timeout(mDb, 0);
+        WaitForLocks(LockWait::kNone);
         mQuietLocks = true;
     }
     bool made = Apply(change);
     if (unwaited) {
-        sqlite3_busy_timeout(mDb, mLockWaitMs);
         mQuietLocks = false;
+        WaitForLocks(LockWait::kUsual);
         if (!made && mLastError == SQLITE_BUSY) {
             // Nothing of it was made: the transaction still holds no change.
             if (sqlite3_txn_state(mDb, "main") != SQLITE_TXN_WRITE)

@@ -114,9 +114,25 @@ public:
     // caller that tries again until the lock goes says so once itself.
     void SetLogsLocks(bool log) { mLogsLocks = log; }
     // How long a statement waits for another program's lock (by default
-    // kBusyTimeoutMs): a caller that tries again soon waits less.
+    // kBusyTimeoutMs): a caller that tries again soon waits less, and one
+    // that draws frames waits kFrameLockWaitMs at most. Once a lock has
+    // kept a statement out, the statements after it do not wait at all
+    // until one gets through, so that a run of them costs one wait. The
+    // last attempt of a run (WriteHeld(true)) waits kBusyTimeoutMs.
     static constexpr int kBusyTimeoutMs = 2000;
+    static constexpr int kFrameLockWaitMs = 10;
     void SetLockWait(int milliseconds);
+    // How long opening waits for a lock that keeps the file from being
+    // read (another program writing it, or holding it with "BEGIN
+    // EXCLUSIVE"): the players are in it, so the start waits for them
+    // rather than going on without them. A lock that only keeps the file
+    // from being written does not hold the start: the writes opening makes
+    // wait for the first commit the file takes.
+    static constexpr int kOpenReadWaitMs = 15000;
+    // Whether the file could not be read at opening because another
+    // program held it past kOpenReadWaitMs: the run goes on in memory and
+    // its players are not those of the file.
+    bool WasHeldAtOpening() const { return mHeldAtOpening; }
 
     bool IsOpen() const { return mDb != nullptr; }
     bool IsPersistent() const { return mPersistent; }
@@ -139,6 +155,11 @@ public:
     static constexpr int64_t kStoredUserBytes = 32;
 
 private:
+    // How long a statement waits for another program's lock: kUsual is
+    // mLockWaitMs, or nothing while a lock keeps statements out
+    // (mLockedOut); kLast is kBusyTimeoutMs; kOpening is kOpenReadWaitMs.
+    enum class LockWait : uint8_t { kNone, kUsual, kLast, kOpening };
+
     TPrefsStore(bool autoCommit, const TString& path, const TString& keyText);
 
     // Opens the database: a copy in memory of readOnlySource when that is
@@ -196,6 +217,8 @@ private:
     // one that is not this database is moved aside first.
     bool OpenFile(bool mayRebuild);
     bool OpenFresh();
+    // Reads the file's application id: SQLITE_ROW, or the failure's code.
+    int ReadApplicationId(int64_t& id);
     TString FreeAsideName() const;
     bool MoveAside(const char* reason);
     bool OpenInMemory(const char* reason);
@@ -206,8 +229,9 @@ private:
     bool InitSchema();
     bool OpenInstall();
     // Stores mInstallKey as "lastkey", finds or adds its install row
-    // (committing a new one when commitNewRow) and lists its players.
-    bool StoreInstall(bool commitNewRow);
+    // (committing a new one when commitNewRow) and lists its players. The
+    // writes wait for another program's lock as writes says.
+    bool StoreInstall(bool commitNewRow, LockWait writes = LockWait::kUsual);
     // The key the players are kept under: what "install.txt" holds (found
     // through the name table, so in the assets), the key used last when it
     // is empty, else the setting "installkey". Logs which.
@@ -217,6 +241,20 @@ private:
     bool CountValueBytes();
     // The bytes a value takes now (key and stored value), 0 when absent.
     int64_t ValueBytes(int64_t user, const TString& key);
+    // The one place the connection's wait is set.
+    void WaitForLocks(LockWait wait);
+    // Notes whether the last statement was kept out by another program's
+    // lock, and sets the wait for the next ones accordingly.
+    void NoteLockedOut(bool lockedOut);
+    // A value the file could not give because another program's lock kept
+    // the read out (SetHoldsLockedCommits): what the store read or wrote
+    // last for it. False when it holds nothing for the value.
+    bool FindHeldValue(int64_t user, const TString& key, std::optional<TString>& text) const;
+    // Remembers what the file holds for a value, for reads a lock keeps out.
+    void HoldValue(int64_t user, const TString& key, std::optional<TString> text);
+    // Forgets what the store holds of a player's values (of every value
+    // without one): a rollback dropped what it held.
+    void DropHeldValues(std::optional<int64_t> user);
     bool Begin();
     bool Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
@@ -274,6 +312,22 @@ private:
     bool mQuietLocks = false;
     bool mLogsLocks = true;
     int mLockWaitMs = kBusyTimeoutMs;
+    // A statement was kept out by another program's lock and none has got
+    // through since.
+    bool mLockedOut = false;
+    // A read kept out was answered from mHeldValues (said once per lock).
+    bool mReadsFromHeld = false;
+    // The bytes of the installation are counted again once the file can be
+    // read: a lock kept out a read they needed.
+    bool mBytesUnsure = false;
+    bool mHeldAtOpening = false;
+    // For a store that holds locked commits: the values last read from the
+    // file or written to it, by table and key (nullopt when absent), up to
+    // kHeldValueBytes in all, so that a read another program's lock keeps
+    // out is answered with what the game had.
+    std::map<std::pair<int64_t, std::string>, std::optional<TString>> mHeldValues;
+    int64_t mHeldValuesBytes = 0;
+    static constexpr int64_t kHeldValueBytes = int64_t{4} << 20;
     sqlite3* mDb = nullptr;
     int64_t mInstallId = 0;
     // A failure ended the transaction that may have held the install row.

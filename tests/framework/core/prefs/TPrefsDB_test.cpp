@@ -1746,3 +1746,328 @@ TEST_F(TPrefsDBTest, InPlace_WithoutAWritingThreadEachCommitWaitsForTheDisk) {
     EXPECT_TRUE(db.IsWritten());
     EXPECT_EQ(db.GetInt("score", 0, 0), 5);
 }
+
+namespace {
+
+// The locks another program can hold on the save file, through a
+// connection of its own (rollback journal): a reader's, one held for
+// writing after "BEGIN IMMEDIATE", one waiting to write while a reader
+// still reads (which lets no new reader in) and "BEGIN EXCLUSIVE".
+enum class LockKind { kShared, kReserved, kPending, kExclusive };
+
+const char* NameOf(LockKind kind) {
+    switch (kind) {
+    case LockKind::kShared:
+        return "a reader";
+    case LockKind::kReserved:
+        return "BEGIN IMMEDIATE";
+    case LockKind::kPending:
+        return "a write waiting for a reader";
+    case LockKind::kExclusive:
+        return "BEGIN EXCLUSIVE";
+    }
+    return "";
+}
+
+class HeldLock {
+public:
+    HeldLock(const TString& path, LockKind kind) {
+        EXPECT_EQ(sqlite3_open_v2(path.CStr(), &mDb, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        switch (kind) {
+        case LockKind::kShared:
+            Exec(mDb, "BEGIN; SELECT count(*) FROM users");
+            break;
+        case LockKind::kReserved:
+            Exec(mDb, "BEGIN IMMEDIATE");
+            break;
+        case LockKind::kPending: {
+            // Its commit finds a reader and keeps the pending lock.
+            EXPECT_EQ(sqlite3_open_v2(path.CStr(), &mReader, SQLITE_OPEN_READONLY, nullptr),
+                      SQLITE_OK);
+            Exec(mReader, "BEGIN; SELECT count(*) FROM users");
+            Exec(mDb, "BEGIN IMMEDIATE; INSERT INTO metaglobals(key, value) VALUES('other', "
+                      "x'00') ON CONFLICT(key) DO NOTHING");
+            EXPECT_EQ(sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+            break;
+        }
+        case LockKind::kExclusive:
+            Exec(mDb, "BEGIN EXCLUSIVE");
+            break;
+        }
+    }
+    ~HeldLock() { Release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    void Release() {
+        for (sqlite3** db : {&mDb, &mReader}) {
+            if (!*db)
+                continue;
+            sqlite3_exec(*db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(*db);
+            *db = nullptr;
+        }
+    }
+
+private:
+    static void Exec(sqlite3* db, const char* sql) {
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(db);
+    }
+
+    sqlite3* mDb = nullptr;
+    sqlite3* mReader = nullptr;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The values a won level's booking saves: about ninety.
+constexpr int kBookedValues = 90;
+
+} // namespace
+
+// Under any lock another program may hold on a file used in place, no call
+// of the game's waits for it past a frame's share (on the real clock, the
+// waits as long as outside the tests): a booking's worth of saves, reads of
+// what the game has read or saved, and a flush as a quit makes it. What the
+// lock keeps out is read back as saved, reported as not written while it
+// is held (the end of the run says how many), and in the file soon after
+// it goes.
+TEST_F(TPrefsDBBackgroundTest, InPlace_NoLockOfAnotherProgramHoldsTheGame) {
+    const int players = MakeOversizedFile();
+    const fs::path made = mDir / "made.dat";
+    fs::copy_file(mPath.CStr(), made);
+    gFaults.realSleeps = true;
+    // Far below the lock's 2 s a statement, well above a frame's share, so
+    // that a loaded machine passes.
+    constexpr double kBound = 1.0;
+    // Booked in the global table: a value next to a player's 1 MiB one
+    // costs its reading (a comparison reads the whole record), lock or no
+    // lock, which is not what is measured here.
+    constexpr int kBooked = -1;
+    for (const LockKind kind :
+         {LockKind::kShared, LockKind::kReserved, LockKind::kPending, LockKind::kExclusive}) {
+        SCOPED_TRACE(NameOf(kind));
+        fs::copy_file(made, mPath.CStr(), fs::copy_options::overwrite_existing);
+        StartLog(mDir.c_str());
+        {
+            TPrefsDB db(mPath, true);
+            ASSERT_TRUE(db.IsPersistent());
+            ASSERT_TRUE(db.SetValue("vlkName", "Ann", 0, true));
+            EXPECT_EQ(db.GetInt("vlkUser", -1, -1), -1);
+            // Taken after a commit, before the game reads again: while it
+            // reads, it holds a reader's lock that keeps "BEGIN EXCLUSIVE"
+            // out.
+            ASSERT_TRUE(db.SetInt("sound", 40, -1, true));
+            ASSERT_TRUE(db.SetInt("level", 1, kBooked, true));
+            ASSERT_TRUE(db.Flush());
+            std::optional<HeldLock> lock(std::in_place, mPath, kind);
+
+            {
+                SCOPED_TRACE("a booking");
+                const auto start = Clock::now();
+                for (int i = 0; i < kBookedValues; ++i)
+                    EXPECT_TRUE(db.SetInt(TString::Format("booked%d", i), i, kBooked, false));
+                EXPECT_TRUE(db.SetInt("level", 2, kBooked, false));
+                EXPECT_TRUE(db.Commit());
+                EXPECT_LT(SecondsSince(start), kBound);
+            }
+            {
+                SCOPED_TRACE("reads");
+                const auto start = Clock::now();
+                EXPECT_EQ(db.GetValue("vlkName", "", 0).ToStd(), "Ann");
+                for (int i = 0; i < kBookedValues; ++i) {
+                    EXPECT_EQ(db.GetInt("level", 0, kBooked), 2);
+                    EXPECT_EQ(db.GetInt("vlkUser", -1, -1), -1);
+                    EXPECT_EQ(db.GetInt("sound", 0, -1), 40);
+                }
+                EXPECT_EQ(db.GetInt("booked7", 0, kBooked), 7);
+                EXPECT_EQ(db.GetUserCount(), players);
+                EXPECT_LT(SecondsSince(start), kBound);
+            }
+            {
+                SCOPED_TRACE("a quit's flush");
+                const auto start = Clock::now();
+                EXPECT_FALSE(db.Flush());
+                EXPECT_FALSE(TPrefsDB::FlushAll());
+                EXPECT_LT(SecondsSince(start), kBound);
+                EXPECT_FALSE(db.IsWritten());
+                EXPECT_TRUE(db.IsHeldByAnotherProgram());
+                EXPECT_GT(db.GetChangesWaiting(), 0u);
+                const std::string waiting = TPrefsDB::DescribeUnwritten().ToStd();
+                EXPECT_NE(waiting.find("which another program holds"), std::string::npos)
+                    << waiting;
+            }
+            // Once the lock goes, soon in the file without another save.
+            lock.reset();
+            const auto released = Clock::now();
+            EXPECT_TRUE(WaitUntilWritten(db));
+            EXPECT_LT(SecondsSince(released), kBound);
+            EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key LIKE 'booked%'"),
+                      std::to_string(kBookedValues));
+            EXPECT_EQ(db.GetInt("level", 0, kBooked), 2);
+        }
+        TPrefsDB reopened(mPath, true);
+        EXPECT_EQ(reopened.GetInt("level", 0, kBooked), 2);
+        EXPECT_EQ(reopened.GetInt("booked89", 0, kBooked), 89);
+    }
+}
+
+// A booking another program's lock keeps out to the end of the run is not
+// in the file, and the end says how many saves were not written, whatever
+// the lock.
+TEST_F(TPrefsDBBackgroundTest, InPlace_ABookingKeptOutToTheEndIsReportedUnsaved) {
+    MakeOversizedFile();
+    const fs::path made = mDir / "made.dat";
+    fs::copy_file(mPath.CStr(), made);
+    for (const LockKind kind : {LockKind::kShared, LockKind::kExclusive}) {
+        SCOPED_TRACE(NameOf(kind));
+        fs::copy_file(made, mPath.CStr(), fs::copy_options::overwrite_existing);
+        StartLog(mDir.c_str());
+        std::optional<HeldLock> lock;
+        {
+            TPrefsDB db(mPath, true);
+            lock.emplace(mPath, kind);
+            for (int i = 0; i < kBookedValues; ++i)
+                EXPECT_TRUE(db.SetInt(TString::Format("booked%d", i), i, -1, false));
+            EXPECT_TRUE(db.Commit());
+            EXPECT_FALSE(TPrefsDB::FlushAll());
+        }
+        EXPECT_NE(Log().find(std::to_string(kBookedValues) +
+                             " committed changes of this run were not saved (another program held"),
+                  std::string::npos)
+            << Log();
+        lock.reset();
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM globals WHERE key LIKE 'booked%'"), "0");
+    }
+}
+
+// A file read into memory that another program holds is written soon after
+// it lets go, on the real clock, whatever the lock.
+TEST_F(TPrefsDBBackgroundTest, SavesAreInTheFileSoonAfterTheLockGoes) {
+    gFaults.realSleeps = true;
+    TPrefsDB db(mPath, true);
+    ASSERT_TRUE(db.SetValue("vlkName", "Ann", 0, true));
+    ASSERT_TRUE(db.Flush());
+    int saved = 0;
+    for (const LockKind kind :
+         {LockKind::kShared, LockKind::kReserved, LockKind::kPending, LockKind::kExclusive}) {
+        SCOPED_TRACE(NameOf(kind));
+        std::optional<HeldLock> lock(std::in_place, mPath, kind);
+        EXPECT_TRUE(db.SetInt("level", ++saved, 0, true));
+        EXPECT_FALSE(db.Flush());
+        EXPECT_TRUE(db.IsHeldByAnotherProgram());
+        lock.reset();
+        const auto released = Clock::now();
+        EXPECT_TRUE(WaitUntilWritten(db));
+        const double delay = SecondsSince(released);
+        RecordProperty(std::string("delay_ms_") + std::to_string(saved),
+                       static_cast<int>(delay * 1000));
+        EXPECT_LT(delay, 0.25);
+        EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues WHERE key='level'"), "1");
+    }
+}
+
+// A lock another program holds as the game starts hides no player: a
+// reader's or a write lock's leaves the players read at once, the saves of
+// the run kept and written once it goes; one that keeps the file from
+// being read is waited for (on the real clock, let go as the start waits).
+TEST_F(TPrefsDBBackgroundTest, ALockAtTheStartHidesNoPlayer) {
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.SetValue("vlkName", "Ann", 0, true));
+        ASSERT_TRUE(db.SetValue("vlkName", "Bea", 1, true));
+    }
+    gFaults.realSleeps = true;
+    int run = 0;
+    for (const LockKind kind :
+         {LockKind::kShared, LockKind::kReserved, LockKind::kPending, LockKind::kExclusive}) {
+        SCOPED_TRACE(NameOf(kind));
+        StartLog(mDir.c_str());
+        const bool keepsReadsOut = kind == LockKind::kPending || kind == LockKind::kExclusive;
+        std::optional<HeldLock> lock(std::in_place, mPath, kind);
+        // A lock that keeps reads out goes once the start says it waits.
+        std::thread release;
+        if (keepsReadsOut)
+            release = std::thread([&] {
+                const auto limit = Clock::now() + std::chrono::seconds(60);
+                while (Log().find("the game waits up to") == std::string::npos &&
+                       Clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                lock.reset();
+            });
+        {
+            TPrefsDB db(mPath, true);
+            if (release.joinable())
+                release.join();
+            EXPECT_TRUE(db.IsPersistent());
+            EXPECT_FALSE(db.WasHeldAtOpening());
+            ASSERT_EQ(db.GetUserCount(), 2 + run);
+            EXPECT_EQ(db.GetValue("vlkName", "", 1).ToStd(), "Bea");
+            const int made = db.GetUserCount();
+            EXPECT_TRUE(db.SetValue("vlkName", "Cy", made, true));
+            EXPECT_TRUE(db.SetInt("vlkUser", made, -1, true));
+            lock.reset();
+            EXPECT_TRUE(WaitUntilWritten(db));
+        }
+        EXPECT_EQ(Log().find("kept in memory for this run only"), std::string::npos) << Log();
+        EXPECT_EQ(keepsReadsOut, Log().find("the game waits up to") != std::string::npos) << Log();
+        ++run;
+        TPrefsDB reopened(mPath, true);
+        EXPECT_EQ(reopened.GetUserCount(), 2 + run);
+        EXPECT_EQ(reopened.GetValue("vlkName", "", 1 + run).ToStd(), "Cy");
+        EXPECT_EQ(reopened.GetInt("vlkUser", -1, -1), 1 + run);
+    }
+}
+
+// A file used in place that another program holds for writing as the game
+// starts is read as well, and its saves, written in the background, follow
+// the lock once it goes.
+TEST_F(TPrefsDBBackgroundTest, InPlace_AWriteLockAtTheStartHidesNoPlayer) {
+    const int players = MakeOversizedFile();
+    StartLog(mDir.c_str());
+    std::optional<HeldLock> lock(std::in_place, mPath, LockKind::kReserved);
+    {
+        TPrefsDB db(mPath, true);
+        EXPECT_TRUE(db.IsPersistent());
+        EXPECT_NE(Log().find("at once and to the disk in the background"), std::string::npos)
+            << Log();
+        ASSERT_EQ(db.GetUserCount(), players);
+        EXPECT_EQ(db.GetValue("big", "", 0).Length(), size_t{1} << 20);
+        EXPECT_TRUE(db.SetValue("vlkName", "Cy", players, true));
+        EXPECT_TRUE(db.SetInt("vlkUser", players, -1, true));
+        EXPECT_FALSE(db.IsWritten());
+        lock.reset();
+        EXPECT_TRUE(WaitUntilWritten(db));
+    }
+    TPrefsDB reopened(mPath, true);
+    EXPECT_EQ(reopened.GetUserCount(), players + 1);
+    EXPECT_EQ(reopened.GetValue("vlkName", "", players).ToStd(), "Cy");
+    EXPECT_EQ(reopened.GetInt("vlkUser", -1, -1), players);
+}
+
+// A file another program keeps from being read past the start's wait is
+// left as it is, and the database says so, for the game to show: the run
+// goes on in memory. (The wait passes without taking its time here.)
+TEST_F(TPrefsDBBackgroundTest, AFileUnreadableThroughTheStartIsSaidSo) {
+    {
+        TPrefsDB db(mPath, true);
+        ASSERT_TRUE(db.SetValue("vlkName", "Ann", 0, true));
+    }
+    StartLog(mDir.c_str());
+    HeldLock lock(mPath, LockKind::kExclusive);
+    {
+        TPrefsDB db(mPath, true);
+        EXPECT_TRUE(db.WasHeldAtOpening());
+        EXPECT_FALSE(db.IsPersistent());
+    }
+    EXPECT_NE(Log().find("kept in memory for this run only"), std::string::npos) << Log();
+    lock.Release();
+    TPrefsDB reopened(mPath, true);
+    EXPECT_FALSE(reopened.WasHeldAtOpening());
+    EXPECT_EQ(reopened.GetValue("vlkName", "", 0).ToStd(), "Ann");
+}
