@@ -181,8 +181,12 @@ int CallMember(lua_State* L) {
 vlkGameSettings::vlkGameSettings() {
     RegisterScriptFunctions();
     mPrefs = std::make_unique<TPrefsDB>(true);
-    if (mPrefs->WasHeldAtOpening())
-        SayTheSaveFileIsHeld();
+    // The player may close the other program and have the file read again,
+    // as often as it takes; Cancel goes on without the players.
+    while (mPrefs->WasHeldAtOpening() && AskToReadTheHeldFileAgain()) {
+        mPrefs.reset();
+        mPrefs = std::make_unique<TPrefsDB>(true);
+    }
     ReadStoreRoomBase();
     LoadSoundSettings();
 }
@@ -193,18 +197,25 @@ vlkGameSettings::~vlkGameSettings() {
     mProgress.reset();
 }
 
-void vlkGameSettings::SayTheSaveFileIsHeld() {
+bool vlkGameSettings::AskToReadTheHeldFileAgain() {
     const std::string text =
         "Another program holds the save file (" + mPrefs->GetPath().ToStd() +
-        "), so the players cannot be read. The game starts without them, and nothing done in "
-        "this run will be kept. Close that program and start the game again to play with them.";
+        "), so the players cannot be read. Close that program and press Retry to read them; "
+        "Cancel starts the game without them, and nothing done in this run will be kept.";
     LogPrintf("vlkGameSettings: %s", text.c_str());
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     TApplication* application = TApplication::Get();
     TPlatform* platform = application ? application->GetPlatform() : nullptr;
-    if (platform::Desktop* desktop = platform ? platform->GetDesktop() : nullptr)
-        desktop->ShowMessageBox("Corvalo", text, platform::kMbOk | platform::kMbIconWarning);
+    platform::Desktop* desktop = platform ? platform->GetDesktop() : nullptr;
+    if (!desktop)
+        return false;
+    const int answer = desktop->ShowMessageBox("Corvalo", text,
+                                               platform::kMbRetryCancel | platform::kMbIconWarning);
+    if (answer != platform::kIdRetry)
+        return false;
+    LogPrintf("vlkGameSettings: the save file is read again");
+    return true;
 }
 
 void vlkGameSettings::RegisterScriptFunctions() {

@@ -151,8 +151,9 @@ private:
     void ReadStoreRoomBase();
     // Another program held the save file through the start so that its
     // players could not be read: says so on standard error, in the log and
-    // in a message box, rather than showing the start as a first one.
-    void SayTheSaveFileIsHeld();
+    // in a message box, rather than showing the start as a first one, and
+    // gives whether the player asked to read the file again (Retry).
+    bool AskToReadTheHeldFileAgain();
     // Refuses, with a Lua error, a store of the text at valueIndex under
     // the key for the player that the save file has no room for.
     void CheckStoreRoom(lua_State* L, const TString& key, int valueIndex, int user);

@@ -269,13 +269,12 @@ TEST_F(GameSettingsTest, FullDisk_ANewPlayerIsKeptForTheRunAndTheSavedOnesStay) 
     EXPECT_EQ(Current(), 0);
 }
 
-// The usual data folder cannot be written, so the log goes elsewhere: the
-// players saved there are still the ones the screens list, a new one lives
-// for the run, and the file stays as it was.
 // A save file another program keeps from being read through the start (its
 // "BEGIN EXCLUSIVE" held past the start's wait, which passes here without
 // taking its time) is said on the screen and on standard error, never shown
-// as a first start without a word; the next start finds the players.
+// as a first start without a word: Retry reads the file again (still held,
+// the box comes again), Cancel goes on without the players; the next start
+// finds them.
 TEST_F(GameSettingsTest, ASaveFileHeldThroughTheStartIsSaidOnTheScreen) {
     support::InstallSqliteFaults();
     Run("qvd_createNewUser('Ann')");
@@ -285,6 +284,8 @@ TEST_F(GameSettingsTest, ASaveFileHeldThroughTheStartIsSaidOnTheScreen) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     mDesktop->ClearCalls();
+    mDesktop->ScriptReply(platform::kIdRetry);
+    mDesktop->ScriptReply(platform::kIdCancel);
     testing::internal::CaptureStderr();
     mSettings = std::make_unique<vlkGameSettings>();
     const std::string said = testing::internal::GetCapturedStderr();
@@ -292,9 +293,11 @@ TEST_F(GameSettingsTest, ASaveFileHeldThroughTheStartIsSaidOnTheScreen) {
     const auto boxes = std::count_if(
         mDesktop->Calls().begin(), mDesktop->Calls().end(), [](const std::string& call) {
             return call.find("ShowMessageBox") == 0 &&
-                   call.find("the players cannot be read") != std::string::npos;
+                   call.find("the players cannot be read") != std::string::npos &&
+                   call.find("Retry") != std::string::npos;
         });
-    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(Names().empty());
     mSettings.reset();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -304,6 +307,9 @@ TEST_F(GameSettingsTest, ASaveFileHeldThroughTheStartIsSaidOnTheScreen) {
     EXPECT_TRUE(mDesktop->Calls().empty());
 }
 
+// The usual data folder cannot be written, so the log goes elsewhere: the
+// players saved there are still the ones the screens list, a new one lives
+// for the run, and the file stays as it was.
 TEST_F(GameSettingsTest, UnwritableDataFolder_ItsPlayersAreListedAndChangesAreNotKept) {
     Run("qvd_createNewUser('Ann') qvd_createNewUser('Bob')");
     const std::filesystem::path usual(GetUserDataFolderText().ToStd());
