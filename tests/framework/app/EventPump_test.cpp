@@ -737,7 +737,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
     // which asks its question as ever.
     {
         const char* code = "for i = 1, 1000 do end";
-        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "=scripts/mod.lua"), 0);
         Feed(kWmClose);
         LuaSetRunLimit(kLimitMs);
         LuaNoteProgress();
@@ -761,7 +761,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         ask = &c.ask;
         const size_t logged = support::ReadLogText().size();
         const char* code = "ask() while true do end";
-        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "=scripts/mod.lua"), 0);
         LuaNoteProgress();
         ASSERT_NE(LuaPCall(L, 0, 0, 0), 0);
         const std::string error = lua_tostring(L, -1);
