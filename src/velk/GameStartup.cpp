@@ -3,6 +3,7 @@
 #include "framework/app/StartupTrace.h"
 #include "framework/app/TApplication.h"
 #include "framework/core/log/TLog.h"
+#include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
 #include "framework/core/system/TResourceRoom.h"
@@ -35,7 +36,6 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
 std::span<const GameWindowType> gWindowTypes;
-int gExitCode = 0;
 
 // Why the start-up script failed to compile or to run; empty when it ran.
 TString gStartupError;
@@ -340,7 +340,9 @@ void SetGameWindowTypes(std::span<const GameWindowType> types) {
 int GameMain(TApplication* application, const char*) {
     if (!application)
         return 0;
-    gExitCode = 0;
+    platform::SetQuitSignalExitStatus(0);
+    // What the save files closed before this run did not take is not its.
+    const size_t unsavedBefore = TPrefsStore::GetUnsavedAtClose();
     // The game's own scripts are known by their bytes from here on.
     LuaSetGameScriptCheck(IsShippedScriptText);
     // A mod's pictures, fonts and sounds leave the shipped screens room.
@@ -380,9 +382,8 @@ int GameMain(TApplication* application, const char*) {
             }
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
-                gExitCode = 1;
                 // A signal's forced end tells the failure too.
-                platform::SetQuitSignalExitStatus(gExitCode);
+                platform::SetQuitSignalExitStatus(1);
                 const TString error =
                     gStartupError.IsEmpty() ? GetGameScript()->CoroutineError() : gStartupError;
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
@@ -404,15 +405,24 @@ int GameMain(TApplication* application, const char*) {
         DestroyGameGlobals();
         DestroyGameAssetMap();
     }
-    return gExitCode;
+    // The save file closed with the settings: saves it did not take (another
+    // program held it to the end, the disk refused them) end the game with
+    // 1, as they end a signal's forced end.
+    if (TPrefsStore::GetUnsavedAtClose() > unsavedBefore) {
+        platform::SetQuitSignalExitStatus(1);
+        std::fprintf(stderr, "Some saves of this run could not be written (the log names them: "
+                             "\"committed changes of this run were not saved\"); the game ends "
+                             "with 1\n");
+        std::fflush(stderr);
+    }
+    return platform::GetQuitSignalExitStatus();
 }
 
 int GameEntry(uintptr_t instance, uintptr_t previousInstance, const char* commandLine,
               int showCommand, std::span<const GameWindowType> windowTypes) {
     ApplyStartupRecord(MakeGameStartupRecord());
     SetGameWindowTypes(windowTypes);
-    gExitCode = 0;
-    platform::SetQuitSignalExitStatus(gExitCode);
+    platform::SetQuitSignalExitStatus(0);
     ApplicationMain(instance, previousInstance, commandLine, showCommand, GameMain, false);
-    return gExitCode;
+    return platform::GetQuitSignalExitStatus();
 }

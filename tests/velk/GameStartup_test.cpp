@@ -753,6 +753,37 @@ TEST_F(HeldInputTest, ASignalEndsTheGameBeforeAnyHeldKey) {
         << text;
 }
 
+// Another program holds the save file for writing (its lock never goes)
+// while the player saves, then quits: the orderly quit ends with 1 and
+// says on standard error that saves were not written, as a signal's forced
+// end does. With the file free the same run ends with 0, silent.
+TEST_F(HeldInputTest, AnOrderlyQuitThatCouldNotWriteItsSavesEndsWithOne) {
+    const struct {
+        const char* what;
+        bool locked;
+        int status;
+    } cases[] = {
+        {"the file is free", false, 0},
+        {"another program holds it to the end", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::gSqliteFaults.writeLocked = c.locked;
+        testing::internal::CaptureStderr();
+        const int result = Run([&] {
+            gGameSettings->GetPrefs()->SetInt("lostTest", ++mSaves, -1, true);
+            return false;
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        support::gSqliteFaults.writeLocked = false;
+        EXPECT_EQ(result, c.status);
+        EXPECT_EQ(said.find("Some saves of this run could not be written") != std::string::npos,
+                  c.locked)
+            << said;
+        EXPECT_EQ(TPrefsDB(true).GetInt("lostTest", -1, -1) == mSaves, !c.locked);
+    }
+}
+
 TEST(GameStartup, GameMain_WithoutAnApplicationReturns) {
     EXPECT_EQ(GameMain(nullptr, ""), 0);
 }

@@ -427,6 +427,10 @@ void SetQuitSignalExitStatus(int status) {
     gExitStatus = status;
 }
 
+int GetQuitSignalExitStatus() {
+    return gExitStatus.load();
+}
+
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait) {
     std::lock_guard<std::mutex> guard(gDiskWaitLock);
     gDiskWait = wait;

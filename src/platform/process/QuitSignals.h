@@ -78,10 +78,12 @@ void SetQuitSignalBound(uint32_t ms);
 // still hears signals while it writes; none by default. It gives whether
 // what it wrote is on the disk.
 void SetQuitSignalLastResort(bool (*lastResort)(const QuitSignalEnding& ending));
-// The status the program ends with once its last resort has run: the one
-// it would end with by itself (0 until it meets a failure), or 1 where the
-// last resort could not write what it had to.
+// The status the program ends with by itself (0 until it meets a
+// failure), which a forced end gives too once its last resort has run, or
+// 1 where the last resort could not write what it had to. The program's
+// one record of it: the main thread sets it, and its end gives it.
 void SetQuitSignalExitStatus(int status);
+int GetQuitSignalExitStatus();
 
 constexpr uint32_t kQuitSignalDiskNoticeMs = 5000;
 constexpr uint32_t kQuitSignalDiskBoundMs = 60000;
