@@ -3,6 +3,7 @@
 #include "framework/app/StartupTrace.h"
 #include "framework/app/TApplication.h"
 #include "framework/core/log/TLog.h"
+#include "framework/core/prefs/TPrefsDB.h"
 #include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
@@ -17,6 +18,7 @@
 #include "velk/assets/MenuMusic.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
+#include "velk/container/vlkDiskWaitNotice.h"
 #include "velk/container/vlkHaltNotice.h"
 #include "velk/game/GameConfig.h"
 #include "velk/game/vlkGame.h"
@@ -25,8 +27,10 @@
 #include "velk/settings/vlkGameSettings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -111,7 +115,11 @@ bool ReactToEvent(const TEvent& event) {
 // the name), where a click is aimed at what the picture showed there (the
 // intro's Skip, a button of a screen that saved as it opened). A screen
 // that the player's act opened (a close request's question) takes what is
-// made on it.
+// made on it. The question a close request opened takes the player's
+// answer at once, the hold or not: its Yes must not wait for a disk that
+// may never take the saves (the quit then gets the bounds of a signal's,
+// WatchTheQuitWhileSavesWait). A hold that lasts says so on the screen
+// (vlkDiskWaitNotice) until it ends.
 //
 // While the window manager keeps a closed screen's last frame on the
 // display, the player still sees that screen, not the one below it nor the
@@ -132,6 +140,8 @@ public:
         const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
         if (holding)
             NoteOpenedScreens();
+        NoteTheQuestion();
+        SayTheDiskWait(holding);
         application->GetEvent(event);
         if (event.type == kEventQuit) {
             if (!mEvents.empty())
@@ -141,7 +151,8 @@ public:
         }
         TWindowManager* manager = TWindowManager::Instance();
         const bool keptFrame = manager && manager->IsHoldingFrame();
-        if (IsHeldInput(event) && (holding || keptFrame || !mEvents.empty())) {
+        const bool answer = IsHeldInput(event) && !keptFrame && OnTheQuestion();
+        if (IsHeldInput(event) && !answer && (holding || keptFrame || !mEvents.empty())) {
             Keep(event, keptFrame ? manager->GetFrameKeptFor() : TString());
             event.type = kEventNothing;
             event.code = 0;
@@ -149,6 +160,11 @@ public:
         if (!holding && !keptFrame && (event.type == kEventNothing || event.type == kEventIdle))
             ServeOne(event);
         mPlayersPass = IsHeldInput(event) || event.type == kEventCloseRequest;
+        if (event.type == kEventCloseRequest) {
+            const TWindow* top = TopScreen();
+            mClosePass = true;
+            mTopAtClose = top ? top->GetId() : 0;
+        }
     }
 
 private:
@@ -223,6 +239,49 @@ private:
         }
     }
 
+    // The pass after a close request: a screen that its step put on top is
+    // its question.
+    void NoteTheQuestion() {
+        if (!mClosePass)
+            return;
+        mClosePass = false;
+        TWindowManager* manager = TWindowManager::Instance();
+        const TWindow* top = TopScreen();
+        if (!manager || !top || top->GetId() == mTopAtClose)
+            return;
+        // Those no longer open are forgotten.
+        const auto& stack = manager->GetModalStack();
+        std::erase_if(mQuestions, [&stack](uint32_t id) {
+            return std::none_of(stack.begin(), stack.end(), [id](const TWindow* screen) {
+                return screen && screen->GetId() == id;
+            });
+        });
+        mQuestions.push_back(top->GetId());
+    }
+
+    bool OnTheQuestion() const {
+        const TWindow* top = TopScreen();
+        return top &&
+               std::find(mQuestions.begin(), mQuestions.end(), top->GetId()) != mQuestions.end();
+    }
+
+    // The notice stands while a hold has lasted kDiskWaitNoticeAfter.
+    void SayTheDiskWait(bool holding) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!holding) {
+            mHoldSeenSince.reset();
+            if (mDiskWaitShown) {
+                mDiskWaitShown = false;
+                vlkDiskWaitNotice::Hide();
+            }
+            return;
+        }
+        if (!mHoldSeenSince)
+            mHoldSeenSince = now;
+        if (!mDiskWaitShown && now - *mHoldSeenSince >= kDiskWaitNoticeAfter)
+            mDiskWaitShown = vlkDiskWaitNotice::Show() != nullptr;
+    }
+
     void Keep(const TEvent& event, const TString& keptFrameOf) {
         if (mEvents.size() >= kMostHeld) {
             if (!mOverflowLogged) {
@@ -294,7 +353,32 @@ private:
     std::vector<uint32_t> mOpenedWithTheHold;
     std::vector<uint32_t> mOpenedUnasked;
     bool mPlayersPass = false;
+    // The last pass handed on a close request, and the screen on top then;
+    // the screens such a request opened (its question), while they stand.
+    bool mClosePass = false;
+    uint32_t mTopAtClose = 0;
+    std::vector<uint32_t> mQuestions;
+    // A hold lasting this long is said on the screen.
+    static constexpr std::chrono::milliseconds kDiskWaitNoticeAfter{1000};
+    std::optional<std::chrono::steady_clock::time_point> mHoldSeenSince;
+    bool mDiskWaitShown = false;
 };
+
+// The quit taken while saves still wait for the disk (the player's Yes
+// during a hold, a disk that holds a sync): the shut down waits for them,
+// within the bounds a signal's quit has (the watcher's notice, the bound
+// from the disk's last progress), so that a disk that never takes them
+// does not hold the end for ever. True when it watches; a quit a signal
+// asked for is watched already.
+bool WatchTheQuitWhileSavesWait() {
+    TPrefsDB* prefs = gGameSettings ? gGameSettings->GetPrefs() : nullptr;
+    if (!prefs || prefs->IsWritten() || platform::QuitSignalCame())
+        return false;
+    LogPrintf("The game quits while saves wait for the disk: it ends once they are in, or as a "
+              "signal's quit does when the disk does not take them");
+    platform::WatchQuitWithoutSignal();
+    return true;
+}
 
 // A hosting page or a plug-in module may ask for a new game or for the
 // main menu. While anything hosts the game, the screen script is given the
@@ -343,6 +427,7 @@ int GameMain(TApplication* application, const char*) {
     platform::SetQuitSignalExitStatus(0);
     // What the save files closed before this run did not take is not its.
     const size_t unsavedBefore = TPrefsStore::GetUnsavedAtClose();
+    bool watchingTheQuit = false;
     // The game's own scripts are known by their bytes from here on.
     LuaSetGameScriptCheck(IsShippedScriptText);
     // A mod's pictures, fonts and sounds leave the shipped screens room.
@@ -376,6 +461,7 @@ int GameMain(TApplication* application, const char*) {
         for (;;) {
             held.Next(application, event);
             if (event.type == kEventQuit) {
+                watchingTheQuit = WatchTheQuitWhileSavesWait();
                 if (gCurrentGame)
                     gCurrentGame->OnQuit();
                 break;
@@ -394,6 +480,7 @@ int GameMain(TApplication* application, const char*) {
                 vlkHaltNotice::Show();
             }
             if (!ReactToEvent(event)) {
+                watchingTheQuit = WatchTheQuitWhileSavesWait();
                 if (gCurrentGame)
                     gCurrentGame->OnQuit();
                 break;
@@ -405,6 +492,8 @@ int GameMain(TApplication* application, const char*) {
         DestroyGameGlobals();
         DestroyGameAssetMap();
     }
+    if (watchingTheQuit)
+        platform::EndQuitWithoutSignal();
     // The save file closed with the settings: saves it did not take (another
     // program held it to the end, the disk refused them) end the game with
     // 1, as they end a signal's forced end.

@@ -25,6 +25,8 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr char kSignalled = 'S';
 constexpr char kQuitTaken = 'T';
 constexpr char kStopWatching = 'U';
+// The quit taken without a signal is through its shut down.
+constexpr char kQuitWithoutSignalDone = 'D';
 // What the notice, on a thread of its own, found.
 constexpr char kWaitSaid = 'W';
 constexpr char kNothingWaits = 'N';
@@ -327,6 +329,18 @@ void Watch(int wakeRead) {
             if (!waitSaid)
                 askAt = Clock::now() + std::chrono::milliseconds(kQuitSignalsTogetherMs);
             break;
+        case kQuitWithoutSignalDone:
+            // Back to waiting for a signal, unless one came meanwhile.
+            if (lastResortStarted || gSignalsReceived.load() > 0)
+                break;
+            deadline.reset();
+            firstSignal.reset();
+            askAt = kNever;
+            noticeAsked = false;
+            waitSaid = false;
+            signalWhileAsked = false;
+            ending = QuitSignalEnding();
+            break;
         case kStopWatching:
             // The last resort ends the process: a shut down that got
             // through meanwhile waits for it.
@@ -409,6 +423,16 @@ bool TakeQuitSignal() {
     }
     Tell(kQuitTaken);
     return true;
+}
+
+void WatchQuitWithoutSignal() {
+    if (gSignalsReceived.load() == 0)
+        Tell(kQuitTaken);
+}
+
+void EndQuitWithoutSignal() {
+    if (gSignalsReceived.load() == 0)
+        Tell(kQuitWithoutSignalDone);
 }
 
 bool QuitSignalCame() {

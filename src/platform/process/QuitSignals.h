@@ -124,6 +124,17 @@ struct QuitSignalDiskWait {
 };
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait);
 
+// The program takes a quit that no signal asked for (the player's Yes to
+// its question) while its saves still wait for the disk: the watcher keeps
+// the bounds of a signal's quit from now on (the bound for the shut down,
+// the disk wait's notice and its bound from the disk's last progress), and
+// a signal later than kQuitSignalsTogetherMs after it asks again, as after
+// a first signal. EndQuitWithoutSignal, once the saves are in, leaves the
+// watcher waiting for a signal again. Neither does anything once a signal
+// has come. Main thread.
+void WatchQuitWithoutSignal();
+void EndQuitWithoutSignal();
+
 // The disk took some of the saves: a write or a sync of them returned.
 // Any thread, at any time (not from a signal handler).
 void NoteQuitSignalDiskProgress();
