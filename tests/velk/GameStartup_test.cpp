@@ -769,6 +769,15 @@ TEST_F(HeldInputTest, TheQuitQuestionsAnswerIsTakenWhileTheDiskHoldsTheSaves) {
     std::chrono::steady_clock::time_point held;
     std::thread disk;
     const int result = Run([&] {
+        // An answer that never comes: the save goes through, so that the
+        // shut down does not wait on the gate.
+        if (step > 0 && step < 3 &&
+            std::chrono::steady_clock::now() - held > std::chrono::seconds(20)) {
+            ADD_FAILURE() << "the answer was not taken within 20 s; keys: " << keys;
+            support::gSyncGate.Open();
+            step = 4;
+            return false;
+        }
         switch (step) {
         case 0:
             Open("board");
