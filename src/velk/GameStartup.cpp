@@ -494,6 +494,8 @@ int GameMain(TApplication* application, const char*) {
     }
     if (watchingTheQuit)
         platform::EndQuitWithoutSignal();
+    // Stood over the last frame while the shut down waited for the disk.
+    vlkDiskWaitNotice::Hide();
     // The save file closed with the settings: saves it did not take (another
     // program held it to the end, the disk refused them) end the game with
     // 1, as they end a signal's forced end.

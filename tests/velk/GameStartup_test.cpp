@@ -822,6 +822,7 @@ TEST_F(HeldInputTest, TheQuitQuestionsAnswerIsTakenWhileTheDiskHoldsTheSaves) {
         << text;
     EXPECT_NE(text.find("The game quits while saves wait for the disk"), std::string::npos) << text;
     EXPECT_EQ(TPrefsDB(true).GetInt("heldTest", -1, -1), mSaves) << "the save is in the file";
+    EXPECT_EQ(vlkDiskWaitNotice::Find(), nullptr) << "the notice goes with the run";
 }
 
 // Another program holds the save file for writing (its lock never goes)
