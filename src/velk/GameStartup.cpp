@@ -372,7 +372,8 @@ private:
 // asked for is watched already.
 bool WatchTheQuitWhileSavesWait() {
     TPrefsDB* prefs = gGameSettings ? gGameSettings->GetPrefs() : nullptr;
-    if (!prefs || prefs->IsWritten() || platform::QuitSignalCame())
+    if (!prefs || prefs->IsWritten() ||
+        platform::GetQuitSignalState() != platform::QuitSignalState::kNone)
         return false;
     LogPrintf("The game quits while saves wait for the disk: it ends once they are in, or as a "
               "signal's quit does when the disk does not take them");

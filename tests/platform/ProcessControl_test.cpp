@@ -192,15 +192,23 @@ TEST(QuitSignals, SignalsTogetherDoNotSkipTheOrderlyQuit) {
             platform::SetQuitSignalBound(5000);
             platform::SetQuitSignalLastResort(&RowLastResort);
             platform::InstallQuitSignals();
+            if (platform::GetQuitSignalState() != platform::QuitSignalState::kNone)
+                _exit(12);
             std::raise(SIGTERM);
             usleep(1000);
             std::raise(later);
             std::raise(later);
+            // One request, not yet taken, however many signals it has.
+            if (platform::GetQuitSignalState() != platform::QuitSignalState::kCame)
+                _exit(13);
             if (!platform::TakeQuitSignal() || platform::TakeQuitSignal())
                 _exit(11);
             // A shut down that takes a while, another signal on its way.
             usleep(200 * 1000);
             std::raise(later);
+            // Taken it stays, through the signals that come with it.
+            if (platform::GetQuitSignalState() != platform::QuitSignalState::kTaken)
+                _exit(14);
             usleep(200 * 1000);
             platform::UninstallQuitSignals();
             _exit(7);

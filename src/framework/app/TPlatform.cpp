@@ -242,7 +242,7 @@ void TPlatform::RunHelperThread(platform::HelperThread& thread) {
 }
 
 bool TPlatform::PlayerAskedToQuitWhileHeld() {
-    if (platform::QuitSignalCame())
+    if (platform::GetQuitSignalState() != platform::QuitSignalState::kNone)
         return true;
     // A close request the pump already saw, or one in the window's queue.
     if (mCloseRequestPending || (mWindow && mWindow->HasCloseRequest())) {

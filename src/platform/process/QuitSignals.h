@@ -43,11 +43,21 @@ namespace platform {
 // the later signal or the bound whatever they do.
 void InstallQuitSignals();
 void UninstallQuitSignals();
-// True once per received signal group: reading clears the flag.
+
+// Where the request a quit signal makes stands since the handlers were
+// installed. The first signal moves it from kNone to kCame; taking the
+// quit moves it on to kTaken, where it stays until the next install.
+enum class QuitSignalState {
+    kNone,
+    // A signal came; the main thread has not taken the quit yet.
+    kCame,
+    kTaken,
+};
+// The request's state. Any thread.
+QuitSignalState GetQuitSignalState();
+// Takes the quit: true once per installation, when the state goes from
+// kCame to kTaken.
 bool TakeQuitSignal();
-// Whether a quit signal has come since the handlers were installed, taken
-// or not. Any thread.
-bool QuitSignalCame();
 
 constexpr uint32_t kQuitSignalsTogetherMs = 1000;
 
