@@ -177,7 +177,7 @@ TEST_F(PumpFixture, PendingFlags_OneEventPerCallInOrder) {
     p->mPaintPending = 1;
     p->mActivationChangePending = 1;
     p->mActive = 0;
-    p->mCloseRequestPending = 1;
+    p->mQuitRequests.RequestClose();
     p->mPointerLeftPending = 1;
     mWindow->SetPointerPosition(12, 34, true);
     struct Expected {
@@ -799,7 +799,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         // request it makes) is taken before the next row.
         for (int i = 0; i < 8; ++i)
             Next();
-        EXPECT_FALSE(mPlatformObject->mCloseRequestPending);
+        EXPECT_FALSE(mPlatformObject->mQuitRequests.IsClosePending());
         EXPECT_FALSE(mWindow->HasCloseRequest());
     }
     LuaSetRunLimit(0);
