@@ -3,6 +3,8 @@
 #include "framework/app/StartupTrace.h"
 #include "framework/app/TApplication.h"
 #include "framework/core/log/TLog.h"
+#include "framework/core/prefs/TPrefsDB.h"
+#include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/settings/TSettings.h"
 #include "framework/core/system/TEvent.h"
 #include "framework/core/system/TResourceRoom.h"
@@ -16,6 +18,7 @@
 #include "velk/assets/MenuMusic.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
+#include "velk/container/vlkDiskWaitNotice.h"
 #include "velk/container/vlkHaltNotice.h"
 #include "velk/game/GameConfig.h"
 #include "velk/game/vlkGame.h"
@@ -24,8 +27,10 @@
 #include "velk/settings/vlkGameSettings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,7 +40,6 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
 std::span<const GameWindowType> gWindowTypes;
-int gExitCode = 0;
 
 // Why the start-up script failed to compile or to run; empty when it ran.
 TString gStartupError;
@@ -111,7 +115,11 @@ bool ReactToEvent(const TEvent& event) {
 // the name), where a click is aimed at what the picture showed there (the
 // intro's Skip, a button of a screen that saved as it opened). A screen
 // that the player's act opened (a close request's question) takes what is
-// made on it.
+// made on it. The question a close request opened takes the player's
+// answer at once, the hold or not: its Yes must not wait for a disk that
+// may never take the saves (the quit then gets the bounds of a signal's,
+// WatchTheQuitWhileSavesWait). A hold that lasts says so on the screen
+// (vlkDiskWaitNotice) until it ends.
 //
 // While the window manager keeps a closed screen's last frame on the
 // display, the player still sees that screen, not the one below it nor the
@@ -132,6 +140,8 @@ public:
         const bool holding = gGameSettings && gGameSettings->IsHoldingInput();
         if (holding)
             NoteOpenedScreens();
+        NoteTheQuestion();
+        SayTheDiskWait(holding);
         application->GetEvent(event);
         if (event.type == kEventQuit) {
             if (!mEvents.empty())
@@ -141,7 +151,8 @@ public:
         }
         TWindowManager* manager = TWindowManager::Instance();
         const bool keptFrame = manager && manager->IsHoldingFrame();
-        if (IsHeldInput(event) && (holding || keptFrame || !mEvents.empty())) {
+        const bool answer = IsHeldInput(event) && !keptFrame && OnTheQuestion();
+        if (IsHeldInput(event) && !answer && (holding || keptFrame || !mEvents.empty())) {
             Keep(event, keptFrame ? manager->GetFrameKeptFor() : TString());
             event.type = kEventNothing;
             event.code = 0;
@@ -149,6 +160,11 @@ public:
         if (!holding && !keptFrame && (event.type == kEventNothing || event.type == kEventIdle))
             ServeOne(event);
         mPlayersPass = IsHeldInput(event) || event.type == kEventCloseRequest;
+        if (event.type == kEventCloseRequest) {
+            const TWindow* top = TopScreen();
+            mClosePass = true;
+            mTopAtClose = top ? top->GetId() : 0;
+        }
     }
 
 private:
@@ -223,6 +239,49 @@ private:
         }
     }
 
+    // The pass after a close request: a screen that its step put on top is
+    // its question.
+    void NoteTheQuestion() {
+        if (!mClosePass)
+            return;
+        mClosePass = false;
+        TWindowManager* manager = TWindowManager::Instance();
+        const TWindow* top = TopScreen();
+        if (!manager || !top || top->GetId() == mTopAtClose)
+            return;
+        // Those no longer open are forgotten.
+        const auto& stack = manager->GetModalStack();
+        std::erase_if(mQuestions, [&stack](uint32_t id) {
+            return std::none_of(stack.begin(), stack.end(), [id](const TWindow* screen) {
+                return screen && screen->GetId() == id;
+            });
+        });
+        mQuestions.push_back(top->GetId());
+    }
+
+    bool OnTheQuestion() const {
+        const TWindow* top = TopScreen();
+        return top &&
+               std::find(mQuestions.begin(), mQuestions.end(), top->GetId()) != mQuestions.end();
+    }
+
+    // The notice stands while a hold has lasted kDiskWaitNoticeAfter.
+    void SayTheDiskWait(bool holding) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!holding) {
+            mHoldSeenSince.reset();
+            if (mDiskWaitShown) {
+                mDiskWaitShown = false;
+                vlkDiskWaitNotice::Hide();
+            }
+            return;
+        }
+        if (!mHoldSeenSince)
+            mHoldSeenSince = now;
+        if (!mDiskWaitShown && now - *mHoldSeenSince >= kDiskWaitNoticeAfter)
+            mDiskWaitShown = vlkDiskWaitNotice::Show() != nullptr;
+    }
+
     void Keep(const TEvent& event, const TString& keptFrameOf) {
         if (mEvents.size() >= kMostHeld) {
             if (!mOverflowLogged) {
@@ -294,7 +353,33 @@ private:
     std::vector<uint32_t> mOpenedWithTheHold;
     std::vector<uint32_t> mOpenedUnasked;
     bool mPlayersPass = false;
+    // The last pass handed on a close request, and the screen on top then;
+    // the screens such a request opened (its question), while they stand.
+    bool mClosePass = false;
+    uint32_t mTopAtClose = 0;
+    std::vector<uint32_t> mQuestions;
+    // A hold lasting this long is said on the screen.
+    static constexpr std::chrono::milliseconds kDiskWaitNoticeAfter{1000};
+    std::optional<std::chrono::steady_clock::time_point> mHoldSeenSince;
+    bool mDiskWaitShown = false;
 };
+
+// The quit taken while saves still wait for the disk (the player's Yes
+// during a hold, a disk that holds a sync): the shut down waits for them,
+// within the bounds a signal's quit has (the watcher's notice, the bound
+// from the disk's last progress), so that a disk that never takes them
+// does not hold the end for ever. True when it watches; a quit a signal
+// asked for is watched already.
+bool WatchTheQuitWhileSavesWait() {
+    TPrefsDB* prefs = gGameSettings ? gGameSettings->GetPrefs() : nullptr;
+    if (!prefs || prefs->IsWritten() ||
+        platform::GetQuitSignalState() != platform::QuitSignalState::kNone)
+        return false;
+    LogPrintf("The game quits while saves wait for the disk: it ends once they are in, or as a "
+              "signal's quit does when the disk does not take them");
+    platform::WatchQuitWithoutSignal();
+    return true;
+}
 
 // A hosting page or a plug-in module may ask for a new game or for the
 // main menu. While anything hosts the game, the screen script is given the
@@ -340,7 +425,10 @@ void SetGameWindowTypes(std::span<const GameWindowType> types) {
 int GameMain(TApplication* application, const char*) {
     if (!application)
         return 0;
-    gExitCode = 0;
+    platform::SetQuitSignalExitStatus(0);
+    // What the save files closed before this run did not take is not its.
+    const size_t unsavedBefore = TPrefsStore::GetUnsavedAtClose();
+    bool watchingTheQuit = false;
     // The game's own scripts are known by their bytes from here on.
     LuaSetGameScriptCheck(IsShippedScriptText);
     // A mod's pictures, fonts and sounds leave the shipped screens room.
@@ -374,15 +462,15 @@ int GameMain(TApplication* application, const char*) {
         for (;;) {
             held.Next(application, event);
             if (event.type == kEventQuit) {
+                watchingTheQuit = WatchTheQuitWhileSavesWait();
                 if (gCurrentGame)
                     gCurrentGame->OnQuit();
                 break;
             }
             if (!deathReported && ScreenScriptDied()) {
                 deathReported = true;
-                gExitCode = 1;
                 // A signal's forced end tells the failure too.
-                platform::SetQuitSignalExitStatus(gExitCode);
+                platform::SetQuitSignalExitStatus(1);
                 const TString error =
                     gStartupError.IsEmpty() ? GetGameScript()->CoroutineError() : gStartupError;
                 LogPrintf("The screen script ended in an error: %s", error.CStr());
@@ -393,6 +481,7 @@ int GameMain(TApplication* application, const char*) {
                 vlkHaltNotice::Show();
             }
             if (!ReactToEvent(event)) {
+                watchingTheQuit = WatchTheQuitWhileSavesWait();
                 if (gCurrentGame)
                     gCurrentGame->OnQuit();
                 break;
@@ -404,15 +493,28 @@ int GameMain(TApplication* application, const char*) {
         DestroyGameGlobals();
         DestroyGameAssetMap();
     }
-    return gExitCode;
+    if (watchingTheQuit)
+        platform::EndQuitWithoutSignal();
+    // Stood over the last frame while the shut down waited for the disk.
+    vlkDiskWaitNotice::Hide();
+    // The save file closed with the settings: saves it did not take (another
+    // program held it to the end, the disk refused them) end the game with
+    // 1, as they end a signal's forced end.
+    if (TPrefsStore::GetUnsavedAtClose() > unsavedBefore) {
+        platform::SetQuitSignalExitStatus(1);
+        std::fprintf(stderr, "Some saves of this run could not be written (the log names them: "
+                             "\"committed changes of this run were not saved\"); the game ends "
+                             "with 1\n");
+        std::fflush(stderr);
+    }
+    return platform::GetQuitSignalExitStatus();
 }
 
 int GameEntry(uintptr_t instance, uintptr_t previousInstance, const char* commandLine,
               int showCommand, std::span<const GameWindowType> windowTypes) {
     ApplyStartupRecord(MakeGameStartupRecord());
     SetGameWindowTypes(windowTypes);
-    gExitCode = 0;
-    platform::SetQuitSignalExitStatus(gExitCode);
+    platform::SetQuitSignalExitStatus(0);
     ApplicationMain(instance, previousInstance, commandLine, showCommand, GameMain, false);
-    return gExitCode;
+    return platform::GetQuitSignalExitStatus();
 }

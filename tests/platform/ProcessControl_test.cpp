@@ -192,15 +192,23 @@ TEST(QuitSignals, SignalsTogetherDoNotSkipTheOrderlyQuit) {
             platform::SetQuitSignalBound(5000);
             platform::SetQuitSignalLastResort(&RowLastResort);
             platform::InstallQuitSignals();
+            if (platform::GetQuitSignalState() != platform::QuitSignalState::kNone)
+                _exit(12);
             std::raise(SIGTERM);
             usleep(1000);
             std::raise(later);
             std::raise(later);
+            // One request, not yet taken, however many signals it has.
+            if (platform::GetQuitSignalState() != platform::QuitSignalState::kCame)
+                _exit(13);
             if (!platform::TakeQuitSignal() || platform::TakeQuitSignal())
                 _exit(11);
             // A shut down that takes a while, another signal on its way.
             usleep(200 * 1000);
             std::raise(later);
+            // Taken it stays, through the signals that come with it.
+            if (platform::GetQuitSignalState() != platform::QuitSignalState::kTaken)
+                _exit(14);
             usleep(200 * 1000);
             platform::UninstallQuitSignals();
             _exit(7);
@@ -449,6 +457,70 @@ TEST(QuitSignals, TheDiskWaitsBoundCountsFromTheDisksLastProgress) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "status " << run.status;
     EXPECT_EQ(run.said, "slow disk done\ngive up 1 0\n");
     EXPECT_GE(elapsed, std::chrono::milliseconds(kSlowMs + kDiskBoundMs));
+}
+
+// A quit that no signal asked for (the player's Yes to the quit question)
+// while the saves wait for the disk gets a signal's bounds, counted from
+// it: a disk that takes nothing ends the program with 1 at the bound, by
+// the give up; a signal once the notice said so ends it at once. A quit
+// whose saves got in leaves the watcher waiting for a signal: past the
+// bound nothing ends the program.
+TEST(QuitSignals, AQuitWithoutASignalGetsASignalsBoundsForTheDisk) {
+    static constexpr uint32_t kNoticeMs = 1000;
+    static constexpr uint32_t kDiskBoundMs = 1500;
+    const struct {
+        const char* what;
+        bool laterSignal; // once the notice was asked
+        bool savesGetIn;
+        const char* said;
+        int code;
+    } cases[] = {
+        {"the disk takes nothing", false, false, "notice\ngive up 1 0\n", 1},
+        {"a signal after the notice", true, false, "notice\ngive up 0 1\n", 1},
+        {"the saves get in", false, true, "went on\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        const ChildRun run = RunChildSaying([&c] {
+            gSavesWait = true;
+            gHooksHang = false;
+            platform::SetQuitSignalBound(30000);
+            platform::SetQuitSignalLastResort(&RowLastResort);
+            platform::QuitSignalDiskWait wait;
+            wait.notice = &RowNotice;
+            wait.giveUp = &RowGiveUp;
+            wait.noticeMs = kNoticeMs;
+            wait.boundMs = kDiskBoundMs;
+            platform::SetQuitSignalDiskWait(wait);
+            platform::InstallQuitSignals();
+            platform::WatchQuitWithoutSignal();
+            if (c.savesGetIn) {
+                usleep(100 * 1000);
+                platform::EndQuitWithoutSignal();
+                usleep((kDiskBoundMs + 1000) * 1000);
+                const char line[] = "went on\n";
+                [[maybe_unused]] ssize_t written = write(1, line, sizeof line - 1);
+                _exit(0);
+            }
+            if (c.laterSignal) {
+                while (!gNoticeAsked)
+                    usleep(1000);
+                gLaterSignalNs = NowNs();
+                std::raise(SIGTERM);
+            }
+            // The shut down waits on the disk for good.
+            for (;;)
+                pause();
+        });
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == c.code)
+            << "status " << run.status;
+        EXPECT_EQ(run.said, c.said);
+        if (!c.laterSignal && !c.savesGetIn) {
+            EXPECT_GE(elapsed, std::chrono::milliseconds(kDiskBoundMs));
+        }
+    }
 }
 
 TEST(QuitSignals, UninstallingPutsTheDefaultActionBack) {

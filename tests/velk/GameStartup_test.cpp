@@ -11,6 +11,7 @@
 #include "support/SqliteFaults.h"
 #include "velk/assets/TAssetLists.h"
 #include "velk/assets/TGameAssetMap.h"
+#include "velk/container/vlkDiskWaitNotice.h"
 #include "velk/game/vlkGame.h"
 #include "velk/game/vlkGameLevel.h"
 #include "velk/globals/GameGlobals.h"
@@ -583,8 +584,10 @@ TEST_F(HeldInputTest, AHeldKeyActsOnlyOnTheScreenItWasPressedOn) {
                         mWindow->Inject(platform::kWmKeyDown, 'X');
                     return true;
                 }
-                // The key came while the input was held: no screen has it.
-                EXPECT_EQ(keys, "");
+                // The key came while the input was held: no screen has it,
+                // but the question a close request opened, which takes the
+                // player's answer at once.
+                EXPECT_EQ(keys, c.change == kEventOpens && keyed ? "second:X " : "");
                 if (c.change != kStands && c.change != kUncoveredAsTheHoldBegins && Top() != second)
                     return true;
                 EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
@@ -751,6 +754,106 @@ TEST_F(HeldInputTest, ASignalEndsTheGameBeforeAnyHeldKey) {
     EXPECT_NE(text.find("Quit requested by a signal"), std::string::npos) << text;
     EXPECT_NE(text.find("The game quits: 5 held clicks and keys are dropped"), std::string::npos)
         << text;
+}
+
+// A disk that holds the saves' sync while the player asks to quit: the
+// question a close request opens takes the answer at once, whatever the
+// hold (the quit's Yes must not wait for the disk), the screen says that
+// the game waits for the disk once the hold has lasted, and the quit taken
+// while the saves wait gets a signal's bounds: here the disk takes them
+// 300 ms into the shut down, on the real clock, and the game ends in order.
+TEST_F(HeldInputTest, TheQuitQuestionsAnswerIsTakenWhileTheDiskHoldsTheSaves) {
+    OpeningGame opener(log, [this] { Open("question"); });
+    gCurrentGame = &opener;
+    int step = 0;
+    std::chrono::steady_clock::time_point held;
+    std::thread disk;
+    const int result = Run([&] {
+        // An answer that never comes: the save goes through, so that the
+        // shut down does not wait on the gate.
+        if (step > 0 && step < 3 &&
+            std::chrono::steady_clock::now() - held > std::chrono::seconds(20)) {
+            ADD_FAILURE() << "the answer was not taken within 20 s; keys: " << keys;
+            support::gSyncGate.Open();
+            step = 4;
+            return false;
+        }
+        switch (step) {
+        case 0:
+            Open("board");
+            HoldOnASlowSave();
+            held = std::chrono::steady_clock::now();
+            mWindow->Inject(platform::kWmClose, 0);
+            ++step;
+            return true;
+        case 1:
+            if (!Top() || Top()->GetName() != "question")
+                return true;
+            mWindow->Inject(platform::kWmKeyDown, 'Y');
+            ++step;
+            return true;
+        case 2:
+            if (keys.empty() ||
+                std::chrono::steady_clock::now() - held < std::chrono::milliseconds(1100))
+                return true;
+            EXPECT_EQ(keys, "question:Y ") << "the answer is taken during the hold";
+            EXPECT_TRUE(gGameSettings->IsHoldingInput()) << "the gate holds the save";
+            EXPECT_NE(vlkDiskWaitNotice::Find(), nullptr) << "the screen says the game waits";
+            // The player's quit, its saves still waiting; the disk takes
+            // them a while into the shut down.
+            disk = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                support::gSyncGate.Open();
+            });
+            ++step;
+            return false;
+        default:
+            return false;
+        }
+    });
+    if (disk.joinable())
+        disk.join();
+    gCurrentGame = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(step, 3);
+    const std::string text = support::ReadLogText();
+    EXPECT_NE(text.find(std::string("Shown on the screen: ") + vlkDiskWaitNotice::kText),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("The game quits while saves wait for the disk"), std::string::npos) << text;
+    EXPECT_EQ(TPrefsDB(true).GetInt("heldTest", -1, -1), mSaves) << "the save is in the file";
+    EXPECT_EQ(vlkDiskWaitNotice::Find(), nullptr) << "the notice goes with the run";
+}
+
+// Another program holds the save file for writing (its lock never goes)
+// while the player saves, then quits: the orderly quit ends with 1 and
+// says on standard error that saves were not written, as a signal's forced
+// end does. With the file free the same run ends with 0, silent.
+TEST_F(HeldInputTest, AnOrderlyQuitThatCouldNotWriteItsSavesEndsWithOne) {
+    const struct {
+        const char* what;
+        bool locked;
+        int status;
+    } cases[] = {
+        {"the file is free", false, 0},
+        {"another program holds it to the end", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::gSqliteFaults.writeLocked = c.locked;
+        testing::internal::CaptureStderr();
+        const int result = Run([&] {
+            gGameSettings->GetPrefs()->SetInt("lostTest", ++mSaves, -1, true);
+            return false;
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        support::gSqliteFaults.writeLocked = false;
+        EXPECT_EQ(result, c.status);
+        EXPECT_EQ(said.find("Some saves of this run could not be written") != std::string::npos,
+                  c.locked)
+            << said;
+        EXPECT_EQ(TPrefsDB(true).GetInt("lostTest", -1, -1) == mSaves, !c.locked);
+    }
 }
 
 TEST(GameStartup, GameMain_WithoutAnApplicationReturns) {

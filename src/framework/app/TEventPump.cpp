@@ -196,7 +196,7 @@ void TPlatform::GetEvent(TEvent& event) {
             platform::SleepMs(1);
             // A host may hold the game for good: a signal ends a waiting
             // game as it ends a running one.
-            if (TakeQuitSignal() || TakeHeldCloseRequest() || mQuitPosted.exchange(false)) {
+            if (TakeQuitSignal() || TakeHeldCloseRequest() || mQuitRequests.TakePostedQuit()) {
                 MakeEvent(event, kEventQuit, 0, 0, 0, 0);
                 return;
             }
@@ -219,7 +219,7 @@ void TPlatform::GetEvent(TEvent& event) {
     // 12.
     WindowMessage message;
     if (!TakeMessage(message)) {
-        if (mQuitPosted.exchange(false)) {
+        if (mQuitRequests.TakePostedQuit()) {
             MakeEvent(event, kEventQuit, 0, 0, 0, 0);
             return;
         }
@@ -241,9 +241,8 @@ bool TPlatform::TakeQuitSignal() {
 }
 
 bool TPlatform::TakeHeldCloseRequest() {
-    if (!mHeldCloseRequest)
+    if (!mQuitRequests.TakeHeldClose())
         return false;
-    mHeldCloseRequest = false;
     LogPrintf("Quit requested by a close request while a script held the game");
     return true;
 }
@@ -288,7 +287,7 @@ bool TPlatform::ServePending(TEvent& event) {
         return true;
     }
     // 5.
-    if (deviceLost && mQuitPosted.exchange(false)) {
+    if (deviceLost && mQuitRequests.TakePostedQuit()) {
         MakeEvent(event, kEventQuit, 0, 0, 0, 0);
         return true;
     }
@@ -321,8 +320,7 @@ bool TPlatform::ServePending(TEvent& event) {
         return true;
     }
     // 10.
-    if (mCloseRequestPending) {
-        mCloseRequestPending = 0;
+    if (mQuitRequests.TakeClose()) {
         if (mWindowManager && mWindowManager->GetScript()) {
             mWindowManager->GetScript()->UpdateMovie();
         }

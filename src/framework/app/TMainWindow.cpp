@@ -298,7 +298,7 @@ intptr_t TPlatform::WindowProcedure(WindowMessage& message) {
         }
         return DefaultProcedure(message);
     case kWmClose:
-        mCloseRequestPending = 1;
+        mQuitRequests.RequestClose();
         return 0;
     case kWmEraseBackground:
         return 1;

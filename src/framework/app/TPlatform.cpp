@@ -259,11 +259,11 @@ void TPlatform::RunHelperThread(platform::HelperThread& thread) {
 }
 
 bool TPlatform::PlayerAskedToQuitWhileHeld() {
-    if (platform::QuitSignalCame())
+    if (platform::GetQuitSignalState() != platform::QuitSignalState::kNone)
         return true;
     // A close request the pump already saw, or one in the window's queue.
-    if (mCloseRequestPending || (mWindow && mWindow->HasCloseRequest())) {
-        mHeldCloseRequest = true;
+    if (mQuitRequests.IsClosePending() || (mWindow && mWindow->HasCloseRequest())) {
+        mQuitRequests.HoldClose();
         return true;
     }
     return false;
@@ -273,7 +273,7 @@ void TPlatform::PostQuit(int code) {
     // The pump hands out the quit once the window's queue is empty, where
     // the quit message would come.
     mQuitCode = code;
-    mQuitPosted = true;
+    mQuitRequests.PostQuit();
 }
 
 void TPlatform::PostQuitTo(uintptr_t window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/app/QuitRequests.h"
 #include "framework/core/math/TRandom.h"
 #include "framework/core/tasks/TTaskList.h"
 #include "framework/core/text/TString.h"
@@ -79,7 +80,7 @@ public:
     // Posts the quit message to a window named by its id; 0 names this
     // program's message queue, as does the main window's id.
     void PostQuitTo(uintptr_t window);
-    bool IsQuitPosted() const { return mQuitPosted.load(); }
+    bool IsQuitPosted() const { return mQuitRequests.IsQuitPosted(); }
     // Asked by the scripts' watchdog once a script has held the main loop
     // for the run limit on the steady clock (LuaSetQuitAsked), on the main
     // thread: whether a quit signal came or the window's close request
@@ -191,11 +192,12 @@ public:
     std::shared_ptr<TTexture> mSecondCursorImage;
     int32_t mSecondCursorHotX = 0;
     int32_t mSecondCursorHotY = 0;
+    // The close request, held or not, and the posted quit.
+    QuitRequests mQuitRequests;
     // Window state.
     uint8_t mDisplayResetPending = 0;
     uint8_t mVisible = 1;
     uint8_t mMinimizeRestorePending = 0;
-    uint8_t mCloseRequestPending = 0;
     uint8_t mActive = 1;
     uint8_t mActivationChangePending = 0;
     uint8_t mHidden = 0;
@@ -339,10 +341,6 @@ private:
     // lives.
     std::unique_ptr<TPlatformHostServices> mHostServices;
     platform::HelperThread mHelperThread;
-    std::atomic<bool> mQuitPosted{false};
-    // A close request came while a script held the loop past the run
-    // limit: the next event is the quit.
-    bool mHeldCloseRequest = false;
     int mQuitCode = 0;
     uintptr_t mLastQuitTarget = 0;
     int mFrontRequests = 0;

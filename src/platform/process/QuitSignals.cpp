@@ -25,6 +25,8 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr char kSignalled = 'S';
 constexpr char kQuitTaken = 'T';
 constexpr char kStopWatching = 'U';
+// The quit taken without a signal is through its shut down.
+constexpr char kQuitWithoutSignalDone = 'D';
 // What the notice, on a thread of its own, found.
 constexpr char kWaitSaid = 'W';
 constexpr char kNothingWaits = 'N';
@@ -35,8 +37,9 @@ constexpr auto kGiveUpMoment = std::chrono::milliseconds(500);
 
 // Lock-free, so the handler may use them: a process signal may come on any
 // thread, two of them on two threads at once.
-std::atomic<int> gQuitSignalled{0};
-std::atomic<int> gSignalsReceived{0};
+// The request's one record, which both the taking and the asking read.
+std::atomic<QuitSignalState> gQuitSignal{QuitSignalState::kNone};
+static_assert(std::atomic<QuitSignalState>::is_always_lock_free);
 std::atomic<int> gWakeWrite{-1};
 // When the first signal of the current request came (CLOCK_MONOTONIC, ns).
 std::atomic<int64_t> gFirstSignalNs{0};
@@ -82,10 +85,10 @@ int64_t MonotonicNs() {
 // decides whether it came with the first or asks again.
 void OnQuitSignal(int) {
     const int savedErrno = errno;
-    if (gSignalsReceived.fetch_add(1) == 0) {
-        gFirstSignalNs = MonotonicNs();
-        gQuitSignalled = 1;
-    }
+    const int64_t now = MonotonicNs();
+    QuitSignalState none = QuitSignalState::kNone;
+    if (gQuitSignal.compare_exchange_strong(none, QuitSignalState::kCame))
+        gFirstSignalNs = now;
     Tell(kSignalled);
     errno = savedErrno;
 }
@@ -160,7 +163,7 @@ void AskNotice(bool (*notice)(uint32_t), uint32_t sinceSignalMs) {
 }
 
 bool WithinTheFirstSignalsGroup() {
-    return gSignalsReceived.load() > 0 &&
+    return gQuitSignal.load() != QuitSignalState::kNone &&
            MonotonicNs() - gFirstSignalNs.load() < int64_t{kQuitSignalsTogetherMs} * 1000000;
 }
 
@@ -327,6 +330,18 @@ void Watch(int wakeRead) {
             if (!waitSaid)
                 askAt = Clock::now() + std::chrono::milliseconds(kQuitSignalsTogetherMs);
             break;
+        case kQuitWithoutSignalDone:
+            // Back to waiting for a signal, unless one came meanwhile.
+            if (lastResortStarted || gQuitSignal.load() != QuitSignalState::kNone)
+                break;
+            deadline.reset();
+            firstSignal.reset();
+            askAt = kNever;
+            noticeAsked = false;
+            waitSaid = false;
+            signalWhileAsked = false;
+            ending = QuitSignalEnding();
+            break;
         case kStopWatching:
             // The last resort ends the process: a shut down that got
             // through meanwhile waits for it.
@@ -347,8 +362,7 @@ void InstallQuitSignals() {
     if (installed.count++ > 0) {
         return;
     }
-    gSignalsReceived = 0;
-    gQuitSignalled = 0;
+    gQuitSignal = QuitSignalState::kNone;
     if (installed.wakeRead < 0) {
         int wake[2] = {-1, -1};
         if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -403,16 +417,27 @@ void UninstallQuitSignals() {
     }
 }
 
+QuitSignalState GetQuitSignalState() {
+    return gQuitSignal.load();
+}
+
 bool TakeQuitSignal() {
-    if (!gQuitSignalled.exchange(0)) {
+    QuitSignalState came = QuitSignalState::kCame;
+    if (!gQuitSignal.compare_exchange_strong(came, QuitSignalState::kTaken)) {
         return false;
     }
     Tell(kQuitTaken);
     return true;
 }
 
-bool QuitSignalCame() {
-    return gSignalsReceived.load() > 0;
+void WatchQuitWithoutSignal() {
+    if (gQuitSignal.load() == QuitSignalState::kNone)
+        Tell(kQuitTaken);
+}
+
+void EndQuitWithoutSignal() {
+    if (gQuitSignal.load() == QuitSignalState::kNone)
+        Tell(kQuitWithoutSignalDone);
 }
 
 void SetQuitSignalBound(uint32_t ms) {
@@ -425,6 +450,10 @@ void SetQuitSignalLastResort(bool (*lastResort)(const QuitSignalEnding&)) {
 
 void SetQuitSignalExitStatus(int status) {
     gExitStatus = status;
+}
+
+int GetQuitSignalExitStatus() {
+    return gExitStatus.load();
 }
 
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait) {

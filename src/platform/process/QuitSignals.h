@@ -43,11 +43,21 @@ namespace platform {
 // the later signal or the bound whatever they do.
 void InstallQuitSignals();
 void UninstallQuitSignals();
-// True once per received signal group: reading clears the flag.
+
+// Where the request a quit signal makes stands since the handlers were
+// installed. The first signal moves it from kNone to kCame; taking the
+// quit moves it on to kTaken, where it stays until the next install.
+enum class QuitSignalState {
+    kNone,
+    // A signal came; the main thread has not taken the quit yet.
+    kCame,
+    kTaken,
+};
+// The request's state. Any thread.
+QuitSignalState GetQuitSignalState();
+// Takes the quit: true once per installation, when the state goes from
+// kCame to kTaken.
 bool TakeQuitSignal();
-// Whether a quit signal has come since the handlers were installed, taken
-// or not. Any thread.
-bool QuitSignalCame();
 
 constexpr uint32_t kQuitSignalsTogetherMs = 1000;
 
@@ -78,10 +88,12 @@ void SetQuitSignalBound(uint32_t ms);
 // still hears signals while it writes; none by default. It gives whether
 // what it wrote is on the disk.
 void SetQuitSignalLastResort(bool (*lastResort)(const QuitSignalEnding& ending));
-// The status the program ends with once its last resort has run: the one
-// it would end with by itself (0 until it meets a failure), or 1 where the
-// last resort could not write what it had to.
+// The status the program ends with by itself (0 until it meets a
+// failure), which a forced end gives too once its last resort has run, or
+// 1 where the last resort could not write what it had to. The program's
+// one record of it: the main thread sets it, and its end gives it.
 void SetQuitSignalExitStatus(int status);
+int GetQuitSignalExitStatus();
 
 constexpr uint32_t kQuitSignalDiskNoticeMs = 5000;
 constexpr uint32_t kQuitSignalDiskBoundMs = 60000;
@@ -121,6 +133,17 @@ struct QuitSignalDiskWait {
     uint32_t boundMs = kQuitSignalDiskBoundMs;
 };
 void SetQuitSignalDiskWait(const QuitSignalDiskWait& wait);
+
+// The program takes a quit that no signal asked for (the player's Yes to
+// its question) while its saves still wait for the disk: the watcher keeps
+// the bounds of a signal's quit from now on (the bound for the shut down,
+// the disk wait's notice and its bound from the disk's last progress), and
+// a signal later than kQuitSignalsTogetherMs after it asks again, as after
+// a first signal. EndQuitWithoutSignal, once the saves are in, leaves the
+// watcher waiting for a signal again. Neither does anything once a signal
+// has come. Main thread.
+void WatchQuitWithoutSignal();
+void EndQuitWithoutSignal();
 
 // The disk took some of the saves: a write or a sync of them returned.
 // Any thread, at any time (not from a signal handler).

@@ -177,7 +177,7 @@ TEST_F(PumpFixture, PendingFlags_OneEventPerCallInOrder) {
     p->mPaintPending = 1;
     p->mActivationChangePending = 1;
     p->mActive = 0;
-    p->mCloseRequestPending = 1;
+    p->mQuitRequests.RequestClose();
     p->mPointerLeftPending = 1;
     mWindow->SetPointerPosition(12, 34, true);
     struct Expected {
@@ -737,7 +737,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
     // which asks its question as ever.
     {
         const char* code = "for i = 1, 1000 do end";
-        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "=scripts/mod.lua"), 0);
         Feed(kWmClose);
         LuaSetRunLimit(kLimitMs);
         LuaNoteProgress();
@@ -761,7 +761,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
     const auto row = [&](const auto& c) {
         const size_t logged = support::ReadLogText().size();
         const char* code = "ask() while true do end";
-        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "@scripts/mod.lua"), 0);
+        ASSERT_EQ(LuaLoadBuffer(L, code, std::strlen(code), "=scripts/mod.lua"), 0);
         LuaNoteProgress();
         const int status = LuaPCall(L, 0, 0, 0);
         const char* said = lua_gettop(L) > 0 ? lua_tostring(L, -1) : nullptr;
@@ -811,7 +811,7 @@ TEST_F(PumpFixture, APlayersRequestToQuitStopsAScriptHeldPastTheLimitOnABusyCore
         // row found.
         for (int i = 0; i < 8; ++i)
             Next();
-        EXPECT_FALSE(mPlatformObject->mCloseRequestPending);
+        EXPECT_FALSE(mPlatformObject->mQuitRequests.IsClosePending());
         EXPECT_FALSE(mWindow->HasCloseRequest());
     }
     LuaSetRunLimit(0);

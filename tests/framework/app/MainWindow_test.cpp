@@ -125,7 +125,7 @@ TEST_F(MainWindow, WindowProcedure_EveryRow) {
          }},
         {"close", kWmClose, 0, 0, 0,
          [&] {
-             EXPECT_EQ(p->mCloseRequestPending, 1);
+             EXPECT_TRUE(p->mQuitRequests.IsClosePending());
              EXPECT_TRUE(mWindow->IsCreated());
          }},
         {"erase background", kWmEraseBackground, 0, 0, 1, [] {}},

@@ -218,6 +218,8 @@ TPrefsDB::~TPrefsDB() {
     if (!mMemory && !mFileSync && mAutoCommit && mFile->GetHeldChanges() > 0 && mFile->Commit())
         mFile->WriteHeld(true);
     if (!mUnwritten.IsEmpty())
+        TPrefsStore::NoteUnsavedAtClose(mUnwritten.Size());
+    if (!mUnwritten.IsEmpty())
         LogPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved (\"%s\" "
                   "did not take them)",
                   mUnwritten.Size(), mFile->GetPath().CStr());

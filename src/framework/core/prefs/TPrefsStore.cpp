@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -237,9 +238,21 @@ std::unique_ptr<TPrefsStore> TPrefsStore::CopyInMemory(const TPrefsStore& file) 
     return copy;
 }
 
+std::atomic<size_t> TPrefsStore::sUnsavedAtClose{0};
+
+size_t TPrefsStore::GetUnsavedAtClose() {
+    return sUnsavedAtClose.load();
+}
+
+void TPrefsStore::NoteUnsavedAtClose(size_t changes) {
+    sUnsavedAtClose += changes;
+}
+
 TPrefsStore::~TPrefsStore() {
     if (mDb && mAutoCommit)
         Commit();
+    if (mDb && GetHeldChanges() > 0)
+        NoteUnsavedAtClose(GetHeldChanges());
     // Said where a run that keeps no log says it too.
     if (mDb && GetHeldChanges() > 0)
         LogAlwaysPrintf("TPrefsDB: ERROR: %zu committed changes of this run were not saved "

@@ -3,6 +3,7 @@
 #include "framework/core/prefs/TCipher.h"
 #include "framework/core/text/TString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -102,6 +103,11 @@ public:
     void SetHoldsLockedCommits(bool hold) { mHoldLocked = hold; }
     // The committed changes held or kept out of the file (0 when none are).
     size_t GetHeldChanges() const { return (mHeld ? mHeldChanges : 0) + mKeptCommitted; }
+    // The committed changes that the files closed so far in this process
+    // did not take: those their closing lines name ("ERROR: 3 committed
+    // changes of this run were not saved"). Any thread.
+    static size_t GetUnsavedAtClose();
+    static void NoteUnsavedAtClose(size_t changes);
     // Tries again to write the held and kept commits, waiting up to the
     // busy timeout for the lock when wait. Changes the caller has not
     // committed yet are left for its commit, and so are the held ones
@@ -155,6 +161,8 @@ public:
     static constexpr int64_t kStoredUserBytes = 32;
 
 private:
+    static std::atomic<size_t> sUnsavedAtClose;
+
     // How long a statement waits for another program's lock: kUsual is
     // mLockWaitMs, or nothing while a lock keeps statements out
     // (mLockedOut); kLast is kBusyTimeoutMs; kOpening is kOpenReadWaitMs.

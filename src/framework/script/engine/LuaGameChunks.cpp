@@ -24,12 +24,14 @@ std::set<std::string>& Libraries() {
     return names;
 }
 
-bool IsGameLibrary(const char* source) {
+} // namespace
+
+bool LuaIsGameLibrary(const char* source) {
+    if (!source || source[0] != '@')
+        return false;
     std::lock_guard<std::mutex> lock(LibraryMutex());
     return Libraries().count(source) > 0;
 }
-
-} // namespace
 
 void LuaSetGameScriptCheck(TLuaGameScriptCheck check) {
     gCheck.store(check);
@@ -66,7 +68,7 @@ bool LuaCalledByGame(lua_State* L) {
             return false;
         if (frame.source[0] != '@')
             return false;
-        if (!IsGameLibrary(frame.source))
+        if (!LuaIsGameLibrary(frame.source))
             return true;
     }
     return false;

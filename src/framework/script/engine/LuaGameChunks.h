@@ -28,6 +28,8 @@ bool LuaIsGameScriptText(const char* bytes, size_t size);
 
 // A built-in library of the game, by its chunk name ("@gScreenInit").
 void LuaMarkGameLibrary(const char* chunkName);
+// Whether a chunk's source names one of those libraries.
+bool LuaIsGameLibrary(const char* source);
 
 // The chunk name a script may give: "@name" becomes "=name" (a copy left
 // on the stack; the name itself otherwise).

@@ -140,6 +140,8 @@ struct StateAccount {
     // for naming a compile the watchdog stops outside any script.
     const char* compiling = nullptr;
     int compileLine = 0;
+    // That chunk is the game's own (named "@file").
+    bool compilingGame = false;
 };
 
 // How often the watchdog's thread makes a stopped script check again,
@@ -645,9 +647,11 @@ int CompileTimed(lua_State* L, std::string_view source, const char* chunkName) {
     TLuaGameCall call(L);
     const std::string name = ShortChunkName(chunkName);
     const char* const outerName = account->compiling;
+    const bool outerGame = account->compilingGame;
     const int outerLine = account->compileLine;
     const bool outerRefused = account->tableRefused;
     account->compiling = name.c_str();
+    account->compilingGame = chunkName && chunkName[0] == '@';
     account->compileLine = 1;
     account->tableRefused = false;
     CompileSource pieces{source, 0, account};
@@ -660,6 +664,7 @@ int CompileTimed(lua_State* L, std::string_view source, const char* chunkName) {
         status = LUA_ERRSYNTAX;
     }
     account->compiling = outerName;
+    account->compilingGame = outerGame;
     account->compileLine = outerLine;
     account->tableRefused = outerRefused || account->tableRefused;
     return status;
@@ -915,16 +920,21 @@ int StackDepth(lua_State* T) {
     return absent;
 }
 
-// The place a stop names: the nearest script frame. Inside a nested call
-// of the game (a script called the game, which runs code in the state
-// again), a chunk the game ran for itself is passed over, and so is the
-// rest of the call: the place is then the caller's, on the thread that ran
-// the state's code as the call began (the script's own thread, a coroutine
-// it may be). The first chunk passed over is named when no script frame
-// is found. Nothing here needs a destructor: the stop leaves by a long
-// jump.
-void NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_t size) {
+// The place a stop names: the nearest script frame. A frame of one of the
+// game's libraries (ReadFile, DoWindow: functions that stand between a
+// script and the game) is passed over for the script that called it. Inside
+// a nested call of the game (a script called the game, which runs code in
+// the state again), a chunk the game ran for itself is passed over, and so
+// is the rest of the call: the place is then the caller's, on the thread
+// that ran the state's code as the call began (the script's own thread, a
+// coroutine it may be). The first frame passed over is named when no
+// script frame is found. Gives whether the place named is the game's own
+// code (a shipped script, a library of the game's, a chunk the game ran
+// for itself); false when nothing is named. Nothing here needs a
+// destructor: the stop leaves by a long jump.
+bool NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_t size) {
     bool fallback = false;
+    bool fallbackGame = false;
     size_t nested = account->callers.size();
     lua_State* T = L;
     int level = 0;
@@ -939,19 +949,37 @@ void NameStopPlace(lua_State* L, const StateAccount* account, char* where, size_
             if (!lua_getinfo(T, "Sl", &frame) || frame.currentline <= 0)
                 continue;
             const bool gameRun = nested > 0 && IsGameRunChunk(T, level, frame);
-            if (!gameRun || !fallback)
+            const bool library = frame.source && LuaIsGameLibrary(frame.source);
+            const bool passedOver = gameRun || library;
+            if (!passedOver || !fallback)
                 std::snprintf(where, size, "%s:%d", frame.short_src, frame.currentline);
-            if (!gameRun)
-                return;
+            if (!passedOver)
+                return frame.source && frame.source[0] == '@';
+            if (!fallback)
+                fallbackGame = true;
             fallback = true;
         }
         if (nested == 0)
-            return;
+            return fallbackGame;
         const StateAccount::NestedCall& call = account->callers[--nested];
         if (call.caller != T)
             level = 0; // the caller's thread from its top; else on below
         T = call.caller;
     }
+    return fallbackGame;
+}
+
+// NameStopPlace, and where it finds no script frame, a compile that no
+// script asked for (a screen's script file): the chunk and the line its
+// source has been read to. Gives whether that is the game's own code.
+bool NameStopPlaceOrCompile(lua_State* L, const StateAccount* account, char* where, size_t size) {
+    std::snprintf(where, size, "?");
+    const bool game = NameStopPlace(L, account, where, size);
+    if (where[0] == '?' && where[1] == '\0' && account->compiling) {
+        std::snprintf(where, size, "%s:%d", account->compiling, account->compileLine);
+        return account->compilingGame;
+    }
+    return game;
 }
 
 long long WholeMs(Clock::duration time) {
@@ -959,15 +987,22 @@ long long WholeMs(Clock::duration time) {
         std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
 }
 
-// Once a script has held the game for the limit on the steady clock,
-// whatever its thread waited for a core, the player's request to quit (a
-// close request, a quit signal) ends it: no question can be asked while
-// it holds the loop. Asked every kLuaQuitAskEveryMs.
-bool PlayerAskedToQuit(StateAccount* account, Clock::time_point wall, int limit) {
+// Once a mod's script has held the game for the limit on the steady
+// clock, whatever its thread waited for a core, the player's request to
+// quit (a close request, a quit signal) ends it: no question can be asked
+// while it holds the loop. The game's own code (a shipped script, one of
+// the game's libraries, on the place a stop would name) is not stopped
+// so: slow on a busy machine, it finishes and the loop asks its question;
+// one stuck in a loop meets the limit as ever. Nothing is asked then, so
+// the request stays the loop's. Asked every kLuaQuitAskEveryMs.
+bool PlayerAskedToQuit(lua_State* L, StateAccount* account, Clock::time_point wall, int limit) {
     const TLuaQuitAsked asked = gQuitAsked.load(std::memory_order_relaxed);
     if (!asked || limit <= 0 || wall < account->quitAskAt)
         return false;
     account->quitAskAt = wall + std::chrono::milliseconds(kLuaQuitAskEveryMs);
+    char where[LUA_IDSIZE + 16];
+    if (NameStopPlaceOrCompile(L, account, where, sizeof where))
+        return false;
     return asked();
 }
 
@@ -1011,7 +1046,7 @@ void LuaCheckRunTime(lua_State* L) {
         account->measureAt = wall + std::max<Clock::duration>(time.left, kLeastHeldStep);
     }
     const bool quitAsked = (limit > 0 && time.left > Clock::duration::zero()) &&
-                           PlayerAskedToQuit(account, wall, limit);
+                           PlayerAskedToQuit(L, account, wall, limit);
     if (!quitAsked && (limit <= 0 || time.left > Clock::duration::zero())) {
         // Early, at the watchdog thread's word: back to the usual count.
         if (lua_gethookcount(L) != kLuaRunCheckInstructions && lua_gethook(L) == RunWatchdog) {
@@ -1030,12 +1065,10 @@ void LuaCheckRunTime(lua_State* L) {
     // It names the nearest script function: the running one for the hook,
     // the caller for a native function such as string.find, the script
     // that called the game for a chunk the game ran for itself.
-    char where[LUA_IDSIZE + 16] = "?";
-    NameStopPlace(L, account, where, sizeof where);
     // A compile that no script asked for (a screen's script file) names
     // the chunk and the line its source has been read to.
-    if (where[0] == '?' && where[1] == '\0' && account->compiling)
-        std::snprintf(where, sizeof where, "%s:%d", account->compiling, account->compileLine);
+    char where[LUA_IDSIZE + 16];
+    NameStopPlaceOrCompile(L, account, where, sizeof where);
     if (quitAsked) {
         const HeldTime charged = MeasureHeld(account->start, ReadRunClocks(wall), limitTime);
         LogPrintf("Script stopped: %s held the game %lld ms, past the limit of %d ms, when the "

@@ -19,9 +19,10 @@ struct GameCallResult {
     std::chrono::milliseconds took{};
 };
 
-inline GameCallResult RunAsGameCall(lua_State* L, const std::string& code, int limitMs) {
+inline GameCallResult RunAsGameCall(lua_State* L, const std::string& code, int limitMs,
+                                    const char* chunkName = "@scripts/hostile.lua") {
     GameCallResult result;
-    if (LuaLoadBuffer(L, code.data(), code.size(), "@scripts/hostile.lua") != 0) {
+    if (LuaLoadBuffer(L, code.data(), code.size(), chunkName) != 0) {
         result.error = lua_tostring(L, -1);
         lua_pop(L, 1);
         return result;

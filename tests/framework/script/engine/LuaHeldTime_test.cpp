@@ -7,6 +7,7 @@
 
 #include "framework/core/log/TLog.h"
 #include "framework/script/engine/LuaGameCallRun.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "framework/script/engine/LuaTestState.h"
 #include "platform/time/ThreadRunTime.h"
 #include "support/LogText.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <thread>
@@ -183,6 +185,74 @@ TEST_F(HeldTime, ABusyMachineStopsLoopsButNotScriptsThatEndInTime) {
     EXPECT_EQ(inTime.error, "");
     std::printf("300 ms of processor time beside busy threads took %lld ms\n",
                 static_cast<long long>(inTime.took.count()));
+}
+
+// Counts of a machine so busy that the thread waits for a core all the
+// time it does not run: whatever it waits on, it is charged only its
+// running.
+Clock::time_point gQueuedFrom{};
+bool AlwaysQueued(platform::ThreadSchedule& out) {
+    out.running = platform::ThreadRunTime();
+    out.queued = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - gQueuedFrom);
+    return true;
+}
+
+// The player's request to quit, as the platform answers it; counted.
+int gQuitAskedCount = 0;
+bool QuitAsked() {
+    ++gQuitAskedCount;
+    return true;
+}
+
+// A close request or a quit signal that comes while a script has held the
+// game past the limit on the steady clock, charged little of it (a busy
+// machine), stops a mod's script at once, naming the mod's line, also
+// inside one of the game's libraries. The game's own script is not stopped
+// so, nor is the request taken: it finishes and the loop asks its
+// question; stuck in a loop, it meets the limit of its charged time as
+// ever. Each script waits 40 times 10 ms on the real clock.
+TEST_F(HeldTime, AQuitRequestStopsAModsScriptHeldPastTheLimitButNotTheGamesOwn) {
+    LuaMarkGameLibrary("@gHeldLibrary");
+    static constexpr char kLibrary[] =
+        "function WaitAWhile()\n  for i = 1, 40 do wait() end\nend\n";
+    ASSERT_EQ(LuaLoadBuffer(mState.L(), kLibrary, sizeof kLibrary - 1, "@gHeldLibrary"), 0);
+    ASSERT_EQ(LuaPCall(mState.L(), 0, 0, 0), 0);
+    const struct {
+        const char* what;
+        const char* chunkName;
+        const char* code;
+        const char* error; // the start of the error ("": ran to its end)
+        bool asked;        // the request was asked for
+    } cases[] = {
+        {"a mod's script", "=scripts/mod.lua", "for i = 1, 40 do wait() end",
+         "scripts/mod.lua:1: script stopped: the game quits (it held the game ", true},
+        {"a mod's script in the game's library", "=scripts/mod.lua", "local n = 0\nWaitAWhile()",
+         "scripts/mod.lua:2: script stopped: the game quits (it held the game ", true},
+        {"the game's own script", "@scripts/screen.lua", "for i = 1, 40 do wait() end", "", false},
+        {"the game's own script in its library", "@scripts/screen.lua", "WaitAWhile()", "", false},
+        {"the game's own script stuck in a loop", "@scripts/screen.lua", "while true do end",
+         "scripts/screen.lua:1: script ran for 200 ms without yielding or returning", false},
+    };
+    support::TempFolder folder("corvalo-held-quit-");
+    StartLog(folder.Path().c_str());
+    gQueuedFrom = Clock::now();
+    LuaSetScheduleReader(AlwaysQueued);
+    LuaSetQuitAsked(QuitAsked);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gQuitAskedCount = 0;
+        const size_t logFrom = support::ReadLogText().size();
+        const GameCallResult result = RunAsGameCall(mState.L(), c.code, kLimitMs, c.chunkName);
+        EXPECT_EQ(result.error.substr(0, std::strlen(c.error)), c.error) << result.error;
+        if (c.error[0] == '\0') {
+            EXPECT_GE(result.took.count(), 400);
+        }
+        EXPECT_EQ(gQuitAskedCount > 0, c.asked);
+        const std::string said = support::ReadLogText().substr(logFrom);
+        EXPECT_EQ(said.find("when the player asked to quit") != std::string::npos, c.asked) << said;
+    }
+    LuaSetQuitAsked(nullptr);
+    StartLog(nullptr);
 }
 
 // Spins until the calling thread has run this much processor time more.

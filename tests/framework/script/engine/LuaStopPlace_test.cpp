@@ -6,6 +6,7 @@
 #include "framework/script/engine/LuaState.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/script/engine/LuaGameChunks.h"
 #include "support/LogText.h"
 #include "support/TempFolder.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -155,6 +157,43 @@ TEST_F(StopPlace, OfTheGamesOwnChunkIsTheChunk) {
         said.find("Script stopped: [string \"gDialogWidth = 0; Pass()...\"]:2 ran for 200 ms"),
         std::string::npos)
         << said;
+}
+
+// A stop inside one of the game's libraries (ReadFile, which a mod calls
+// in a loop) names the line of the script that called it; a call the game
+// makes of it by itself, with no script below, names the library's line.
+TEST_F(StopPlace, InsideAGameLibraryIsTheLineThatCalledIt) {
+    lua_register(mState, "Pass", Pass);
+    LuaMarkGameLibrary("@gStopLibrary");
+    static constexpr char kLibrary[] = "function ReadFile()\n  Pass()\n  while true do end\nend\n";
+    ASSERT_EQ(LuaLoadBuffer(mState, kLibrary, sizeof kLibrary - 1, "@gStopLibrary"), 0);
+    ASSERT_EQ(LuaPCall(mState, 0, 0, 0), 0);
+    const struct {
+        const char* what;
+        const char* code; // null: the game calls ReadFile itself
+        const char* place;
+    } cases[] = {
+        {"a mod's loop", "local n = 0\nwhile true do\n  ReadFile()\nend\n", "scripts/main.lua:3"},
+        {"the game's own call", nullptr, "gStopLibrary:3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logFrom = support::ReadLogText().size();
+        LuaNoteProgress();
+        if (c.code)
+            ASSERT_EQ(LuaLoadBuffer(mState, c.code, std::strlen(c.code), "=scripts/main.lua"), 0);
+        else
+            lua_getglobal(mState, "ReadFile");
+        ASSERT_NE(LuaPCall(mState, 0, 0, 0), 0);
+        const char* error = lua_tostring(mState, -1);
+        EXPECT_EQ(std::string(error ? error : "(none)"),
+                  std::string(c.place) + ": script ran for 200 ms without yielding or returning");
+        lua_pop(mState, 1);
+        const std::string said = support::ReadLogText().substr(logFrom);
+        EXPECT_NE(said.find(std::string("Script stopped: ") + c.place + " ran for 200 ms"),
+                  std::string::npos)
+            << said;
+    }
 }
 
 } // namespace
