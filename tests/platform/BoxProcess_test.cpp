@@ -158,7 +158,7 @@ protected:
                     waitpid(forked, nullptr, 0);
                     return 1;
                 },
-                &platform::QuitSignalCame);
+                [] { return platform::GetQuitSignalState() != platform::QuitSignalState::kNone; });
             std::printf("box %d\n", static_cast<int>(outcome.ending));
             std::fflush(stdout);
             // As the start without its window ends after its box.

@@ -2,6 +2,7 @@
 
 #include "framework/app/AppFixture.h"
 #include "framework/core/prefs/TPrefsDB.h"
+#include "framework/core/prefs/TPrefsStore.h"
 #include "framework/script/host/TScript.h"
 #include "framework/sound/manager/TSoundManager.h"
 #include "framework/ui/manager/TWindowManager.h"
@@ -286,8 +287,11 @@ TEST_F(GameSettingsTest, ASaveFileHeldThroughTheStartIsSaidOnTheScreen) {
     mDesktop->ClearCalls();
     mDesktop->ScriptReply(platform::kIdRetry);
     mDesktop->ScriptReply(platform::kIdCancel);
+    const size_t unsavedBefore = TPrefsStore::GetUnsavedAtClose();
     testing::internal::CaptureStderr();
     mSettings = std::make_unique<vlkGameSettings>();
+    // The store Retry let go of held nothing of the run.
+    EXPECT_EQ(TPrefsStore::GetUnsavedAtClose(), unsavedBefore);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Another program holds the save file"), std::string::npos) << said;
     const auto boxes = std::count_if(

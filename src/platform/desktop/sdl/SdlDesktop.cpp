@@ -168,7 +168,8 @@ int SdlDesktop::ShowMessageBox(const std::string& caption, const std::string& te
         // own that ends with the game, and a quit signal takes it down as
         // its escape answer would.
         const BoxOutcome outcome = ShowBoxInChildProcess(
-            [&](std::string& childError) { return show(nullptr, childError); }, &QuitSignalCame);
+            [&](std::string& childError) { return show(nullptr, childError); },
+            [] { return GetQuitSignalState() != QuitSignalState::kNone; });
         if (outcome.ending == BoxOutcome::Ending::kStopped) {
             PlatformLog("Message box taken down: a quit signal came: %s: %s", caption.c_str(),
                         text.c_str());
