@@ -1,6 +1,7 @@
 #include "platform/desktop/sdl/SdlDesktop.h"
 
 #include "platform/desktop/BoxProcess.h"
+#include "platform/desktop/BoxText.h"
 #include "platform/desktop/LinkRules.h"
 #include "platform/log/PlatformLog.h"
 #include "platform/process/QuitSignals.h"
@@ -140,12 +141,15 @@ int SdlDesktop::ShowMessageBox(const std::string& caption, const std::string& te
     for (const SDL_MessageBoxButtonData& button : set.buttons)
         if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
             escapeAnswer = button.buttonid;
+    // SDL shows each line of the text whole: the text is broken into lines
+    // a screen holds, as the desktop's own boxes do.
+    const std::string shown = WrapBoxText(text);
     const auto show = [&](SDL_Window* owner, std::string& error) {
         SDL_MessageBoxData box{};
         box.flags = BoxKind(flags);
         box.window = owner;
         box.title = caption.c_str();
-        box.message = text.c_str();
+        box.message = shown.c_str();
         box.numbuttons = static_cast<int>(set.buttons.size());
         box.buttons = set.buttons.data();
         int answer = 0;
