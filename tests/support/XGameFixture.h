@@ -37,7 +37,16 @@ protected:
 
     PictureFit Fit() const { return FitOfWindow(mWindow); }
     // The window's picture into path, brought back to the game's 1024 x 768.
-    void CaptureInto(const std::string& path) const { CaptureWindow(mWindow, path); }
+    // A game that has ended has no window to take: the capture fails with
+    // the reason, and no picture is made.
+    void CaptureInto(const std::string& path) const {
+        const std::string why = WhyNothingMoreComes();
+        if (!why.empty()) {
+            ADD_FAILURE() << "no picture " << path << ": " << why;
+            return;
+        }
+        CaptureWindow(mWindow, path);
+    }
 
     // What the profile store holds for a key of a player; false, with what
     // the store's tool said, when it holds nothing.
@@ -86,8 +95,8 @@ protected:
     // `keepFocus` is called while it waits (the game stands still while its
     // window is not the active one).
     template <typename Ended, typename Space, typename KeepFocus>
-    bool SpaceThroughCutscene(const std::string& name, size_t stopsBefore, Ended ended,
-                              Space space, KeepFocus keepFocus) {
+    bool SpaceThroughCutscene(const std::string& name, size_t stopsBefore, Ended ended, Space space,
+                              KeepFocus keepFocus) {
         const std::string stop = "Cut-scene \"" + name + "\" waits at a stop";
         const auto waitFor = [&](size_t stops, const std::string& what) {
             const XClock::time_point start = XClock::now();

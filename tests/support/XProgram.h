@@ -22,12 +22,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,9 +73,17 @@ struct Ending {
     }
 };
 
+// How long a helper program (xdotool, import, convert, the store's tool)
+// may take. One can wait for ever where the check expected it to end:
+// import, asked for a window that has gone (the game died as it was
+// taken), waits for the pointer to choose another.
+constexpr std::chrono::seconds kHelperProgramLimit(kXOutputWait);
+
 // Runs a program and gives its standard output and exit status (-1 when it
-// did not exit normally).
-inline int RunProgram(std::vector<std::string> arguments, std::string* output = nullptr) {
+// did not exit normally). One still running at the limit is killed, and
+// the call fails with a line that names it.
+inline int RunProgram(std::vector<std::string> arguments, std::string* output = nullptr,
+                      std::chrono::milliseconds limit = kHelperProgramLimit) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return -1;
@@ -91,18 +101,71 @@ inline int RunProgram(std::vector<std::string> arguments, std::string* output = 
     close(pipeEnds[1]);
     std::string text;
     char buffer[256];
-    ssize_t got;
-    while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    const XClock::time_point deadline = XClock::now() + limit;
+    bool overdue = false;
+    while (spawned == 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - XClock::now());
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+            overdue = true;
+            break;
+        }
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
         text.append(buffer, static_cast<size_t>(got));
+    }
     close(pipeEnds[0]);
     if (spawned != 0)
         return -1;
+    // Its output ended; it may still run (a program that closed its
+    // output or handed it on): the same limit holds for its end.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    for (;;) {
+        if (overdue)
+            kill(child, SIGKILL);
+        const pid_t ended = waitpid(child, &status, overdue ? 0 : WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            break;
+        if (ended == 0 && XClock::now() >= deadline)
+            overdue = true;
+        else if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (output)
         *output = text;
+    if (overdue) {
+        std::fprintf(stderr, "%s did not end within %lld s and was killed\n", arguments[0].c_str(),
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// For each frame of a crash report on a program's standard error ("  #3
+// /path/corvalo +0x1a2b ..."), the function and source line addr2line
+// finds at that offset of that file; empty when there is no such report.
+inline std::string ExplainCrashStack(const std::string& errors) {
+    static const std::regex frame(R"(^\s+#(\d+) (/\S+) \+(0x[0-9a-f]+))");
+    std::istringstream lines(errors);
+    std::string line;
+    std::string explained;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, frame))
+            continue;
+        std::string said;
+        RunProgram({"addr2line", "-f", "-C", "-i", "-e", m[2].str(), m[3].str()}, &said,
+                   std::chrono::seconds(30));
+        std::istringstream pairs(said);
+        std::string function;
+        std::string place;
+        while (std::getline(pairs, function) && std::getline(pairs, place))
+            explained += "  #" + m[1].str() + " " + function + " at " + place + "\n";
+    }
+    return explained;
 }
 
 inline int Xdotool(std::vector<std::string> arguments, std::string* output = nullptr) {
@@ -300,6 +363,9 @@ protected:
     std::string RunReport(const std::string& ending) const {
         std::string report = "--- the program's run: " + ending + "\n";
         report += "--- its standard error:\n" + Lines(Errors(), 100, 300);
+        const std::string stack = ExplainCrashStack(Errors());
+        if (!stack.empty())
+            report += "--- where it crashed:\n" + stack;
         report += "--- the last lines of its log (" + LogPath() + "):\n";
         report += access(LogPath().c_str(), F_OK) == 0 ? Lines(Log(), 0, 40) : "(no log)\n";
         return report + "--- end of the program's run\n";
@@ -338,6 +404,9 @@ protected:
     // How the program ended: waits for its end itself (a process descriptor
     // that becomes readable when it exits), at most the limit.
     Ending WaitForExit(XClock::duration limit = kXExitWait) {
+        // Ended and seen before: how it ended stands.
+        if (mChild <= 0)
+            return mEnding;
         Ending ending;
         const XClock::time_point deadline = XClock::now() + limit;
         const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, mChild, 0));

@@ -70,9 +70,13 @@ protected:
     bool WaitForBoardOfLevel(int level) {
         TracedBoard board;
         const XClock::time_point start = XClock::now();
-        while (XClock::now() - start < kXOutputWait)
+        while (XClock::now() - start < kXOutputWait) {
             if (WaitForPlayableBoard(board, std::chrono::milliseconds(100)) && board.level > level)
                 return true;
+            // The wait said once why a program that has ended gives no board.
+            if (!WhyNothingMoreComes().empty())
+                return false;
+        }
         return false;
     }
     // A click on the board, and the wait until the board has taken it
@@ -86,6 +90,9 @@ protected:
         ClickAt(point.first, point.second);
         const XClock::time_point start = XClock::now();
         while (ReadWholeFile(TracePath()) == before) {
+            const std::string why = WhyNothingMoreComes();
+            if (!why.empty())
+                FAIL() << "no use waiting for the board to take a click: " << why;
             if (XClock::now() - start > kXOutputWait) {
                 FAIL() << "a click on the board at (" << point.first << ", " << point.second
                        << ") got no answer in " << kXOutputWait.count() << " s:\n"

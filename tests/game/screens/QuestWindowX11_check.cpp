@@ -96,6 +96,9 @@ protected:
         while (XClock::now() < deadline) {
             if (WaitForPlayableBoard(board, std::chrono::milliseconds(100)))
                 return board;
+            // The wait said once why a program that has ended gives no board.
+            if (!WhyNothingMoreComes().empty())
+                return board;
             if (!clicked.empty()) {
                 if (CountInLog(Closed(clicked)) > closedBefore)
                     clicked.clear();
