@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/prefs/TPrefsStore.h"
+#include "framework/core/prefs/TPrefsChange.h"
 #include "framework/core/text/TString.h"
 
 #include <cstddef>
@@ -20,11 +20,13 @@
 //
 // A removal does not take the place of a store: a store to a player beyond
 // the last one adds the players before it, which the removal alone would
-// not. Owned by TPrefsDB; not locked.
+// not. Owned by TPrefsDB (the commits a copy in memory hands to the file)
+// and by TPrefsStore (the changes another program's write lock keeps out of
+// a file used in place); not locked.
 class TPrefsChangeList {
 public:
-    using Change = TPrefsStore::Change;
-    using ChangeKind = TPrefsStore::ChangeKind;
+    using Change = TPrefsChange;
+    using ChangeKind = TPrefsChangeKind;
 
     void Add(const Change& change);
     // Adds the later list's changes after these ones and empties it.

@@ -70,13 +70,16 @@
 // where reads find it, and the writing thread tries it again every
 // kHeldRetry and whenever asked, until the file takes it. Nor does a
 // change wait for another program's write lock: it is kept, with the
-// changes after it, where reads find them (TPrefsStore), and written the
-// same way. Nor does a read wait for a lock that keeps reads out (another
-// program's "BEGIN EXCLUSIVE", or its commit waiting for a reader): it is
-// answered with what the store read or wrote last of the value. No call
-// waits for another program's lock longer than TPrefsStore::kFrameLockWaitMs. Until
-// then the commits are not written: Flush and FlushAll say so, and so does
-// the log at the end when they never were.
+// changes after it, in the store's list of changes not in the file yet, as
+// the latest state of each value as a copy in memory keeps its commits
+// (TPrefsChangeList); reads find them there (TPrefsStore), and they are
+// written the same way, in one transaction. Nor does a read wait for a lock
+// that keeps reads out (another program's "BEGIN EXCLUSIVE", or its commit
+// waiting for a reader): it is answered with what the store read or wrote
+// last of the value. No call waits for another program's lock longer than
+// TPrefsStore::kFrameLockWaitMs. Until then the commits are not written:
+// Flush and FlushAll say so, and so does the log at the end when they never
+// were.
 //
 // Owned by the game's settings object; one thread calls it.
 class TPrefsDB {
@@ -251,7 +254,9 @@ private:
     // Changes of the open transaction.
     TPrefsChangeList mOpen;
     // Committed changes the file does not hold yet: used by the writing
-    // thread, or by the caller when there is none.
+    // thread, or by the caller when there is none. Only with a copy in
+    // memory: a file used in place keeps those another program's lock
+    // keeps out in its store (TPrefsStore::GetHeldChanges).
     TPrefsChangeList mUnwritten;
     std::atomic<bool> mPersistent{false};
     // What StartFlush wrote without a writing thread.

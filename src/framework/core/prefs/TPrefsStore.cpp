@@ -690,7 +690,7 @@ bool TPrefsStore::LoadUsers() {
     if (!CountValueBytes())
         return false;
     // Kept changes are seen over the file's players.
-    if (!mKept.empty())
+    if (HasKept())
         ShowAllKept();
     return true;
 }
@@ -902,12 +902,13 @@ bool TPrefsStore::Commit() {
     if (!mDb)
         return false;
     mLastError = SQLITE_OK;
-    if (!mKept.empty()) {
-        mKeptCommitted = mKept.size();
+    if (HasKept()) {
+        // The open transaction's kept changes join the committed ones.
+        mKept.Append(mKeptOpen);
         // Tried at once without waiting; the caller tries again later
         // (WriteHeld). Kept, the commit counts as made, as a held one does.
         if (!MakeKeptChanges(false))
-            return !mKept.empty();
+            return HasKept();
     }
     return CommitNow(false);
 }
@@ -931,11 +932,11 @@ bool TPrefsStore::CommitNow(bool wait) {
 }
 
 bool TPrefsStore::WriteHeld(bool wait) {
-    if (!mDb || (!mHeld && mKept.empty()))
+    if (!mDb || (!mHeld && !HasKept()))
         return true;
     mLastError = SQLITE_OK;
-    if (!mKept.empty()) {
-        if (mKept.size() != mKeptCommitted || !MakeKeptChanges(wait))
+    if (HasKept()) {
+        if (!mKeptOpen.IsEmpty() || !MakeKeptChanges(wait))
             return false;
         return CommitNow(wait) && GetHeldChanges() == 0;
     }
@@ -1027,7 +1028,7 @@ bool TPrefsStore::WasLockedOut() const {
 }
 
 bool TPrefsStore::Keep(const Change& change) {
-    if (mKept.empty()) {
+    if (!HasKept()) {
         LogPrintf("TPrefsDB: another program holds \"%s\" for writing; the saves are kept and "
                   "written once it lets go",
                   mPath.CStr());
@@ -1038,7 +1039,7 @@ bool TPrefsStore::Keep(const Change& change) {
     }
     if (!ShowKept(change))
         return false;
-    mKept.push_back(change);
+    mKeptOpen.Add(change);
     return true;
 }
 
@@ -1105,8 +1106,9 @@ void TPrefsStore::ShowAllKept() {
     mFileValueBytes = mValueBytes;
     mKeptValues.clear();
     mNextKeptUser = kFirstKeptUser;
-    for (const Change& change : mKept)
-        ShowKept(change);
+    for (const TPrefsChangeList* list : {&mKept, &mKeptOpen})
+        for (const Change& change : list->Changes())
+            ShowKept(change);
 }
 
 bool TPrefsStore::MakeKeptChanges(bool wait) {
@@ -1127,9 +1129,10 @@ bool TPrefsStore::MakeKeptChanges(bool wait) {
     }
     // Made on the file as it stands, without them: should they fail yet,
     // they are kept as they were.
-    std::vector<Change> kept;
-    kept.swap(mKept);
-    const size_t committed = std::exchange(mKeptCommitted, 0);
+    TPrefsChangeList committed = std::exchange(mKept, TPrefsChangeList());
+    TPrefsChangeList open = std::exchange(mKeptOpen, TPrefsChangeList());
+    std::vector<Change> kept = committed.Changes();
+    kept.insert(kept.end(), open.Changes().begin(), open.Changes().end());
     mKeptValues.clear();
     mUsers = mFileUsers;
     mValueBytes = mFileValueBytes;
@@ -1156,8 +1159,8 @@ bool TPrefsStore::MakeKeptChanges(bool wait) {
         // program can finish.
         if (!sqlite3_get_autocommit(mDb))
             sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
-        mKept.swap(kept);
-        mKeptCommitted = committed;
+        mKept = std::move(committed);
+        mKeptOpen = std::move(open);
         mUsers = mFileUsers;
         mValueBytes = mFileValueBytes;
         ShowAllKept();
@@ -1199,7 +1202,7 @@ bool TPrefsStore::SetSyncOnCommit(bool sync) {
     if (!mDb || !mPersistent || mWriteBack)
         return false;
     // Set once the kept changes are written.
-    if (!mKept.empty()) {
+    if (HasKept()) {
         mSyncPending = true;
         return true;
     }
@@ -1228,8 +1231,8 @@ bool TPrefsStore::Rollback() {
         return false;
     // Kept changes the caller committed stay; the open transaction holds
     // none of them.
-    if (!mKept.empty()) {
-        mKept.resize(mKeptCommitted);
+    if (HasKept()) {
+        mKeptOpen.Clear();
         mUsers = mFileUsers;
         mValueBytes = mFileValueBytes;
         ShowAllKept();
@@ -1267,7 +1270,7 @@ int64_t TPrefsStore::TableFor(int userIndex, bool addPlayers) {
     // A read never writes: it finds nothing of an install row a failure
     // dropped, as it would of the row stored again. Kept changes store it
     // again, if need be, when they are made on the file.
-    if (addPlayers && mKept.empty() && !EnsureInstall())
+    if (addPlayers && !HasKept() && !EnsureInstall())
         return kNoTable;
     if (userIndex == -1)
         return 0;
@@ -1442,7 +1445,7 @@ bool TPrefsStore::MakeChange(const Change& change) {
     mLastError = SQLITE_OK;
     // After a change another program's write lock kept out, every change
     // is kept, in order.
-    if (!mKept.empty())
+    if (HasKept())
         return Keep(change);
     // A caller that must not wait on another program does not wait for
     // its write lock either: until the open transaction has written, a

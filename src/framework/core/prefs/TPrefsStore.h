@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/core/prefs/TCipher.h"
+#include "framework/core/prefs/TPrefsChange.h"
+#include "framework/core/prefs/TPrefsChangeList.h"
 #include "framework/core/text/TString.h"
 
 #include <atomic>
@@ -33,16 +35,9 @@ struct sqlite3_stmt;
 // Used by one thread at a time.
 class TPrefsStore {
 public:
-    // One change, kept so that it can be made again on another copy: on
-    // the file once it is committed in memory, and on a copy in memory
-    // when the file stops taking changes.
-    enum class ChangeKind : uint8_t { kStore, kRemoveValue, kRemoveUser };
-    struct Change {
-        TString key;
-        TString text;
-        int userIndex;
-        ChangeKind kind;
-    };
+    // One change (TPrefsChange.h).
+    using ChangeKind = TPrefsChangeKind;
+    using Change = TPrefsChange;
 
     // Opens "user:prefsdb.dat" with the key text of the setting
     // "encryptionkey". When the player's usual data folder cannot be
@@ -97,12 +92,16 @@ public:
     // A change that another program's write lock keeps out (it holds the
     // file for writing: a second game, a sync tool, the sqlite3 shell) is
     // not waited for either: it is kept, with every change after it, in
-    // order, and reads find them over the file's values; each later commit
-    // and WriteHeld make them on the file once the lock goes, and a
-    // rollback drops those not committed yet.
+    // order, as the latest state of each value they change
+    // (TPrefsChangeList, as TPrefsDB keeps the commits a file read into
+    // memory has yet to take), and reads find them over the file's values;
+    // each later commit and WriteHeld make them on the file once the lock
+    // goes, in one transaction, and a rollback drops those not committed
+    // yet.
     void SetHoldsLockedCommits(bool hold) { mHoldLocked = hold; }
-    // The committed changes held or kept out of the file (0 when none are).
-    size_t GetHeldChanges() const { return (mHeld ? mHeldChanges : 0) + mKeptCommitted; }
+    // The committed changes held or kept out of the file (0 when none are);
+    // kept ones count once for each value they leave changed.
+    size_t GetHeldChanges() const { return (mHeld ? mHeldChanges : 0) + mKept.Size(); }
     // The committed changes that the files closed so far in this process
     // did not take: those their closing lines name ("ERROR: 3 committed
     // changes of this run were not saved"). Any thread.
@@ -301,15 +300,21 @@ private:
     bool mHoldLocked = false;
     bool mHeld = false;
     size_t mHeldChanges = 0;
-    // Changes another program's write lock kept out of the file, in order
-    // (see SetHoldsLockedCommits), the first mKeptCommitted of them
-    // committed; while there are some, the open transaction holds no
-    // change, and mUsers and mValueBytes show them over the file's
-    // (mFileUsers, mFileValueBytes). The values they change, by table
-    // (players the file does not hold yet have ids from kFirstKeptUser
-    // down) and key, nullopt when removed.
-    std::vector<Change> mKept;
-    size_t mKeptCommitted = 0;
+    // The one list of changes another program's write lock kept out of the
+    // file (see SetHoldsLockedCommits): those committed (mKept), then those
+    // of the open transaction (mKeptOpen), which a commit adds to them and
+    // a rollback drops, each list as the latest state of the values it
+    // changes. While there are some, the open transaction holds no change,
+    // and reads see them over the file, through what ShowKept derives from
+    // them: mUsers and mValueBytes over the file's (mFileUsers,
+    // mFileValueBytes), and the values they change, by table (players the
+    // file does not hold yet have ids from kFirstKeptUser down) and key,
+    // nullopt when removed (mKeptValues). mHeldValues, which answers reads a
+    // lock keeps out with what the file held, is bounded; these are not, as
+    // they are the only copy of what they change.
+    TPrefsChangeList mKept;
+    TPrefsChangeList mKeptOpen;
+    bool HasKept() const { return !mKept.IsEmpty() || !mKeptOpen.IsEmpty(); }
     std::map<std::pair<int64_t, std::string>, std::optional<TString>> mKeptValues;
     std::vector<int64_t> mFileUsers;
     int64_t mFileValueBytes = 0;

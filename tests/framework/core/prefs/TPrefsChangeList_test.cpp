@@ -1,6 +1,7 @@
 #include "framework/core/prefs/TPrefsChangeList.h"
 
 #include "framework/core/log/TLog.h"
+#include "framework/core/prefs/TPrefsStore.h"
 #include "framework/core/settings/TSettings.h"
 
 #include <gtest/gtest.h>

@@ -1711,6 +1711,129 @@ TEST_F(TPrefsDBBackgroundTest, AnotherProgramsWriteLockKeepsTheSavesWaitingUntil
     EXPECT_EQ(log.find(waits, first + 1), std::string::npos) << "said more than once\n" << log;
 }
 
+// The changes another program's write lock keeps out of a file used in
+// place wait as the latest state of each value they change, in order: no
+// change waits for the lock, reads find the latest of each, a rollback
+// drops only what was not committed, a removal of a player shifts the
+// changes behind it and ends what a later change may replace, and each
+// value changed counts once among the committed changes not in the file.
+// Once the lock goes, the file holds what the reads found, with the bytes
+// they counted.
+TEST_F(TPrefsDBTest, KeptChanges_WaitAsTheLatestStateAndReachTheFileSo) {
+    using Steps = std::function<void(TPrefsStore&)>;
+    struct Row {
+        const char* name;
+        Steps steps;
+        size_t waiting;
+        Steps check;
+    };
+    const Row rows[] = {
+        {"a value changed twice reads the latest",
+         [](TPrefsStore& store) {
+             for (int i = 1; i <= 3; ++i)
+                 EXPECT_TRUE(store.SetInt("score", i, 0, true));
+         },
+         1, [](TPrefsStore& store) { EXPECT_EQ(store.GetInt("score", 0, 0), 3); }},
+        {"a rollback drops only the changes not committed",
+         [](TPrefsStore& store) {
+             EXPECT_TRUE(store.SetInt("score", 5, 0, true));
+             EXPECT_TRUE(store.SetInt("score", 9, 0, false));
+             EXPECT_TRUE(store.SetValue("name", "Bo", -1, false));
+             EXPECT_TRUE(store.Rollback());
+         },
+         1,
+         [](TPrefsStore& store) {
+             EXPECT_EQ(store.GetInt("score", 0, 0), 5);
+             EXPECT_FALSE(store.HasValue("name", -1));
+         }},
+        {"a removed value stored again",
+         [](TPrefsStore& store) {
+             EXPECT_TRUE(store.RemoveValue("big", 1, true));
+             EXPECT_TRUE(store.SetValue("big", "small", 1, true));
+         },
+         1, [](TPrefsStore& store) { EXPECT_EQ(store.GetValue("big", "", 1).ToStd(), "small"); }},
+        {"a player the file does not hold yet, changed twice",
+         [](TPrefsStore& store) {
+             EXPECT_TRUE(store.SetValue("vlkName", "Zoe", 4, true));
+             EXPECT_TRUE(store.SetValue("vlkName", "Ann", 4, true));
+         },
+         1,
+         [](TPrefsStore& store) {
+             EXPECT_EQ(store.GetUserCount(), 5);
+             EXPECT_EQ(store.GetValue("vlkName", "", 4).ToStd(), "Ann");
+             EXPECT_TRUE(store.GetKeys(3).empty());
+         }},
+        {"a kept player removed again",
+         [](TPrefsStore& store) {
+             EXPECT_TRUE(store.SetValue("vlkName", "Zoe", 3, true));
+             EXPECT_TRUE(store.SetInt("score", 4, 3, true));
+             EXPECT_EQ(store.DeleteUser(3), 3);
+         },
+         3,
+         [](TPrefsStore& store) {
+             EXPECT_EQ(store.GetUserCount(), 3);
+             EXPECT_FALSE(store.HasValue("vlkName", 3));
+             EXPECT_TRUE(store.GetKeys(3).empty());
+         }},
+        {"a removal shifts the changes behind it",
+         [](TPrefsStore& store) {
+             EXPECT_TRUE(store.SetInt("score", 1, 1, true));
+             EXPECT_EQ(store.DeleteUser(0), 2);
+             EXPECT_TRUE(store.SetInt("score", 2, 0, true));
+         },
+         3,
+         [](TPrefsStore& store) {
+             EXPECT_EQ(store.GetUserCount(), 2);
+             EXPECT_EQ(store.GetInt("score", 0, 0), 2);
+             EXPECT_FALSE(store.HasValue("score", 1));
+             std::vector<std::string> keys;
+             for (const TString& key : store.GetKeys(0))
+                 keys.push_back(key.ToStd());
+             EXPECT_EQ(keys, (std::vector<std::string>{"big", "score"}));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(mPath.CStr());
+        StartLog(mDir.c_str());
+        {
+            TPrefsStore made(mPath, true);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(made.SetValue("big", "file", i, false));
+            EXPECT_TRUE(made.Commit());
+        }
+        int64_t bytes = 0;
+        int players = 0;
+        {
+            TPrefsStore store(mPath, true);
+            store.SetHoldsLockedCommits(true);
+            store.SetLockWait(TPrefsStore::kFrameLockWaitMs);
+            ASSERT_TRUE(store.Commit());
+            HeldWriter writer(mPath);
+            const int waitsBefore = support::tSqliteLockWaits;
+            row.steps(store);
+            EXPECT_EQ(support::tSqliteLockWaits, waitsBefore) << "a change waited for the lock";
+            EXPECT_NE(Log().find("for writing; the saves are kept"), std::string::npos) << Log();
+            EXPECT_EQ(store.GetHeldChanges(), row.waiting);
+            row.check(store);
+            bytes = store.GetContentBytes();
+            players = store.GetUserCount();
+            EXPECT_EQ(QueryOne("SELECT count(*) FROM users"), "3") << "not in the file yet";
+            EXPECT_EQ(QueryOne("SELECT count(*) FROM uservalues"), "3") << "not in the file yet";
+            EXPECT_FALSE(store.WriteHeld(false));
+            writer.Release();
+            EXPECT_TRUE(store.WriteHeld(false));
+            EXPECT_EQ(store.GetHeldChanges(), 0u);
+            row.check(store);
+            EXPECT_EQ(store.GetContentBytes(), bytes);
+        }
+        TPrefsStore reopened(mPath, true);
+        row.check(reopened);
+        EXPECT_EQ(reopened.GetUserCount(), players);
+        EXPECT_EQ(reopened.GetContentBytes(), bytes);
+    }
+}
+
 // Without a writing thread (tools) a commit the reader keeps out says so,
 // is kept, and reaches the file with a flush once the reader lets go.
 TEST_F(TPrefsDBTest, InPlace_WithoutAWritingThreadACommitAReaderKeepsOutWaitsForAFlush) {
