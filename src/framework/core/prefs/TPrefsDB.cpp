@@ -471,7 +471,10 @@ void TPrefsDB::WriteInBackground() {
         const uint64_t attempt = mRequested;
         const bool last = mStop;
         mUnwritten.Append(mQueued);
-        mWriting = mUnwritten.Size();
+        // A file used in place has its commits already: what waits during
+        // the attempt is what the last one left held.
+        if (!mFileSync)
+            mWriting = mUnwritten.Size();
         lock.unlock();
         bool written = true;
         size_t held = 0;
