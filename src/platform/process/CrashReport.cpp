@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -21,6 +23,11 @@ constexpr int kMostFrames = 64;
 
 // The handler runs on a stack of its own: a stack overflow leaves none.
 alignas(16) char gAltStack[64 * 1024];
+// The file of the code that installed the report as the loader names it
+// (relative where the program was started so), and its full path, which
+// addr2line finds from any folder.
+const char* gSelfName = nullptr;
+char gSelfPath[PATH_MAX] = {};
 
 // A line put together without the allocator, which a crash may have left
 // broken.
@@ -80,7 +87,9 @@ void ReportCrash(int number, siginfo_t* info, void*) {
         Dl_info where{};
         const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
         if (dladdr(frames[i], &where) && where.dli_fname) {
-            line.Text(where.dli_fname);
+            const bool self = gSelfName && gSelfPath[0] && where.dli_fname[0] != '/' &&
+                              std::strcmp(where.dli_fname, gSelfName) == 0;
+            line.Text(self ? gSelfPath : where.dli_fname);
             line.Text(" +");
             // A return address stands after its call: one byte back is the
             // call's own line.
@@ -113,6 +122,12 @@ void InstallCrashReport() {
     // allocator is sound.
     void* warm[1];
     backtrace(warm, 1);
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&InstallCrashReport), &self) && self.dli_fname) {
+        gSelfName = self.dli_fname;
+        if (!realpath(self.dli_fname, gSelfPath))
+            gSelfPath[0] = '\0';
+    }
     stack_t stack{};
     stack.ss_sp = gAltStack;
     stack.ss_size = sizeof gAltStack;
